@@ -1,0 +1,6 @@
+#include "engine/system/Log.h"
+
+int main() {
+    engine::log::Info("hextanks starting");
+    return 0;
+}
