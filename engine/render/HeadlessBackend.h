@@ -1,0 +1,24 @@
+#pragma once
+// A backend without a window, for tests, CI and --headless: no platform events
+// (input comes through the injection API), nothing drawn, a fixed screen size.
+#include "engine/render/Backend.h"
+
+namespace engine::render {
+
+class HeadlessBackend final : public Backend {
+public:
+    explicit HeadlessBackend(int width = 1280, int height = 720);
+    std::string_view Name() const override { return "headless"; }
+    void PollEvents() override {}
+    void Draw(World&) override { ++frames_; }
+    unsigned long FramesDrawn() const override { return frames_; }
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+
+private:
+    int width_;
+    int height_;
+    unsigned long frames_ = 0;
+};
+
+}  // namespace engine::render

@@ -1,0 +1,49 @@
+#pragma once
+// A world for tests: real content, the headless backend and a fixed step, so
+// every timed behaviour runs without sleeping and gives the same result each run.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string_view>
+
+#include "engine/content/Content.h"
+#include "engine/render/HeadlessBackend.h"
+#include "engine/scene/World.h"
+
+namespace engine::testing {
+
+class TestWorld {
+public:
+    // contentRoot: a content folder; project.json in it is read when present.
+    explicit TestWorld(std::filesystem::path contentRoot = {}, double step = 1.0 / 60.0);
+    ~TestWorld();
+
+    World& GetWorld() { return *world_; }
+    content::Content& GetContent() { return *content_; }
+    double Step() const { return step_; }
+    void SetStep(double step) { step_ = step; }
+
+    // Requests the scene and runs the frame that loads it.
+    void LoadScene(std::string_view name);
+    void RunFrames(int frames);
+    // Runs frames until the real clock has advanced by at least seconds.
+    void RunFor(double seconds);
+    // Runs frames until pred() holds; false when maxFrames ran out first.
+    bool RunUntil(const std::function<bool()>& pred, int maxFrames = 10000);
+
+    // An active object by name or path ("Root/Child").
+    GameObject* Find(std::string_view nameOrPath) const { return world_->Find(nameOrPath); }
+    // An object by path from a root, inactive objects included.
+    GameObject* FindAny(std::string_view path) const;
+
+private:
+    std::unique_ptr<content::Content> content_;
+    std::unique_ptr<render::HeadlessBackend> backend_;
+    std::unique_ptr<World> world_;
+    double step_;
+};
+
+// The repository's content folder.
+std::filesystem::path SourceContentDir();
+
+}  // namespace engine::testing

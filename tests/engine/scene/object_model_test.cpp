@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include <glm/gtc/epsilon.hpp>
+
+#include "engine/scene/Layers.h"
+#include "engine/scene/World.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/TestWorld.h"
+
+namespace {
+
+using engine::Component;
+using engine::GameObject;
+using engine::Ptr;
+using engine::Transform;
+
+std::vector<std::string>* gJournal = nullptr;
+
+class Recorder : public Component {
+public:
+    std::string tag = "R";
+    bool throwInUpdate = false;
+
+protected:
+    void Note(const char* hook) {
+        if (gJournal) gJournal->push_back(tag + "." + hook);
+    }
+    void Awake() override { Note("Awake"); }
+    void OnEnable() override { Note("OnEnable"); }
+    void Start() override { Note("Start"); }
+    void Update() override {
+        Note("Update");
+        if (throwInUpdate) throw std::runtime_error("boom");
+    }
+    void LateUpdate() override { Note("LateUpdate"); }
+    void OnDisable() override { Note("OnDisable"); }
+    void OnDestroy() override { Note("OnDestroy"); }
+    void OnApplicationQuit() override { Note("OnApplicationQuit"); }
+};
+
+class SceneTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::SetEchoToStderr(false);
+        gJournal = &journal;
+    }
+    void TearDown() override { gJournal = nullptr; }
+    std::vector<std::string> Take() { return std::exchange(journal, {}); }
+
+    engine::testing::TestWorld tw;
+    std::vector<std::string> journal;
+};
+
+TEST_F(SceneTest, HooksRunInEngineOrderThroughALifetime) {
+    GameObject* go = tw.GetWorld().CreateGameObject("A");
+    go->AddComponent<Recorder>();
+    EXPECT_EQ(Take(), (std::vector<std::string>{"R.Awake", "R.OnEnable"}));
+
+    tw.RunFrames(2);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"R.Start", "R.Update", "R.LateUpdate", "R.Update", "R.LateUpdate"}));
+
+    go->SetActive(false);
+    tw.RunFrames(1);
+    go->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"R.OnDisable", "R.OnEnable"}));
+
+    tw.GetWorld().Quit();
+    engine::Destroy(go);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"R.OnApplicationQuit"}));
+    tw.RunFrames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"R.Update", "R.LateUpdate", "R.OnDisable", "R.OnDestroy"}));
+}
+
+TEST_F(SceneTest, InactiveObjectsWaitForAwakeAndDisabledComponentsForStart) {
+    GameObject* parent = tw.GetWorld().CreateGameObject("P");
+    parent->SetActive(false);
+    GameObject* child = tw.GetWorld().CreateGameObject("C", parent);
+    auto* r = child->AddComponent<Recorder>();
+    auto* off = child->AddComponent<Recorder>();
+    off->tag = "Off";
+    off->SetEnabled(false);
+    tw.RunFrames(1);
+    EXPECT_TRUE(Take().empty());
+
+    parent->SetActive(true);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"R.Awake", "R.OnEnable", "Off.Awake"}));
+    tw.RunFrames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"R.Start", "R.Update", "R.LateUpdate"}));
+
+    off->SetEnabled(true);
+    tw.RunFrames(1);
+    EXPECT_EQ(Take(), (std::vector<std::string>{"Off.OnEnable", "Off.Start", "R.Update", "Off.Update", "R.LateUpdate",
+                                                "Off.LateUpdate"}));
+    EXPECT_TRUE(r->IsActiveAndEnabled());
+}
+
+TEST_F(SceneTest, PtrReadsNullOnceDestroyedAtTheEndOfTheFrame) {
+    GameObject* root = tw.GetWorld().CreateGameObject("Root");
+    GameObject* child = tw.GetWorld().CreateGameObject("Child", root);
+    Ptr<GameObject> rootRef(root);
+    Ptr<Recorder> childComponent(child->AddComponent<Recorder>());
+    Ptr<Component> asBase = childComponent;
+
+    engine::Destroy(root);
+    EXPECT_TRUE(rootRef);  // still there for the rest of the frame
+    EXPECT_TRUE(root->IsDestroyPending());
+    EXPECT_TRUE(child->IsDestroyPending());
+    EXPECT_EQ(tw.Find("Root"), nullptr);
+
+    tw.RunFrames(1);
+    EXPECT_FALSE(rootRef);
+    EXPECT_FALSE(childComponent);
+    EXPECT_FALSE(asBase);
+    EXPECT_TRUE(tw.GetWorld().Roots().empty());
+}
+
+TEST_F(SceneTest, DestroyingOneComponentKeepsItsObject) {
+    GameObject* go = tw.GetWorld().CreateGameObject("A");
+    Ptr<Recorder> a(go->AddComponent<Recorder>());
+    auto* b = go->AddComponent<Recorder>();
+    b->tag = "B";
+    tw.RunFrames(1);
+    Take();
+    engine::Destroy(a.Get());
+    engine::testing::LogCapture log;
+    engine::Destroy(&go->GetTransform());  // refused: the transform goes with its object
+    tw.RunFrames(1);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(go->GetComponent<Recorder>(), b);
+    EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Transform cannot be destroyed"));
+    EXPECT_EQ(Take(), (std::vector<std::string>{"B.Update", "B.LateUpdate", "R.OnDisable", "R.OnDestroy"}));
+}
+
+TEST_F(SceneTest, ReparentingKeepsWorldOrLocalPlacementOrTakesTheTemplates) {
+    GameObject* parent = tw.GetWorld().CreateGameObject("Parent");
+    parent->GetTransform().SetLocalPosition({10, 0, 0});
+    parent->GetTransform().SetLocalScale({2, 2, 2});
+    auto near = [](glm::vec3 a, glm::vec3 b) { return glm::all(glm::epsilonEqual(a, b, 1e-4f)); };
+
+    GameObject* keepWorld = tw.GetWorld().CreateGameObject("KeepWorld");
+    keepWorld->GetTransform().SetLocalPosition({4, 2, 0});
+    keepWorld->GetTransform().SetParent(&parent->GetTransform(), engine::Placement::KeepWorld);
+    EXPECT_TRUE(near(keepWorld->GetTransform().Position(), {4, 2, 0}));
+    EXPECT_TRUE(near(keepWorld->GetTransform().LocalPosition(), {-3, 1, 0}));
+    EXPECT_TRUE(near(keepWorld->GetTransform().LocalScale(), {0.5f, 0.5f, 0.5f}));
+
+    GameObject* keepLocal = tw.GetWorld().CreateGameObject("KeepLocal");
+    keepLocal->GetTransform().SetLocalPosition({4, 2, 0});
+    keepLocal->GetTransform().SetParent(&parent->GetTransform(), engine::Placement::KeepLocal);
+    EXPECT_TRUE(near(keepLocal->GetTransform().LocalPosition(), {4, 2, 0}));
+    EXPECT_TRUE(near(keepLocal->GetTransform().Position(), {18, 4, 0}));
+
+    GameObject* templ = tw.GetWorld().CreateGameObject("Template");
+    templ->GetTransform().SetLocalPosition({1, 1, 1});
+    templ->GetTransform().SetLocalScale({3, 3, 3});
+    GameObject* fromTemplate = tw.GetWorld().CreateGameObject("FromTemplate");
+    fromTemplate->GetTransform().SetLocalPosition({7, 7, 7});
+    fromTemplate->GetTransform().SetParent(&parent->GetTransform(), templ->GetTransform());
+    EXPECT_TRUE(near(fromTemplate->GetTransform().LocalPosition(), {1, 1, 1}));
+    EXPECT_TRUE(near(fromTemplate->GetTransform().LocalScale(), {3, 3, 3}));
+
+    // Children keep their order; a move to the top of the scene makes a root again.
+    ASSERT_EQ(parent->GetTransform().ChildCount(), 3u);
+    EXPECT_EQ(parent->GetTransform().GetChild(0)->GetGameObject(), keepWorld);
+    EXPECT_EQ(parent->GetTransform().GetChild(2)->GetGameObject(), fromTemplate);
+    keepWorld->GetTransform().SetParent(nullptr);
+    EXPECT_TRUE(near(keepWorld->GetTransform().Position(), {4, 2, 0}));
+    EXPECT_EQ(parent->GetTransform().GetChild(0)->GetGameObject(), keepLocal);
+
+    // A parent cannot move under its own child.
+    parent->GetTransform().SetParent(&keepLocal->GetTransform());
+    EXPECT_EQ(parent->GetTransform().Parent(), nullptr);
+}
+
+TEST_F(SceneTest, FindingObjectsAndComponents) {
+    auto& w = tw.GetWorld();
+    GameObject* root = w.CreateGameObject("Root");
+    GameObject* a = w.CreateGameObject("A", root);
+    GameObject* x1 = w.CreateGameObject("X", a);  // a grandchild before a later direct child
+    GameObject* x2 = w.CreateGameObject("X", root);
+    GameObject* hidden = w.CreateGameObject("Hidden", root);
+    hidden->SetActive(false);
+    GameObject* deep = w.CreateGameObject("Deep", hidden);
+    a->AddComponent<Recorder>();
+    deep->AddComponent<Recorder>();
+
+    EXPECT_EQ(tw.Find("X"), x1);
+    EXPECT_EQ(tw.Find("Root/X"), x2);
+    EXPECT_EQ(tw.Find("Root/A/X"), x1);
+    EXPECT_EQ(tw.Find("Deep"), nullptr);         // inactive objects are not found by name
+    EXPECT_EQ(tw.Find("Root/Hidden/Deep"), nullptr);
+    EXPECT_EQ(root->GetTransform().FindInDescendants("X")->GetGameObject(), x1);
+    EXPECT_EQ(root->GetTransform().FindInDescendants("Deep")->GetGameObject(), deep);
+    EXPECT_EQ(root->GetTransform().FindInDescendants(""), nullptr);
+
+    EXPECT_EQ(root->GetComponentsInChildren<Recorder>().size(), 1u);
+    EXPECT_EQ(root->GetComponentsInChildren<Recorder>(true).size(), 2u);
+    EXPECT_EQ(deep->GetComponentInParent<Transform>(), &deep->GetTransform());
+}
+
+TEST_F(SceneTest, LayersByNumberAndName) {
+    EXPECT_EQ(engine::Layers::NameToLayer("Default"), 0);
+    EXPECT_EQ(engine::Layers::NameToLayer("UI"), 5);
+    EXPECT_EQ(engine::Layers::NameToLayer("NoSuchLayer"), -1);
+    EXPECT_EQ(engine::Layers::NameToLayer(""), -1);
+    EXPECT_TRUE(engine::Layers::SetName(9, "HexGrid"));
+    EXPECT_FALSE(engine::Layers::SetName(32, "TooFar"));
+    EXPECT_EQ(engine::Layers::NameToLayer("HexGrid"), 9);
+    EXPECT_EQ(engine::Layers::LayerToName(9), "HexGrid");
+    EXPECT_EQ(engine::Layers::MaskOf({"Default", "HexGrid", "Nope"}), (1u << 0) | (1u << 9));
+}
+
+TEST_F(SceneTest, AThrowingHookIsLoggedAndTheFrameGoesOn) {
+    engine::testing::LogCapture log;
+    GameObject* go = tw.GetWorld().CreateGameObject("Bad");
+    go->AddComponent<Recorder>()->throwInUpdate = true;
+    auto* good = tw.GetWorld().CreateGameObject("Good")->AddComponent<Recorder>();
+    good->tag = "G";
+    tw.RunFrames(1);
+    EXPECT_TRUE(log.Contains(engine::log::Level::Error, "Update on 'Bad' threw: boom"));
+    auto j = Take();
+    EXPECT_NE(std::find(j.begin(), j.end(), "G.LateUpdate"), j.end());
+}
+
+TEST(Signal, ConnectionsAndDisconnectionDuringEmission) {
+    engine::Signal<int> signal;
+    std::vector<int> seen;
+    engine::Connection second;
+    auto first = signal.Connect([&](int v) {
+        seen.push_back(v);
+        signal.Disconnect(second);  // the later callback is no longer called
+        signal.Connect([&](int w) { seen.push_back(100 + w); });
+    });
+    second = signal.Connect([&](int v) { seen.push_back(-v); });
+    signal.Emit(1);
+    EXPECT_EQ(seen, (std::vector<int>{1}));
+    EXPECT_TRUE(signal.Disconnect(first));
+    EXPECT_FALSE(signal.Disconnect(first));
+    signal.Emit(2);
+    EXPECT_EQ(seen, (std::vector<int>{1, 102}));
+}
+
+}  // namespace
