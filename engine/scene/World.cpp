@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "engine/content/Content.h"
+#include "engine/input/Input.h"
 #include "engine/render/Backend.h"
 #include "engine/scene/Time.h"
 #include "engine/system/Log.h"
@@ -295,6 +296,7 @@ void World::ProcessDestroys() {
 void World::Tick(double realStep) {
     Time::BeginFrame(realStep);
     if (backend_) backend_->PollEvents();
+    Input::BeginFrame();
     if (!pendingScene_.empty()) ProcessSceneLoad();
     RunStarts();
     size_t n = components_.size();

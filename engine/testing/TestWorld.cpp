@@ -14,6 +14,7 @@ std::filesystem::path SourceContentDir() {
 
 TestWorld::TestWorld(std::filesystem::path contentRoot, double step) : step_(step) {
     Time::Reset();
+    Input::InjectReleaseAll();
     content_ = std::make_unique<content::Content>(contentRoot.empty() ? SourceContentDir() : contentRoot);
     std::error_code ec;
     if (std::filesystem::exists(content_->Root() / "project.json", ec)) content_->LoadProject();
@@ -45,6 +46,22 @@ bool TestWorld::RunUntil(const std::function<bool()>& pred, int maxFrames) {
         world_->Tick(step_);
     }
     return pred();
+}
+
+void TestWorld::PressKey(KeyCode key) {
+    Input::InjectKey(key, true);
+    RunFrames(1);
+    Input::InjectKey(key, false);
+}
+
+void TestWorld::Touch(int finger, TouchPhase phase, glm::vec2 position) {
+    switch (phase) {
+        case TouchPhase::Began: Input::InjectTouchDown(finger, position); break;
+        case TouchPhase::Moved:
+        case TouchPhase::Stationary: Input::InjectTouchMove(finger, position); break;
+        case TouchPhase::Ended: Input::InjectTouchUp(finger, position); break;
+        case TouchPhase::Canceled: Input::InjectTouchCancel(finger); break;
+    }
 }
 
 GameObject* TestWorld::FindAny(std::string_view path) const {

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "engine/content/Content.h"
+#include "engine/input/Input.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/scene/World.h"
 
@@ -30,6 +31,16 @@ public:
     void RunFor(double seconds);
     // Runs frames until pred() holds; false when maxFrames ran out first.
     bool RunUntil(const std::function<bool()>& pred, int maxFrames = 10000);
+
+    // Input, as a backend would deliver it; it takes effect in the next frame.
+    // PressKey runs that frame with the key down and releases it afterwards.
+    void PressKey(KeyCode key);
+    void KeyDown(KeyCode key) { Input::InjectKey(key, true); }
+    void KeyUp(KeyCode key) { Input::InjectKey(key, false); }
+    void Type(std::string_view text) { Input::InjectText(text); }
+    void MouseMove(glm::vec2 position) { Input::InjectMouseMove(position); }
+    void MouseButton(int button, bool down) { Input::InjectMouseButton(button, down); }
+    void Touch(int finger, TouchPhase phase, glm::vec2 position);
 
     // An active object by name or path ("Root/Child").
     GameObject* Find(std::string_view nameOrPath) const { return world_->Find(nameOrPath); }

@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# The executable in its two ways of ending: after --frames N, and on SIGTERM/SIGINT.
+set -u
+exe=$1
+data=$(mktemp -d)
+trap 'rm -rf "$data"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+"$exe" --headless --frames 30 --data-dir "$data" || fail "--frames 30 exited $?"
+[ -n "$(ls "$data")" ] || fail "no preference file in the data folder"
+
+for sig in TERM INT; do
+    "$exe" --headless --data-dir "$data" &
+    pid=$!
+    sleep 1
+    kill -s "$sig" "$pid"
+    wait "$pid"; status=$?
+    [ "$status" -eq 0 ] || fail "SIG$sig gave exit status $status"
+done
+
+"$exe" --frames 0 >/dev/null 2>&1 && fail "--frames 0 was accepted"
+"$exe" --no-such-option >/dev/null 2>&1; [ $? -eq 2 ] || fail "an unknown option did not give status 2"
+"$exe" --headless --frames 1 --content "$data/missing" >/dev/null 2>&1 && fail "missing content was accepted"
+echo ok
