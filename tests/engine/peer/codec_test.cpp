@@ -283,7 +283,7 @@ TEST(PeerCodec, MalformedFramesAreErrorsWithAReason) {
         {"unknown frame kind", WithHeader({0x7F}), "unknown frame kind"},
         {"unknown value tag", EventWith({0x42}), "unknown value tag"},
         {"truncated int32", EventWith({0x04, 0, 0}), "truncated"},
-        {"truncated map", WithHeader({0x06, 1, 0, 2, 5, 0x00, 6}), "truncated"},
+        {"truncated map", WithHeader({0x06, 1, 0, 2, 5, 0x00, 6, 0x04, 0}), "truncated"},
         {"wrong length (longer body)", WithHeader({0x07, 0, 0, 0, 1, 0xAA}), "trailing"},
         {"trailing bytes after a value", EventWith({0x00, 0x00}), "trailing"},
         {"string count past the end", EventWith({0x08, 0xFF, 0xFF, 0xFF, 0xFF, 'a'}), "bad count"},
