@@ -271,7 +271,7 @@ bool WriteBody(Writer& w, const Message& message, EncodeContext& ctx) {
             w.U64(static_cast<uint64_t>(m.serverTime));
             return true;
         }
-        bool operator()(const Disconnect& m) {
+        bool operator()(const DisconnectNotice& m) {
             w.U8(static_cast<uint8_t>(FrameKind::Disconnect));
             w.U8(static_cast<uint8_t>(m.reason));
             return WriteShortString(w, m.message, ctx, "disconnect text");
@@ -589,7 +589,7 @@ bool ReadBody(Reader& r, Message& out) {
             return true;
         }
         case FrameKind::Disconnect: {
-            Disconnect m;
+            DisconnectNotice m;
             if (!ReadReason(r, m.reason) || !r.ShortString(m.message, "disconnect text")) return false;
             out = std::move(m);
             return true;
@@ -727,7 +727,7 @@ std::string DescribeMessage(const Message& message) {
         std::string operator()(const TimeAnswer& m) {
             return "TimeAnswer(" + std::to_string(m.stamp) + ", " + std::to_string(m.serverTime) + ")";
         }
-        std::string operator()(const Disconnect& m) {
+        std::string operator()(const DisconnectNotice& m) {
             return std::string("Disconnect(") + DisconnectReasonName(m.reason) + ", \"" + m.message + "\")";
         }
     };

@@ -80,15 +80,15 @@ struct TimeAnswer {
     int64_t serverTime = 0;
     friend bool operator==(const TimeAnswer&, const TimeAnswer&) = default;
 };
-struct Disconnect {
+struct DisconnectNotice {
     DisconnectReason reason = DisconnectReason::ClientRequest;
     std::string message;
-    friend bool operator==(const Disconnect&, const Disconnect&) = default;
+    friend bool operator==(const DisconnectNotice&, const DisconnectNotice&) = default;
 };
 
 // One frame's content. The index order is not the wire tag order; see FrameKind.
 using Message = std::variant<Handshake, Welcome, Refuse, OperationRequest, OperationResponse, EventData,
-                             Ping, Pong, TimeRequest, TimeAnswer, Disconnect>;
+                             Ping, Pong, TimeRequest, TimeAnswer, DisconnectNotice>;
 
 // The kind byte that starts every frame body.
 enum class FrameKind : uint8_t {

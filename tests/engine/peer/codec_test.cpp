@@ -213,7 +213,7 @@ TEST(PeerCodec, EveryMessageKindRoundTrips) {
         Pong{7, -5},
         TimeRequest{9},
         TimeAnswer{9, 99},
-        Disconnect{DisconnectReason::ServerLogic, "kicked"},
+        DisconnectNotice{DisconnectReason::ServerLogic, "kicked"},
     };
     for (const Message& m : messages) {
         SCOPED_TRACE(DescribeMessage(m));
