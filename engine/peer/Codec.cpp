@@ -1,5 +1,6 @@
 #include "engine/peer/Codec.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -7,7 +8,36 @@
 
 namespace engine::peer {
 
+// Lets the decoder build values in place, without a temporary per value.
+struct detail::ValueAccess {
+    template <typename T>
+    static void Scalar(Value& v, ValueType type, T x) {
+        v.reset();
+        std::memcpy(static_cast<void*>(&v.u_), &x, sizeof x);
+        v.type_ = type;
+    }
+    static void String(Value& v, const uint8_t* data, size_t n) {
+        v.reset();
+        new (&v.u_.str) std::string(reinterpret_cast<const char*>(data), n);
+        v.type_ = ValueType::String;
+    }
+    static Row& EmptyRow(Value& v) {
+        v.reset();
+        new (&v.u_.row) Row();
+        v.type_ = ValueType::Row;
+        return v.u_.row;
+    }
+    static std::vector<Row>& EmptyRows(Value& v) {
+        v.reset();
+        new (&v.u_.rows) std::vector<Row>();
+        v.type_ = ValueType::RowArray;
+        return v.u_.rows;
+    }
+};
+
 namespace {
+
+using Access = detail::ValueAccess;
 
 // Value tags on the wire.
 enum Tag : uint8_t {
@@ -32,11 +62,13 @@ constexpr size_t kMaxMapEntries = 256;  // one per possible key
 
 // ---------------------------------------------------------------- writing
 
+// Appends to a byte vector through a cursor; the vector grows in large steps and is cut
+// back to the written size by Finish(), so a value costs no per-write size bookkeeping.
 class Writer {
 public:
-    explicit Writer(Bytes& out) : out_(out) {}
+    explicit Writer(Bytes& out) : out_(out), pos_(out.size()) {}
 
-    void U8(uint8_t v) { out_.push_back(v); }
+    void U8(uint8_t v) { *Grow(1) = v; }
     void U16(uint16_t v) {
         uint8_t* p = Grow(2);
         p[0] = static_cast<uint8_t>(v >> 8);
@@ -70,19 +102,24 @@ public:
         v = __builtin_bswap64(v);
         std::memcpy(p + 1, &v, 8);
     }
-    size_t Size() const { return out_.size(); }
+    size_t Size() const { return pos_; }
     void PatchU32(size_t at, uint32_t v) {
         v = __builtin_bswap32(v);
         std::memcpy(out_.data() + at, &v, 4);
     }
+    void Finish() { out_.resize(pos_); }
 
 private:
-    uint8_t* Grow(size_t n) {
-        size_t old = out_.size();
-        out_.resize(old + n);
-        return out_.data() + old;
+    [[gnu::always_inline]] uint8_t* Grow(size_t n) {
+        if (pos_ + n > out_.size()) [[unlikely]] GrowSlow(n);
+        uint8_t* p = out_.data() + pos_;
+        pos_ += n;
+        return p;
     }
+    [[gnu::noinline]] void GrowSlow(size_t n) { out_.resize(std::max(out_.size() * 2, pos_ + n + 256)); }
+
     Bytes& out_;
+    size_t pos_;
 };
 
 struct EncodeContext {
@@ -290,13 +327,14 @@ public:
     size_t Remaining() const { return static_cast<size_t>(end_ - p_); }
     bool AtEnd() const { return p_ == end_; }
 
-    bool Fail(std::string text) {
+    [[gnu::noinline, gnu::cold]] bool Fail(std::string text) {
         if (error_ && !failed_) *error_ = std::move(text);
         failed_ = true;
         return false;
     }
+    [[gnu::noinline, gnu::cold]] bool Truncated(const char* what) { return Fail(std::string("truncated ") + what); }
     bool Need(size_t n, const char* what) {
-        if (Remaining() < n) return Fail(std::string("truncated ") + what);
+        if (Remaining() < n) [[unlikely]] return Truncated(what);
         return true;
     }
     uint8_t U8() { return *p_++; }
@@ -327,11 +365,12 @@ public:
     bool Count(uint32_t& count, size_t minSize, const char* what) {
         if (!Need(4, what)) return false;
         count = U32();
-        if (minSize > 0 && count > Remaining() / minSize) {
-            return Fail(std::string("bad count ") + std::to_string(count) + " for " + what + ": only " +
-                        std::to_string(Remaining()) + " bytes left");
-        }
+        if (minSize > 0 && count > Remaining() / minSize) [[unlikely]] return BadCount(count, what);
         return true;
+    }
+    [[gnu::noinline, gnu::cold]] bool BadCount(uint32_t count, const char* what) {
+        return Fail(std::string("bad count ") + std::to_string(count) + " for " + what + ": only " +
+                    std::to_string(Remaining()) + " bytes left");
     }
 
     bool ShortString(std::string& out, const char* what) {
@@ -374,39 +413,39 @@ bool Reader::ReadValue(Value& out, int depth) {
         case kNull: out = Value(); return true;
         case kByte:
             if (!Need(1, "byte")) return false;
-            out = Value::Byte(U8());
+            Access::Scalar(out, ValueType::Byte, U8());
             return true;
         case kBool: {
             if (!Need(1, "bool")) return false;
             uint8_t b = U8();
             if (b > 1) return Fail("bad bool byte " + std::to_string(b));
-            out = Value::Bool(b == 1);
+            Access::Scalar(out, ValueType::Bool, b == 1);
             return true;
         }
         case kInt16:
             if (!Need(2, "int16")) return false;
-            out = Value::Int16(static_cast<int16_t>(U16()));
+            Access::Scalar(out, ValueType::Int16, static_cast<int16_t>(U16()));
             return true;
         case kInt32:
             if (!Need(4, "int32")) return false;
-            out = Value::Int32(static_cast<int32_t>(U32()));
+            Access::Scalar(out, ValueType::Int32, static_cast<int32_t>(U32()));
             return true;
         case kInt64:
             if (!Need(8, "int64")) return false;
-            out = Value::Int64(static_cast<int64_t>(U64()));
+            Access::Scalar(out, ValueType::Int64, static_cast<int64_t>(U64()));
             return true;
         case kFloat:
             if (!Need(4, "float")) return false;
-            out = Value::Float(std::bit_cast<float>(U32()));
+            Access::Scalar(out, ValueType::Float, std::bit_cast<float>(U32()));
             return true;
         case kDouble:
             if (!Need(8, "double")) return false;
-            out = Value::Double(std::bit_cast<double>(U64()));
+            Access::Scalar(out, ValueType::Double, std::bit_cast<double>(U64()));
             return true;
         case kString: {
             uint32_t n;
             if (!Count(n, 1, "string")) return false;
-            out = Value::String(std::string(reinterpret_cast<const char*>(Take(n)), n));
+            Access::String(out, Take(n), n);
             return true;
         }
         case kByteArray: {
@@ -432,23 +471,18 @@ bool Reader::ReadValue(Value& out, int depth) {
             out = Value::Int64Array(std::move(a));
             return true;
         }
-        case kRow: {
-            Row row;
-            if (!ReadRowBody(row, depth + 1)) return false;
-            out = Value::MakeRow(std::move(row));
-            return true;
-        }
+        case kRow: return ReadRowBody(Access::EmptyRow(out), depth + 1);
         case kRowArray: {
             if (depth + 1 > options_.maxDepth) {
                 return Fail("rows nested deeper than " + std::to_string(options_.maxDepth));
             }
             uint32_t n;
             if (!Count(n, 4, "row array")) return false;
-            std::vector<Row> rows(n);
+            std::vector<Row>& rows = Access::EmptyRows(out);
+            rows.resize(n);
             for (Row& row : rows) {
                 if (!ReadRowBody(row, depth + 2)) return false;
             }
-            out = Value::MakeRowArray(std::move(rows));
             return true;
         }
         case kCustom: {
@@ -494,9 +528,8 @@ bool Reader::ReadMap(ParameterMap& map) {
         uint8_t key = U8();
         if (seen[key]) return Fail("duplicate parameter key " + std::to_string(key));
         seen[key] = true;
-        Value value;
-        if (!ReadValue(value, 1)) return false;
-        map.AppendUnchecked(key, std::move(value));
+        map.AppendUnchecked(key, Value());
+        if (!ReadValue(map.LastValue(), 1)) return false;
     }
     return true;
 }
@@ -608,6 +641,7 @@ bool EncodeValue(const Value& value, Bytes& out, const CodecOptions& options, st
         out.resize(before);
         return false;
     }
+    w.Finish();
     return true;
 }
 
@@ -619,6 +653,7 @@ bool EncodeParameterMap(const ParameterMap& map, Bytes& out, const CodecOptions&
         out.resize(before);
         return false;
     }
+    w.Finish();
     return true;
 }
 
@@ -631,13 +666,14 @@ bool EncodeFrame(const Message& message, Bytes& out, const CodecOptions& options
         out.resize(before);
         return false;
     }
-    size_t body = out.size() - before - kFrameHeaderSize;
+    size_t body = w.Size() - before - kFrameHeaderSize;
     if (body > options.maxFrameSize) {
         out.resize(before);
         return ctx.Fail("frame of " + std::to_string(body) + " bytes is over the limit of " +
                         std::to_string(options.maxFrameSize));
     }
     w.PatchU32(before, static_cast<uint32_t>(body));
+    w.Finish();
     return true;
 }
 

@@ -26,6 +26,8 @@ public:
     // Appends without looking for the key: the caller guarantees it is new (the decoder,
     // which has already checked). Keeps building large maps linear.
     void AppendUnchecked(uint8_t key, Value value) { entries_.emplace_back(key, std::move(value)); }
+    // The value of the entry appended last (the map must not be empty).
+    Value& LastValue() { return entries_.back().second; }
     // The value of a key, or nullptr when the key is absent.
     const Value* Find(uint8_t key) const;
     Value* Find(uint8_t key);
