@@ -59,6 +59,7 @@ enum Tag : uint8_t {
 };
 
 constexpr size_t kMaxMapEntries = 256;  // one per possible key
+constexpr uint32_t kReserveLimit = 256;  // elements reserved ahead of reading them
 
 // ---------------------------------------------------------------- writing
 
@@ -399,9 +400,18 @@ bool Reader::ReadRowBody(Row& row, int depth) {
     if (depth > options_.maxDepth) return Fail("rows nested deeper than " + std::to_string(options_.maxDepth));
     uint32_t count;
     if (!Count(count, 1, "row")) return false;
-    row.resize(count);
-    for (Value& item : row) {
-        if (!ReadValue(item, depth)) return false;
+    // Grow with what was actually read: reserving the claimed count at every nesting
+    // level could hold depth times the input in memory before a byte of it is checked.
+    if (count <= kReserveLimit) {
+        row.resize(count);
+        for (Value& item : row) {
+            if (!ReadValue(item, depth)) return false;
+        }
+        return true;
+    }
+    row.reserve(kReserveLimit);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!ReadValue(row.emplace_back(), depth)) return false;
     }
     return true;
 }
@@ -479,9 +489,9 @@ bool Reader::ReadValue(Value& out, int depth) {
             uint32_t n;
             if (!Count(n, 4, "row array")) return false;
             std::vector<Row>& rows = Access::EmptyRows(out);
-            rows.resize(n);
-            for (Row& row : rows) {
-                if (!ReadRowBody(row, depth + 2)) return false;
+            rows.reserve(std::min<uint32_t>(n, kReserveLimit));
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!ReadRowBody(rows.emplace_back(), depth + 2)) return false;
             }
             return true;
         }
