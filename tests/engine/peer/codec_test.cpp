@@ -233,6 +233,13 @@ TEST(PeerCodec, EveryMessageKindRoundTrips) {
     }
 }
 
+TEST(PeerCodec, OperationFrameHasTheDocumentedBytes) {
+    Bytes bytes = Frame(OperationRequest{111, ParameterMap{{1, Value::String("Ann")}, {2, Value::Int32(5)}}});
+    const Bytes expected = {0x00, 0x00, 0x00, 0x14, 0x04, 0x6F, 0x01, 0x00, 0x02, 0x01, 0x08, 0x00,
+                            0x00, 0x00, 0x03, 0x41, 0x6E, 0x6E, 0x02, 0x04, 0x00, 0x00, 0x00, 0x05};
+    EXPECT_EQ(bytes, expected);
+}
+
 TEST(PeerCodec, SeveralFramesInOneChunkComeOutInOrder) {
     Bytes stream;
     for (uint8_t code = 0; code < 20; ++code) {
