@@ -155,10 +155,7 @@ TEST(PeerConnect, FailuresWhileConnectingReportTheirStatusThenDisconnect) {
     };
     const Case cases[] = {
         {"connection refused",
-         [](LoopbackGameServer& s, PeerSettings&, std::string&, std::string&) {
-             s.StopListening();
-             std::this_thread::sleep_for(50ms);  // let the server thread close its socket
-         },
+         [](LoopbackGameServer& s, PeerSettings&, std::string&, std::string&) { s.StopListening(); },
          true, StatusCode::ExceptionOnConnect},
         {"certificate from an untrusted CA",
          [](LoopbackGameServer& s, PeerSettings& p, std::string&, std::string&) { p.caFile = s.UntrustedCaFile(); },
@@ -358,6 +355,27 @@ TEST(PeerConnect, CallbacksMaySendAndDisconnectFromInsideService) {
     EXPECT_EQ(listener.Statuses(), (std::vector<StatusCode>{StatusCode::Connect, StatusCode::Disconnect}));
     ASSERT_TRUE(server.WaitForOperations(10));
     EXPECT_EQ(server.Operations().back().parameters, (ParameterMap{{1, Value::Byte(9)}}));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PeerConnect, AFullOutgoingQueueWarnsOnceAndKeepsTheConnection) {
+    engine::log::SetEchoToStderr(false);
+    LoopbackGameServer server;
+    RecordingListener listener;
+    PeerSettings settings = SettingsFor(server, true);
+    settings.outgoingWarningBytes = 1000;
+    Peer peer(listener, settings);
+    ASSERT_TRUE(peer.Connect(server.Address(), "TestGame"));
+    ASSERT_TRUE(ServiceUntil(peer, [&] { return peer.State() == PeerState::Connected; }));
+    ParameterMap big{{252, Value::String(std::string(600, 'x'))}};
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(peer.SendOperation(122, &big, true));
+    ASSERT_TRUE(ServiceUntil(peer, [&] { return server.OperationCount() == 3 && listener.responses.size() == 3; }));
+    EXPECT_EQ(listener.Statuses(),
+              (std::vector<StatusCode>{StatusCode::Connect, StatusCode::QueueOutgoingReliableWarning}));
+    EXPECT_EQ(peer.State(), PeerState::Connected);
 }
 
 }  // namespace
