@@ -1,0 +1,783 @@
+#include "engine/peer/Codec.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+#include <limits>
+#include <sstream>
+
+namespace engine::peer {
+
+// Lets the decoder build values in place, without a temporary per value.
+struct detail::ValueAccess {
+    template <typename T>
+    static void Scalar(Value& v, ValueType type, T x) {
+        v.reset();
+        std::memcpy(static_cast<void*>(&v.u_), &x, sizeof x);
+        v.type_ = type;
+    }
+    static void String(Value& v, const uint8_t* data, size_t n) {
+        v.reset();
+        new (&v.u_.str) std::string(reinterpret_cast<const char*>(data), n);
+        v.type_ = ValueType::String;
+    }
+    static Row& EmptyRow(Value& v) {
+        v.reset();
+        new (&v.u_.row) Row();
+        v.type_ = ValueType::Row;
+        return v.u_.row;
+    }
+    static std::vector<Row>& EmptyRows(Value& v) {
+        v.reset();
+        new (&v.u_.rows) std::vector<Row>();
+        v.type_ = ValueType::RowArray;
+        return v.u_.rows;
+    }
+};
+
+namespace {
+
+using Access = detail::ValueAccess;
+
+// Value tags on the wire.
+enum Tag : uint8_t {
+    kNull = 0x00,
+    kByte = 0x01,
+    kBool = 0x02,
+    kInt16 = 0x03,
+    kInt32 = 0x04,
+    kInt64 = 0x05,
+    kFloat = 0x06,
+    kDouble = 0x07,
+    kString = 0x08,
+    kByteArray = 0x09,
+    kInt32Array = 0x0A,
+    kInt64Array = 0x0B,
+    kRow = 0x0C,
+    kRowArray = 0x0D,
+    kCustom = 0x0E,
+};
+
+constexpr size_t kMaxMapEntries = 256;  // one per possible key
+constexpr uint32_t kReserveLimit = 256;  // elements reserved ahead of reading them
+
+// ---------------------------------------------------------------- writing
+
+// Appends to a byte vector through a cursor; the vector grows in large steps and is cut
+// back to the written size by Finish(), so a value costs no per-write size bookkeeping.
+class Writer {
+public:
+    explicit Writer(Bytes& out) : out_(out), pos_(out.size()) {}
+
+    void U8(uint8_t v) { *Grow(1) = v; }
+    void U16(uint16_t v) {
+        uint8_t* p = Grow(2);
+        p[0] = static_cast<uint8_t>(v >> 8);
+        p[1] = static_cast<uint8_t>(v);
+    }
+    void U32(uint32_t v) {
+        v = __builtin_bswap32(v);
+        std::memcpy(Grow(4), &v, 4);
+    }
+    void U64(uint64_t v) {
+        v = __builtin_bswap64(v);
+        std::memcpy(Grow(8), &v, 8);
+    }
+    void Raw(const void* data, size_t n) {
+        if (n) std::memcpy(Grow(n), data, n);
+    }
+    void TagU8(uint8_t tag, uint8_t v) {
+        uint8_t* p = Grow(2);
+        p[0] = tag;
+        p[1] = v;
+    }
+    void TagU32(uint8_t tag, uint32_t v) {
+        uint8_t* p = Grow(5);
+        p[0] = tag;
+        v = __builtin_bswap32(v);
+        std::memcpy(p + 1, &v, 4);
+    }
+    void TagU64(uint8_t tag, uint64_t v) {
+        uint8_t* p = Grow(9);
+        p[0] = tag;
+        v = __builtin_bswap64(v);
+        std::memcpy(p + 1, &v, 8);
+    }
+    size_t Size() const { return pos_; }
+    void PatchU32(size_t at, uint32_t v) {
+        v = __builtin_bswap32(v);
+        std::memcpy(out_.data() + at, &v, 4);
+    }
+    void Finish() { out_.resize(pos_); }
+
+private:
+    [[gnu::always_inline]] uint8_t* Grow(size_t n) {
+        if (pos_ + n > out_.size()) [[unlikely]] GrowSlow(n);
+        uint8_t* p = out_.data() + pos_;
+        pos_ += n;
+        return p;
+    }
+    [[gnu::noinline]] void GrowSlow(size_t n) { out_.resize(std::max(out_.size() * 2, pos_ + n + 256)); }
+
+    Bytes& out_;
+    size_t pos_;
+};
+
+struct EncodeContext {
+    const CodecOptions& options;
+    std::string* error;
+    bool Fail(std::string text) {
+        if (error) *error = std::move(text);
+        return false;
+    }
+};
+
+bool CountFits(size_t n) { return n <= std::numeric_limits<uint32_t>::max(); }
+
+bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth);
+
+bool WriteRowBody(Writer& w, const Row& row, EncodeContext& ctx, int depth) {
+    if (depth > ctx.options.maxDepth) {
+        return ctx.Fail("rows nested deeper than " + std::to_string(ctx.options.maxDepth));
+    }
+    if (!CountFits(row.size())) return ctx.Fail("row too long");
+    w.U32(static_cast<uint32_t>(row.size()));
+    for (const Value& item : row) {
+        if (!WriteValue(w, item, ctx, depth)) return false;
+    }
+    return true;
+}
+
+bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
+    switch (v.Type()) {
+        case ValueType::Null: w.U8(kNull); return true;
+        case ValueType::Byte: w.TagU8(kByte, *v.AsByte()); return true;
+        case ValueType::Bool: w.TagU8(kBool, *v.AsBool() ? 1 : 0); return true;
+        case ValueType::Int16:
+            w.U8(kInt16);
+            w.U16(static_cast<uint16_t>(*v.AsInt16()));
+            return true;
+        case ValueType::Int32: w.TagU32(kInt32, static_cast<uint32_t>(*v.AsInt32())); return true;
+        case ValueType::Int64: w.TagU64(kInt64, static_cast<uint64_t>(*v.AsInt64())); return true;
+        case ValueType::Float: w.TagU32(kFloat, std::bit_cast<uint32_t>(*v.AsFloat())); return true;
+        case ValueType::Double: w.TagU64(kDouble, std::bit_cast<uint64_t>(*v.AsDouble())); return true;
+        case ValueType::String: {
+            const std::string& s = *v.AsString();
+            if (!CountFits(s.size())) return ctx.Fail("string too long");
+            w.TagU32(kString, static_cast<uint32_t>(s.size()));
+            w.Raw(s.data(), s.size());
+            return true;
+        }
+        case ValueType::ByteArray: {
+            const Bytes& b = *v.AsByteArray();
+            if (!CountFits(b.size())) return ctx.Fail("byte array too long");
+            w.TagU32(kByteArray, static_cast<uint32_t>(b.size()));
+            w.Raw(b.data(), b.size());
+            return true;
+        }
+        case ValueType::Int32Array: {
+            const auto& a = *v.AsInt32Array();
+            if (!CountFits(a.size())) return ctx.Fail("int32 array too long");
+            w.TagU32(kInt32Array, static_cast<uint32_t>(a.size()));
+            for (int32_t x : a) w.U32(static_cast<uint32_t>(x));
+            return true;
+        }
+        case ValueType::Int64Array: {
+            const auto& a = *v.AsInt64Array();
+            if (!CountFits(a.size())) return ctx.Fail("int64 array too long");
+            w.TagU32(kInt64Array, static_cast<uint32_t>(a.size()));
+            for (int64_t x : a) w.U64(static_cast<uint64_t>(x));
+            return true;
+        }
+        case ValueType::Row:
+            w.U8(kRow);
+            return WriteRowBody(w, *v.AsRow(), ctx, depth + 1);
+        case ValueType::RowArray: {
+            const auto& rows = *v.AsRowArray();
+            if (depth + 1 > ctx.options.maxDepth) {
+                return ctx.Fail("rows nested deeper than " + std::to_string(ctx.options.maxDepth));
+            }
+            if (!CountFits(rows.size())) return ctx.Fail("row array too long");
+            w.TagU32(kRowArray, static_cast<uint32_t>(rows.size()));
+            for (const Row& row : rows) {
+                if (!WriteRowBody(w, row, ctx, depth + 2)) return false;
+            }
+            return true;
+        }
+        case ValueType::Custom: {
+            const CustomData& data = *v.AsCustomData();
+            w.TagU8(kCustom, data.code);
+            if (data.object.has_value()) {
+                const CustomTypeRegistry::Entry* entry =
+                    ctx.options.registry ? ctx.options.registry->Find(data.code) : nullptr;
+                if (!entry) return ctx.Fail("custom type " + std::to_string(data.code) + " is not registered");
+                size_t lengthAt = w.Size();
+                w.U32(0);
+                Bytes bytes;
+                if (!entry->serialize(data.object, bytes)) {
+                    return ctx.Fail("custom type " + std::to_string(data.code) + " holds another C++ type than " +
+                                    entry->typeName);
+                }
+                if (!CountFits(bytes.size())) return ctx.Fail("custom value too long");
+                w.PatchU32(lengthAt, static_cast<uint32_t>(bytes.size()));
+                w.Raw(bytes.data(), bytes.size());
+                return true;
+            }
+            if (!data.hasBytes) return ctx.Fail("custom value " + std::to_string(data.code) + " has no content");
+            if (!CountFits(data.bytes.size())) return ctx.Fail("custom value too long");
+            w.U32(static_cast<uint32_t>(data.bytes.size()));
+            w.Raw(data.bytes.data(), data.bytes.size());
+            return true;
+        }
+    }
+    return ctx.Fail("unknown value type");
+}
+
+bool WriteMap(Writer& w, const ParameterMap& map, EncodeContext& ctx) {
+    if (map.Size() > kMaxMapEntries) return ctx.Fail("parameter map has more than 256 entries");
+    w.U16(static_cast<uint16_t>(map.Size()));
+    for (const auto& [key, value] : map) {
+        w.U8(key);
+        if (!WriteValue(w, value, ctx, 1)) return false;
+    }
+    return true;
+}
+
+bool WriteShortString(Writer& w, const std::string& s, EncodeContext& ctx, const char* what) {
+    if (s.size() > 0xFFFF) return ctx.Fail(std::string(what) + " longer than 65535 bytes");
+    w.U16(static_cast<uint16_t>(s.size()));
+    w.Raw(s.data(), s.size());
+    return true;
+}
+
+bool WriteBody(Writer& w, const Message& message, EncodeContext& ctx) {
+    struct Visitor {
+        Writer& w;
+        EncodeContext& ctx;
+        bool operator()(const Handshake& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::Handshake));
+            w.U8(m.protocolVersion);
+            return WriteShortString(w, m.applicationName, ctx, "application name");
+        }
+        bool operator()(const Welcome& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::Welcome));
+            w.U64(static_cast<uint64_t>(m.serverTime));
+            return true;
+        }
+        bool operator()(const Refuse& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::Refuse));
+            w.U8(static_cast<uint8_t>(m.reason));
+            return WriteShortString(w, m.message, ctx, "refusal text");
+        }
+        bool operator()(const OperationRequest& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::OperationRequest));
+            w.U8(m.operationCode);
+            w.U8(m.parameters ? 1 : 0);
+            return !m.parameters || WriteMap(w, *m.parameters, ctx);
+        }
+        bool operator()(const OperationResponse& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::OperationResponse));
+            w.U8(m.operationCode);
+            w.U16(static_cast<uint16_t>(m.returnCode));
+            if (!WriteShortString(w, m.debugMessage, ctx, "debug message")) return false;
+            return WriteMap(w, m.parameters, ctx);
+        }
+        bool operator()(const EventData& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::Event));
+            w.U8(m.code);
+            return WriteMap(w, m.parameters, ctx);
+        }
+        bool operator()(const Ping& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::Ping));
+            w.U32(m.stamp);
+            return true;
+        }
+        bool operator()(const Pong& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::Pong));
+            w.U32(m.stamp);
+            w.U64(static_cast<uint64_t>(m.serverTime));
+            return true;
+        }
+        bool operator()(const TimeRequest& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::TimeRequest));
+            w.U32(m.stamp);
+            return true;
+        }
+        bool operator()(const TimeAnswer& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::TimeAnswer));
+            w.U32(m.stamp);
+            w.U64(static_cast<uint64_t>(m.serverTime));
+            return true;
+        }
+        bool operator()(const DisconnectNotice& m) {
+            w.U8(static_cast<uint8_t>(FrameKind::Disconnect));
+            w.U8(static_cast<uint8_t>(m.reason));
+            return WriteShortString(w, m.message, ctx, "disconnect text");
+        }
+    };
+    return std::visit(Visitor{w, ctx}, message);
+}
+
+// ---------------------------------------------------------------- reading
+
+class Reader {
+public:
+    Reader(std::span<const uint8_t> in, const CodecOptions& options, std::string* error)
+        : p_(in.data()), end_(in.data() + in.size()), options_(options), error_(error) {}
+
+    size_t Remaining() const { return static_cast<size_t>(end_ - p_); }
+    bool AtEnd() const { return p_ == end_; }
+
+    [[gnu::noinline, gnu::cold]] bool Fail(std::string text) {
+        if (error_ && !failed_) *error_ = std::move(text);
+        failed_ = true;
+        return false;
+    }
+    [[gnu::noinline, gnu::cold]] bool Truncated(const char* what) { return Fail(std::string("truncated ") + what); }
+    bool Need(size_t n, const char* what) {
+        if (Remaining() < n) [[unlikely]] return Truncated(what);
+        return true;
+    }
+    uint8_t U8() { return *p_++; }
+    uint16_t U16() {
+        uint16_t v = static_cast<uint16_t>((p_[0] << 8) | p_[1]);
+        p_ += 2;
+        return v;
+    }
+    uint32_t U32() {
+        uint32_t v;
+        std::memcpy(&v, p_, 4);
+        p_ += 4;
+        return __builtin_bswap32(v);
+    }
+    uint64_t U64() {
+        uint64_t v;
+        std::memcpy(&v, p_, 8);
+        p_ += 8;
+        return __builtin_bswap64(v);
+    }
+    const uint8_t* Take(size_t n) {
+        const uint8_t* at = p_;
+        p_ += n;
+        return at;
+    }
+
+    // A u32 count of elements each at least `minSize` bytes long, checked against what is left.
+    bool Count(uint32_t& count, size_t minSize, const char* what) {
+        if (!Need(4, what)) return false;
+        count = U32();
+        if (minSize > 0 && count > Remaining() / minSize) [[unlikely]] return BadCount(count, what);
+        return true;
+    }
+    [[gnu::noinline, gnu::cold]] bool BadCount(uint32_t count, const char* what) {
+        return Fail(std::string("bad count ") + std::to_string(count) + " for " + what + ": only " +
+                    std::to_string(Remaining()) + " bytes left");
+    }
+
+    bool ShortString(std::string& out, const char* what) {
+        if (!Need(2, what)) return false;
+        uint16_t n = U16();
+        if (!Need(n, what)) return false;
+        out.assign(reinterpret_cast<const char*>(Take(n)), n);
+        return true;
+    }
+
+    bool ReadValue(Value& out, int depth);
+    bool ReadRowBody(Row& row, int depth);
+    bool ReadMap(ParameterMap& map);
+
+    const CodecOptions& options() const { return options_; }
+
+private:
+    const uint8_t* p_;
+    const uint8_t* end_;
+    const CodecOptions& options_;
+    std::string* error_;
+    bool failed_ = false;
+};
+
+bool Reader::ReadRowBody(Row& row, int depth) {
+    if (depth > options_.maxDepth) return Fail("rows nested deeper than " + std::to_string(options_.maxDepth));
+    uint32_t count;
+    if (!Count(count, 1, "row")) return false;
+    // Grow with what was actually read: reserving the claimed count at every nesting
+    // level could hold depth times the input in memory before a byte of it is checked.
+    if (count <= kReserveLimit) {
+        row.resize(count);
+        for (Value& item : row) {
+            if (!ReadValue(item, depth)) return false;
+        }
+        return true;
+    }
+    row.reserve(kReserveLimit);
+    for (uint32_t i = 0; i < count; ++i) {
+        if (!ReadValue(row.emplace_back(), depth)) return false;
+    }
+    return true;
+}
+
+bool Reader::ReadValue(Value& out, int depth) {
+    if (!Need(1, "value tag")) return false;
+    uint8_t tag = U8();
+    switch (tag) {
+        case kNull: out = Value(); return true;
+        case kByte:
+            if (!Need(1, "byte")) return false;
+            Access::Scalar(out, ValueType::Byte, U8());
+            return true;
+        case kBool: {
+            if (!Need(1, "bool")) return false;
+            uint8_t b = U8();
+            if (b > 1) return Fail("bad bool byte " + std::to_string(b));
+            Access::Scalar(out, ValueType::Bool, b == 1);
+            return true;
+        }
+        case kInt16:
+            if (!Need(2, "int16")) return false;
+            Access::Scalar(out, ValueType::Int16, static_cast<int16_t>(U16()));
+            return true;
+        case kInt32:
+            if (!Need(4, "int32")) return false;
+            Access::Scalar(out, ValueType::Int32, static_cast<int32_t>(U32()));
+            return true;
+        case kInt64:
+            if (!Need(8, "int64")) return false;
+            Access::Scalar(out, ValueType::Int64, static_cast<int64_t>(U64()));
+            return true;
+        case kFloat:
+            if (!Need(4, "float")) return false;
+            Access::Scalar(out, ValueType::Float, std::bit_cast<float>(U32()));
+            return true;
+        case kDouble:
+            if (!Need(8, "double")) return false;
+            Access::Scalar(out, ValueType::Double, std::bit_cast<double>(U64()));
+            return true;
+        case kString: {
+            uint32_t n;
+            if (!Count(n, 1, "string")) return false;
+            Access::String(out, Take(n), n);
+            return true;
+        }
+        case kByteArray: {
+            uint32_t n;
+            if (!Count(n, 1, "byte array")) return false;
+            const uint8_t* at = Take(n);
+            out = Value::ByteArray(Bytes(at, at + n));
+            return true;
+        }
+        case kInt32Array: {
+            uint32_t n;
+            if (!Count(n, 4, "int32 array")) return false;
+            std::vector<int32_t> a(n);
+            for (auto& x : a) x = static_cast<int32_t>(U32());
+            out = Value::Int32Array(std::move(a));
+            return true;
+        }
+        case kInt64Array: {
+            uint32_t n;
+            if (!Count(n, 8, "int64 array")) return false;
+            std::vector<int64_t> a(n);
+            for (auto& x : a) x = static_cast<int64_t>(U64());
+            out = Value::Int64Array(std::move(a));
+            return true;
+        }
+        case kRow: return ReadRowBody(Access::EmptyRow(out), depth + 1);
+        case kRowArray: {
+            if (depth + 1 > options_.maxDepth) {
+                return Fail("rows nested deeper than " + std::to_string(options_.maxDepth));
+            }
+            uint32_t n;
+            if (!Count(n, 4, "row array")) return false;
+            std::vector<Row>& rows = Access::EmptyRows(out);
+            rows.reserve(std::min<uint32_t>(n, kReserveLimit));
+            for (uint32_t i = 0; i < n; ++i) {
+                if (!ReadRowBody(rows.emplace_back(), depth + 2)) return false;
+            }
+            return true;
+        }
+        case kCustom: {
+            if (!Need(1, "custom type code")) return false;
+            uint8_t code = U8();
+            uint32_t n;
+            if (!Count(n, 1, "custom value")) return false;
+            std::span<const uint8_t> bytes(Take(n), n);
+            auto data = std::make_shared<CustomData>();
+            data->code = code;
+            data->bytes.assign(bytes.begin(), bytes.end());
+            data->hasBytes = true;
+            const CustomTypeRegistry::Entry* entry = options_.registry ? options_.registry->Find(code) : nullptr;
+            if (entry) {
+                std::optional<std::any> object = entry->deserialize(bytes);
+                if (!object) {
+                    return Fail("custom type " + std::to_string(code) + " rejected its " + std::to_string(n) +
+                                " bytes");
+                }
+                data->object = std::move(*object);
+                data->equals = entry->equals;
+            }
+            out = Value::FromCustomData(std::move(data));
+            return true;
+        }
+        default: return Fail("unknown value tag " + std::to_string(tag));
+    }
+}
+
+bool Reader::ReadMap(ParameterMap& map) {
+    if (!Need(2, "parameter count")) return false;
+    uint16_t count = U16();
+    if (count > kMaxMapEntries) return Fail("parameter map claims " + std::to_string(count) + " entries");
+    if (count > Remaining() / 2) {
+        return Fail("bad count " + std::to_string(count) + " for parameter map: only " +
+                    std::to_string(Remaining()) + " bytes left");
+    }
+    map.Clear();
+    map.Reserve(count);
+    bool seen[256] = {};
+    for (uint16_t i = 0; i < count; ++i) {
+        if (!Need(1, "parameter key")) return false;
+        uint8_t key = U8();
+        if (seen[key]) return Fail("duplicate parameter key " + std::to_string(key));
+        seen[key] = true;
+        map.AppendUnchecked(key, Value());
+        if (!ReadValue(map.LastValue(), 1)) return false;
+    }
+    return true;
+}
+
+bool ReadReason(Reader& r, DisconnectReason& reason) {
+    if (!r.Need(1, "reason")) return false;
+    uint8_t b = r.U8();
+    if (b > static_cast<uint8_t>(DisconnectReason::UnknownApplication)) {
+        return r.Fail("unknown disconnect reason " + std::to_string(b));
+    }
+    reason = static_cast<DisconnectReason>(b);
+    return true;
+}
+
+bool ReadBody(Reader& r, Message& out) {
+    if (!r.Need(1, "frame kind")) return false;
+    uint8_t kind = r.U8();
+    switch (static_cast<FrameKind>(kind)) {
+        case FrameKind::Handshake: {
+            Handshake m;
+            if (!r.Need(1, "handshake")) return false;
+            m.protocolVersion = r.U8();
+            if (!r.ShortString(m.applicationName, "application name")) return false;
+            out = std::move(m);
+            return true;
+        }
+        case FrameKind::Welcome: {
+            if (!r.Need(8, "welcome")) return false;
+            out = Welcome{static_cast<int64_t>(r.U64())};
+            return true;
+        }
+        case FrameKind::Refuse: {
+            Refuse m;
+            if (!ReadReason(r, m.reason) || !r.ShortString(m.message, "refusal text")) return false;
+            out = std::move(m);
+            return true;
+        }
+        case FrameKind::OperationRequest: {
+            OperationRequest m;
+            if (!r.Need(2, "operation request")) return false;
+            m.operationCode = r.U8();
+            uint8_t hasMap = r.U8();
+            if (hasMap > 1) return r.Fail("bad parameter flag " + std::to_string(hasMap));
+            if (hasMap) {
+                m.parameters.emplace();
+                if (!r.ReadMap(*m.parameters)) return false;
+            }
+            out = std::move(m);
+            return true;
+        }
+        case FrameKind::OperationResponse: {
+            OperationResponse m;
+            if (!r.Need(3, "operation response")) return false;
+            m.operationCode = r.U8();
+            m.returnCode = static_cast<int16_t>(r.U16());
+            if (!r.ShortString(m.debugMessage, "debug message") || !r.ReadMap(m.parameters)) return false;
+            out = std::move(m);
+            return true;
+        }
+        case FrameKind::Event: {
+            EventData m;
+            if (!r.Need(1, "event")) return false;
+            m.code = r.U8();
+            if (!r.ReadMap(m.parameters)) return false;
+            out = std::move(m);
+            return true;
+        }
+        case FrameKind::Ping:
+            if (!r.Need(4, "ping")) return false;
+            out = Ping{r.U32()};
+            return true;
+        case FrameKind::Pong: {
+            if (!r.Need(12, "pong")) return false;
+            Pong m;
+            m.stamp = r.U32();
+            m.serverTime = static_cast<int64_t>(r.U64());
+            out = m;
+            return true;
+        }
+        case FrameKind::TimeRequest:
+            if (!r.Need(4, "time request")) return false;
+            out = TimeRequest{r.U32()};
+            return true;
+        case FrameKind::TimeAnswer: {
+            if (!r.Need(12, "time answer")) return false;
+            TimeAnswer m;
+            m.stamp = r.U32();
+            m.serverTime = static_cast<int64_t>(r.U64());
+            out = m;
+            return true;
+        }
+        case FrameKind::Disconnect: {
+            DisconnectNotice m;
+            if (!ReadReason(r, m.reason) || !r.ShortString(m.message, "disconnect text")) return false;
+            out = std::move(m);
+            return true;
+        }
+    }
+    return r.Fail("unknown frame kind " + std::to_string(kind));
+}
+
+}  // namespace
+
+bool EncodeValue(const Value& value, Bytes& out, const CodecOptions& options, std::string* error) {
+    size_t before = out.size();
+    Writer w(out);
+    EncodeContext ctx{options, error};
+    if (!WriteValue(w, value, ctx, 0)) {
+        out.resize(before);
+        return false;
+    }
+    w.Finish();
+    return true;
+}
+
+bool EncodeParameterMap(const ParameterMap& map, Bytes& out, const CodecOptions& options, std::string* error) {
+    size_t before = out.size();
+    Writer w(out);
+    EncodeContext ctx{options, error};
+    if (!WriteMap(w, map, ctx)) {
+        out.resize(before);
+        return false;
+    }
+    w.Finish();
+    return true;
+}
+
+bool EncodeFrame(const Message& message, Bytes& out, const CodecOptions& options, std::string* error) {
+    size_t before = out.size();
+    Writer w(out);
+    EncodeContext ctx{options, error};
+    w.U32(0);
+    if (!WriteBody(w, message, ctx)) {
+        out.resize(before);
+        return false;
+    }
+    size_t body = w.Size() - before - kFrameHeaderSize;
+    if (body > options.maxFrameSize) {
+        out.resize(before);
+        return ctx.Fail("frame of " + std::to_string(body) + " bytes is over the limit of " +
+                        std::to_string(options.maxFrameSize));
+    }
+    w.PatchU32(before, static_cast<uint32_t>(body));
+    w.Finish();
+    return true;
+}
+
+bool DecodeValue(std::span<const uint8_t> in, Value& out, const CodecOptions& options, std::string* error) {
+    Reader r(in, options, error);
+    if (!r.ReadValue(out, 0)) return false;
+    if (!r.AtEnd()) return r.Fail(std::to_string(r.Remaining()) + " trailing bytes after the value");
+    return true;
+}
+
+bool DecodeFrameBody(std::span<const uint8_t> body, Message& out, const CodecOptions& options,
+                     std::string* error) {
+    Reader r(body, options, error);
+    if (!ReadBody(r, out)) return false;
+    if (!r.AtEnd()) return r.Fail(std::to_string(r.Remaining()) + " trailing bytes inside the frame");
+    return true;
+}
+
+FrameDecoder::FrameDecoder(CodecOptions options) : options_(options) {}
+
+void FrameDecoder::Feed(const uint8_t* data, size_t size) {
+    if (failed_ || size == 0) return;
+    if (readPos_ > 0 && readPos_ >= buffer_.size() / 2) {
+        buffer_.erase(buffer_.begin(), buffer_.begin() + static_cast<std::ptrdiff_t>(readPos_));
+        readPos_ = 0;
+    }
+    buffer_.insert(buffer_.end(), data, data + size);
+}
+
+FrameDecoder::Result FrameDecoder::Next(Message& out) {
+    if (failed_) return Result::Error;
+    size_t available = buffer_.size() - readPos_;
+    if (available < kFrameHeaderSize) return Result::NeedMore;
+    uint32_t length;
+    std::memcpy(&length, buffer_.data() + readPos_, 4);
+    length = __builtin_bswap32(length);
+    if (length == 0) {
+        failed_ = true;
+        error_ = "empty frame";
+        return Result::Error;
+    }
+    if (length > options_.maxFrameSize) {
+        failed_ = true;
+        error_ = "frame of " + std::to_string(length) + " bytes is over the limit of " +
+                 std::to_string(options_.maxFrameSize);
+        return Result::Error;
+    }
+    if (available - kFrameHeaderSize < length) return Result::NeedMore;
+    std::span<const uint8_t> body(buffer_.data() + readPos_ + kFrameHeaderSize, length);
+    readPos_ += kFrameHeaderSize + length;
+    if (!DecodeFrameBody(body, out, options_, &error_)) {
+        failed_ = true;
+        return Result::Error;
+    }
+    if (readPos_ == buffer_.size()) {
+        buffer_.clear();
+        readPos_ = 0;
+    }
+    return Result::Message;
+}
+
+std::string DescribeMessage(const Message& message) {
+    struct Visitor {
+        std::string operator()(const Handshake& m) {
+            return "Handshake(v" + std::to_string(m.protocolVersion) + ", \"" + m.applicationName + "\")";
+        }
+        std::string operator()(const Welcome& m) { return "Welcome(" + std::to_string(m.serverTime) + ")"; }
+        std::string operator()(const Refuse& m) {
+            return std::string("Refuse(") + DisconnectReasonName(m.reason) + ", \"" + m.message + "\")";
+        }
+        std::string operator()(const OperationRequest& m) {
+            return "OperationRequest(" + std::to_string(m.operationCode) + ", " +
+                   (m.parameters ? m.parameters->ToString() : std::string("no parameters")) + ")";
+        }
+        std::string operator()(const OperationResponse& m) {
+            return "OperationResponse(" + std::to_string(m.operationCode) + ", " + std::to_string(m.returnCode) +
+                   ", \"" + m.debugMessage + "\", " + m.parameters.ToString() + ")";
+        }
+        std::string operator()(const EventData& m) {
+            return "Event(" + std::to_string(m.code) + ", " + m.parameters.ToString() + ")";
+        }
+        std::string operator()(const Ping& m) { return "Ping(" + std::to_string(m.stamp) + ")"; }
+        std::string operator()(const Pong& m) {
+            return "Pong(" + std::to_string(m.stamp) + ", " + std::to_string(m.serverTime) + ")";
+        }
+        std::string operator()(const TimeRequest& m) { return "TimeRequest(" + std::to_string(m.stamp) + ")"; }
+        std::string operator()(const TimeAnswer& m) {
+            return "TimeAnswer(" + std::to_string(m.stamp) + ", " + std::to_string(m.serverTime) + ")";
+        }
+        std::string operator()(const DisconnectNotice& m) {
+            return std::string("Disconnect(") + DisconnectReasonName(m.reason) + ", \"" + m.message + "\")";
+        }
+    };
+    return std::visit(Visitor{}, message);
+}
+
+}  // namespace engine::peer
