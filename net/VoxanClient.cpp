@@ -1,0 +1,443 @@
+#include "net/VoxanClient.h"
+
+#include <cfloat>
+#include <chrono>
+
+#include "core/Log.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
+#include "engine/system/Application.h"
+#include "net/PacketDecoder.h"
+#include "net/PacketsReceiver.h"
+
+using engine::peer::PeerState;
+using engine::peer::StatusCode;
+
+ENGINE_COMPONENT(VoxanClient)
+
+engine::Ptr<VoxanClient> VoxanClient::Instance;
+std::string VoxanClient::ServerIP;
+int VoxanClient::ServerPort = 4530;
+VoxanClient::Protocol VoxanClient::ServerProtocol = VoxanClient::Protocol::Tcp;
+engine::peer::PeerSettings VoxanClient::TransportSettings = [] {
+    engine::peer::PeerSettings s;
+    s.pingIntervalMs = VoxanClient::PingInterval;
+    s.disconnectTimeoutMs = VoxanClient::DisconnectTimeout;
+    return s;
+}();
+
+namespace {
+
+VoxanClient::MessageDispatcher& Dispatcher() {
+    static VoxanClient::MessageDispatcher dispatcher = &VoxanClient::DefaultMessageDispatch;
+    return dispatcher;
+}
+std::atomic<int> gServiceSleepMs{VoxanClient::packetsThreadSleepTime};
+std::function<uint32_t()>& TickSource() {
+    static std::function<uint32_t()> source;
+    return source;
+}
+
+// The offline reason of each status that ends or refuses a connection.
+const char* ReasonFor(StatusCode status) {
+    switch (status) {
+        case StatusCode::SecurityExceptionOnConnect:
+            return "Security Exception on connect.\nMost likely, the policy request failed.\nIs Voxan and the Policy App running?";
+        case StatusCode::ExceptionOnConnect: return "Connection failed.\nIs the server online? Firewall open?";
+        case StatusCode::Exception:
+            return "Communication terminated by Exception.\nProbably the server shutdown locally.\nOr the network connection terminated.";
+        case StatusCode::ExceptionOnReceive: return "Connection lost or server did not get responses in time.";
+        case StatusCode::TimeoutDisconnect:
+            return "Disconnect due to timeout.\nProbably the server shutdown locally.\nOr the network connection terminated.";
+        case StatusCode::DisconnectByServer: return "Timeout Disconnect by server.\nThe server did not get responses in time.";
+        case StatusCode::DisconnectByServerUserLimit:
+            return "Server reached it's user limit.\nThe server is currently not accepting connections.\nThe license does not allow it.";
+        case StatusCode::DisconnectByServerLogic:
+            return "Disconnect by server.\nThe servers logic (application) disconnected this client for some reason.";
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
+// ---- static ----
+
+void VoxanClient::Init(const std::string& server) {
+    engine::World* world = engine::World::Current();
+    if (!world) {
+        Log::error("VoxanClient.Init: no world");
+        return;
+    }
+    if (world->Find("VoxanClient")) {
+        Log::warning("VoxanClient Instance found, no need to create one more");
+        return;
+    }
+    if (!server.empty()) ServerIP = server;
+    world->CreateGameObject("VoxanClient")->AddComponent<VoxanClient>();
+}
+
+void VoxanClient::SetMessageDispatcher(MessageDispatcher dispatcher) {
+    Dispatcher() = dispatcher ? std::move(dispatcher) : MessageDispatcher(&VoxanClient::DefaultMessageDispatch);
+}
+
+void VoxanClient::DefaultMessageDispatch(const PeerPacket& packet) {
+    if (const auto* event = packet.Event()) {
+        PacketDecoder::DecodeEvent(*event);
+    } else if (const auto* response = packet.Response()) {
+        PacketDecoder::DecodeResponse(*response);
+    }
+}
+
+void VoxanClient::SetServiceSleepForTests(int milliseconds) { gServiceSleepMs = milliseconds < 0 ? 0 : milliseconds; }
+void VoxanClient::SetTickSourceForTests(std::function<uint32_t()> ticks) { TickSource() = std::move(ticks); }
+
+uint32_t VoxanClient::currentTicks() {
+    if (TickSource()) return TickSource()();
+    auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now().time_since_epoch());
+    return static_cast<uint32_t>(ms.count());
+}
+
+// ---- lifetime ----
+
+VoxanClient::~VoxanClient() { stopServiceThread(); }
+
+void VoxanClient::Start() {
+    Instance = engine::Ptr<VoxanClient>(this);
+    engine::DontDestroyOnLoad(GetGameObject());
+    engine::Application::SetRunInBackground(true);
+
+    peerPacketsQueue.autoresize = true;
+    packetsQueue.autoresize = true;
+    _peer = std::make_unique<engine::peer::Peer>(*this, TransportSettings);
+    _peer->RegisterType<Point>(PointTypeCode, &VoxanClient::SerializePoint, &VoxanClient::DeserializePoint);
+    Connect();
+    serviceRunning = true;
+    serviceThread = std::thread([this] { packetsThread(); });
+}
+
+void VoxanClient::OnApplicationQuit() {
+    if (VoxanClient* client = Instance.Get()) {
+        client->Disconnect();
+        Instance.Reset();
+        client->serviceRunning = false;
+    }
+}
+
+void VoxanClient::OnDestroy() {
+    if (Instance.Get() == this) Instance.Reset();
+    stopServiceThread();
+}
+
+void VoxanClient::stopServiceThread() {
+    serviceRunning = false;
+    if (serviceThread.joinable()) serviceThread.join();
+}
+
+// ---- connection ----
+
+std::string VoxanClient::OfflineReason() const {
+    std::lock_guard lock(peerLock);
+    return offlineReason;
+}
+
+size_t VoxanClient::QueuedMessageCount() {
+    std::lock_guard lock(handOverLock);
+    return static_cast<size_t>(packetsQueue.Size());
+}
+
+PeerState VoxanClient::GetPeerState() const { return _peer ? _peer->State() : PeerState::Disconnected; }
+
+void VoxanClient::Connect() {
+    std::lock_guard lock(peerLock);
+    offlineReason.clear();
+    _peer->SetSettings(TransportSettings);  // a changed CA file or policy applies from this attempt on
+    std::string address = ServerIP + ":" + std::to_string(ServerPort);
+    if (_peer->Connect(address, ApplicationName)) return;
+    if (_peer->State() != PeerState::Disconnected) {
+        Log::warning("VoxanClient.Connect - the peer is busy ({0}); nothing started",
+                     engine::peer::PeerStateName(_peer->State()));
+        return;
+    }
+    // A malformed address never reaches the peer's thread: report it as the failed
+    // connection it is, so the login scene sees the loss and its reason.
+    Log::error("VoxanClient.Connect - cannot connect to '{0}'", address);
+    offlineReason = ReasonFor(StatusCode::ExceptionOnConnect);
+    peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Disconnected));
+}
+
+void VoxanClient::Disconnect() {
+    std::lock_guard lock(peerLock);
+    if (!_peer) return;
+    if (_connected) {
+        _peer->Disconnect();
+    } else if (reconnectingInProgress) {
+        reconnectingInProgress = false;
+        _peer->StopThread();
+    }
+}
+
+void VoxanClient::Reconnect(const std::string& server) {
+    std::lock_guard lock(peerLock);
+    if (reconnectingInProgress) {
+        StartRoutine(WaitForReconnecting(server));
+        return;
+    }
+    reconnectingInProgress = true;
+    ServerIP = server;
+    beginReconnect(server);
+}
+
+void VoxanClient::beginReconnect(const std::string&) {
+    switch (_peer->State()) {
+        case PeerState::Disconnected:
+            Connect();
+            reconnectingInProgress = false;
+            break;
+        case PeerState::Connected:
+            _peer->Disconnect();
+            StartRoutine(WaitForDisconnect());
+            break;
+        case PeerState::Disconnecting: StartRoutine(WaitForDisconnect()); break;
+        case PeerState::Connecting:
+            _peer->StopThread();
+            StartRoutine(WaitWhileConnecting());
+            break;
+        case PeerState::InitializingApplication:
+            // The application handshake is under way: wait for its outcome rather than
+            // leaving the reconnection pending for good.
+            StartRoutine(WaitWhileConnecting());
+            break;
+    }
+}
+
+engine::Routine VoxanClient::WaitForReconnecting(std::string server) {
+    while (reconnectingInProgress) co_await engine::NextFrame{};
+    Reconnect(server);
+}
+
+engine::Routine VoxanClient::WaitForDisconnect() {
+    while (GetPeerState() != PeerState::Disconnected) co_await engine::NextFrame{};
+    Connect();
+    reconnectingInProgress = false;
+}
+
+engine::Routine VoxanClient::WaitWhileConnecting() {
+    while (GetPeerState() == PeerState::Connecting || GetPeerState() == PeerState::InitializingApplication)
+        co_await engine::NextFrame{};
+    std::lock_guard lock(peerLock);
+    switch (_peer->State()) {
+        case PeerState::Connected:
+            _peer->Disconnect();
+            StartRoutine(WaitForDisconnect());
+            break;
+        case PeerState::Disconnecting: StartRoutine(WaitForDisconnect()); break;
+        default:
+            Connect();
+            reconnectingInProgress = false;
+            break;
+    }
+}
+
+void VoxanClient::peerSend(OperationCode code, const engine::peer::ParameterMap* parameters, bool reliable) {
+    if (!_connected) return;  // dropped: nothing is kept for a later connection
+    std::lock_guard lock(peerLock);
+    _peer->SendOperation(static_cast<uint8_t>(code), parameters, reliable);
+}
+
+void VoxanClient::SendCombatLoadComplete() {
+    m_isMessageQueueRunning = true;
+    peerSend(OperationCode::CombatLoadComplete, nullptr, true);
+}
+
+// ---- service thread ----
+
+void VoxanClient::packetsThread() {
+    while (serviceRunning.load()) {
+        {
+            std::lock_guard lock(peerLock);
+            try {
+                updatePeer();
+                if (!peerPacketsQueue.IsEmpty()) {
+                    std::unique_lock handOver(handOverLock, std::defer_lock);
+                    // Against the system clock on purpose: this form waits in pthread_mutex_timedlock,
+                    // which ThreadSanitizer understands; the steady-clock form does not.
+                    auto deadline = std::chrono::system_clock::now() + std::chrono::milliseconds(packetsQueueLockWaitTime);
+                    if (handOver.try_lock_until(deadline)) {
+                        while (!peerPacketsQueue.IsEmpty()) packetsQueue.Push(peerPacketsQueue.Pop());
+                    } else if (curPacketsQueueWaitTime.load() >= 0) {
+                        curPacketsQueueWaitTime += 100;
+                        timeSinceLastTickChecking += 100000;
+                    }
+                }
+                if (curPacketsQueueWaitTime.load() >= 0 && (curPacketsQueueWaitTime += 80) > maxPacketsQueueWaitTime) {
+                    curPacketsQueueWaitTime = -1;
+                    peerPacketsQueue.Clear();
+                    Disconnect();
+                    offlineReason = "AFK detected";
+                }
+                timeSinceLastTickChecking += 80000;
+            } catch (const std::exception& e) {
+                Log::error("VoxanClient.packetsThread - {0}", e.what());
+            }
+        }
+        int sleepMs = gServiceSleepMs.load();
+        if (sleepMs > 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(sleepMs));
+        } else {
+            std::this_thread::yield();
+        }
+    }
+}
+
+void VoxanClient::updatePeer() {
+    _peer->Service();
+    if (timeSinceLastTickChecking > tickCheckingInterval) {
+        timeSinceLastTickChecking = 0;
+        uint32_t t = currentTicks();
+        // The tick count went backwards: it wrapped, and the peer's server clock,
+        // which counts from it, must be fetched again.
+        if (t < _prevTicks) _peer->FetchServerTimestamp();
+        _prevTicks = t;
+    }
+}
+
+void VoxanClient::DebugReturn(engine::peer::DebugLevel, const std::string&) {}
+
+void VoxanClient::OnEvent(const engine::peer::EventData& event) { peerPacketsQueue.Push(PeerPacket::Of(event)); }
+
+void VoxanClient::OnOperationResponse(const engine::peer::OperationResponse& response) {
+    peerPacketsQueue.Push(PeerPacket::Of(response));
+}
+
+void VoxanClient::OnStatusChanged(StatusCode status) {
+    switch (status) {
+        case StatusCode::Connect:
+            _connected = true;
+            _prevTicks = currentTicks();
+            timeSinceLastTickChecking = 0;
+            peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Connected));
+            return;
+        case StatusCode::Disconnect:
+            _connected = false;
+            timeSinceLastTickChecking = -FLT_MAX;  // no clock check until the next connection
+            peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Disconnected));
+            return;
+        default:
+            if (const char* reason = ReasonFor(status)) offlineReason = reason;
+            return;
+    }
+}
+
+// ---- main thread ----
+
+void VoxanClient::Update() {
+    std::lock_guard lock(handOverLock);
+    if (_connected) curPacketsQueueWaitTime = 0;
+    if (!packetsQueue.IsEmpty() && m_isMessageQueueRunning) packetsQueueProcessing();
+}
+
+void VoxanClient::packetsQueueProcessing() {
+    while (!packetsQueue.IsEmpty() && m_isMessageQueueRunning) {
+        PeerPacket packet = packetsQueue.Pop();
+        try {
+            switch (packet.kind) {
+                case static_cast<int32_t>(PeerPacketKind::Event):
+                case static_cast<int32_t>(PeerPacketKind::OperationResponse): Dispatcher()(packet); break;
+                case static_cast<int32_t>(PeerPacketKind::Connected): PacketsReceiver::OnConnectionEstablished(); break;
+                case static_cast<int32_t>(PeerPacketKind::Disconnected): PacketsReceiver::OnConnectionLost(); break;
+                default: Log::warning("VoxanClient.packetsQueueProcessing WTF - args[0]={0} ?", packet.kind); break;
+            }
+        } catch (const std::exception& e) {
+            // This record is lost; the ones behind it wait for the next frame.
+            Log::error("VoxanClient.packetsQueueProcessing - {0}", e.what());
+            return;
+        }
+    }
+}
+
+// ---- protocol conversions ----
+
+ObjectProperty VoxanClient::ConvertEnum(ParameterKey key) {
+    using K = ParameterKey;
+    using P = ObjectProperty;
+    switch (key) {
+        case K::Guid: return P::Guid;
+        case K::Name: return P::Name;
+        case K::ModelId: return P::ModelId;
+        case K::AvatarId: return P::AvatarId;
+        case K::TemplateId: return P::TemplateId;
+        case K::OwnerGuid: return P::OwnerGuid;
+        case K::Flags: return P::Flags;
+        case K::TeamNumber: return P::TeamNumber;
+        case K::Level: return P::Level;
+        case K::Experience: return P::Experience;
+        case K::LevelExperience: return P::LevelExperience;
+        case K::Health: return P::Health;
+        case K::MaxHealth: return P::MaxHealth;
+        case K::BaseMinDamage: return P::MinDamage;
+        case K::BaseMaxDamage: return P::MaxDamage;
+        case K::MinDamage: return P::MinDamageMod;
+        case K::MaxDamage: return P::MaxDamageMod;
+        case K::BaseSpeed: return P::Speed;
+        case K::Speed: return P::SpeedMod;
+        case K::TurnShots: return P::TurnShots;
+        case K::BaseSightRange: return P::SightRange;
+        case K::SightRange: return P::SightRangeMod;
+        case K::BaseShootRange: return P::ShootRange;
+        case K::ShootRange: return P::ShootRangeMod;
+        case K::Money: return P::Money;
+        case K::Silver: return P::Silver;
+        case K::Diamonds: return P::Gold;
+        case K::DamageShield: return P::DamageShield;
+        case K::Class: return P::Class;
+        case K::LightShotRadius: return P::LightShotRadius;
+        case K::SplashShotRadius: return P::SplashShotRadius;
+        case K::Damage: return P::Damage;
+        case K::DamagePct: return P::DamagePct;
+        case K::HealthPct: return P::HealthPct;
+        case K::RepairKit: return P::RepairKit;
+        case K::RepairKitPct: return P::RepairKitPct;
+        case K::SkillPoints: return P::SkillPoints;
+        case K::State: return P::State;
+        case K::LightShotLifetime: return P::LightShotLifetime;
+        case K::DamageToNpcCoeff: return P::Damage2ObjectXCoef;
+        case K::PassiveAbilityType: return P::PassiveAbilityType;
+        case K::PassiveAbilityParam: return P::PassiveAbilityParam;
+        case K::DamageToHeavyCoeff: return P::Damage2HeavyCoef;
+        default: return P::Max;  // BaseHealth, BaseTurnShots, the cell, TargetGuid, ObjectType, MAX, slots
+    }
+}
+
+std::vector<engine::peer::Row> VoxanClient::ConvertCreatePacketData(const engine::peer::ParameterMap& parameters,
+                                                                    const std::vector<engine::peer::Row>* additional) {
+    std::vector<engine::peer::Row> rows;
+    rows.reserve(parameters.Size() + (additional ? additional->size() : 0));
+    for (const auto& [key, value] : parameters) {
+        ObjectProperty property = ConvertEnum(static_cast<ParameterKey>(key));
+        if (property == ObjectProperty::Max) continue;
+        rows.push_back({engine::peer::Value::Int32(static_cast<int32_t>(property)), value});
+    }
+    if (additional) rows.insert(rows.end(), additional->begin(), additional->end());
+    return rows;
+}
+
+void VoxanClient::SerializePoint(const Point& point, engine::peer::Bytes& out) {
+    for (int32_t v : {point.X, point.Y}) {
+        auto u = static_cast<uint32_t>(v);
+        out.push_back(static_cast<uint8_t>(u >> 24));
+        out.push_back(static_cast<uint8_t>(u >> 16));
+        out.push_back(static_cast<uint8_t>(u >> 8));
+        out.push_back(static_cast<uint8_t>(u));
+    }
+}
+
+std::optional<Point> VoxanClient::DeserializePoint(std::span<const uint8_t> bytes) {
+    if (bytes.size() != 8) return std::nullopt;
+    auto read = [&](size_t at) {
+        uint32_t u = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
+                     uint32_t{bytes[at + 3]};
+        return static_cast<int32_t>(u);
+    };
+    return Point(read(0), read(4));
+}

@@ -1,0 +1,139 @@
+#pragma once
+// The one connection of the process to the game server.
+//
+// Threads: the main thread runs Update (the drain), the senders, the reconnection
+// sequences, Connect, Disconnect and Reconnect. The service thread services the peer
+// every 50 ms under the peer lock; the peer's callbacks run there and push records into
+// peerPacketsQueue, which the thread moves into packetsQueue whenever it gets the
+// hand-over lock within 100 ms. The main thread holds the hand-over lock for the whole
+// of a frame's dispatch and may take the peer lock inside it (a handler that sends); the
+// bounded try on the service thread breaks that cycle.
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <span>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "battle/hexmap/Point.h"
+#include "core/FifoQueue.h"
+#include "engine/peer/Peer.h"
+#include "engine/scene/Component.h"
+#include "net/ObjectProperty.h"
+#include "net/PeerPacket.h"
+#include "net/VoxanProtocol.h"
+
+class VoxanClient final : public engine::Component, public engine::peer::IPeerListener, public VoxanProtocol {
+public:
+    ENGINE_TYPE_NAME(VoxanClient)
+
+    enum class Protocol { Tcp };
+
+    // The running client; set when it starts, cleared when the application quits.
+    static engine::Ptr<VoxanClient> Instance;
+    // Where to connect. The production address is deployment data: it has no built-in
+    // value and comes from the login scene's server choice (or the command line).
+    static std::string ServerIP;
+    static int ServerPort;
+    static Protocol ServerProtocol;
+    // Transport security of the connection (TLS, CA file, plain-text policy) and the
+    // peer's limits. Read when the client starts.
+    static engine::peer::PeerSettings TransportSettings;
+
+    static constexpr const char* ApplicationName = "RuduvEroviv";
+    static constexpr int PingInterval = 5000;
+    static constexpr int DisconnectTimeout = 60000;
+    static constexpr int maxPacketsQueueWaitTime = 900000;
+    static constexpr int packetsQueueLockWaitTime = 100;
+    static constexpr int packetsThreadSleepTime = 50;
+    static constexpr float tickCheckingInterval = 5;
+
+    // Creates the client once per process, on an object named "VoxanClient".
+    static void Init(const std::string& server);
+
+    // Key to property; ObjectProperty::Max for the keys that carry no property.
+    static ObjectProperty ConvertEnum(ParameterKey key);
+    // An object event's parameters as rows of (property, value), in arrival order,
+    // followed by the additional rows when given.
+    static std::vector<engine::peer::Row> ConvertCreatePacketData(const engine::peer::ParameterMap& parameters,
+                                                                   const std::vector<engine::peer::Row>* additional);
+    // The map cell's wire form: X then Y, each a big-endian 32-bit integer.
+    static void SerializePoint(const Point& point, engine::peer::Bytes& out);
+    static std::optional<Point> DeserializePoint(std::span<const uint8_t> bytes);
+
+    bool Connected() const { return _connected.load(); }
+    std::string OfflineReason() const;
+    bool IsMessageQueueRunning() const { return m_isMessageQueueRunning; }
+    // Records handed over to the main thread and not yet processed.
+    size_t QueuedMessageCount();
+    bool ReconnectingInProgress() const { return reconnectingInProgress; }
+    engine::peer::PeerState GetPeerState() const;
+
+    void Connect();
+    void Disconnect();
+    void Reconnect(const std::string& server);
+    void peerSend(OperationCode code, const engine::peer::ParameterMap* parameters, bool reliable);
+
+    // Resumes the processing of received messages (held since CombatLoad), then tells
+    // the server the battle scene is loaded.
+    void SendCombatLoadComplete();
+    // Stops processing received messages after the current one (CombatLoad does this).
+    void PauseMessageQueue() { m_isMessageQueueRunning = false; }
+
+    // The one entry point through which the drain hands over every received event and
+    // operation response (records of kinds 1 and 2). Tests may wrap it.
+    using MessageDispatcher = std::function<void(const PeerPacket&)>;
+    static void SetMessageDispatcher(MessageDispatcher dispatcher);
+    static void DefaultMessageDispatch(const PeerPacket& packet);
+
+    // Test seams: the length of the service thread's sleep, and the millisecond tick
+    // source of the clock-wrap check.
+    static void SetServiceSleepForTests(int milliseconds);
+    static void SetTickSourceForTests(std::function<uint32_t()> ticks);
+
+    ~VoxanClient() override;
+
+    // Peer callbacks: service thread, peer lock held.
+    void DebugReturn(engine::peer::DebugLevel level, const std::string& message) override;
+    void OnOperationResponse(const engine::peer::OperationResponse& response) override;
+    void OnStatusChanged(engine::peer::StatusCode status) override;
+    void OnEvent(const engine::peer::EventData& event) override;
+
+protected:
+    void Start() override;
+    void Update() override;
+    void OnApplicationQuit() override;
+    void OnDestroy() override;
+
+private:
+    void packetsThread();
+    void updatePeer();
+    void packetsQueueProcessing();
+    void stopServiceThread();
+    void beginReconnect(const std::string& server);
+    engine::Routine WaitForReconnecting(std::string server);
+    engine::Routine WaitForDisconnect();
+    engine::Routine WaitWhileConnecting();
+    static uint32_t currentTicks();
+
+    std::unique_ptr<engine::peer::Peer> _peer;
+    // Guards every call into the peer, peerPacketsQueue and OfflineReason. Re-entrant:
+    // Connect and Disconnect take it again when called from code that holds it.
+    mutable std::recursive_mutex peerLock;
+    // Guards packetsQueue. The service thread only tries it, for at most 100 ms.
+    std::timed_mutex handOverLock;
+    std::thread serviceThread;
+    std::atomic<bool> serviceRunning{false};
+
+    FifoQueue<PeerPacket> peerPacketsQueue{128};
+    FifoQueue<PeerPacket> packetsQueue{32};
+    std::atomic<bool> _connected{false};
+    bool m_isMessageQueueRunning = true;
+    std::string offlineReason;
+    std::atomic<int> curPacketsQueueWaitTime{-1};
+    uint32_t _prevTicks = 0;
+    float timeSinceLastTickChecking = 0;
+    std::atomic<bool> reconnectingInProgress{false};
+};
