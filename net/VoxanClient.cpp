@@ -5,6 +5,7 @@
 
 #include "core/Log.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/peer/Transport.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
@@ -153,17 +154,18 @@ void VoxanClient::Connect() {
     offlineReason.clear();
     _peer->SetSettings(TransportSettings);  // a changed CA file or policy applies from this attempt on
     std::string address = ServerIP + ":" + std::to_string(ServerPort);
-    if (_peer->Connect(address, ApplicationName)) return;
-    if (_peer->State() != PeerState::Disconnected) {
-        Log::warning("VoxanClient.Connect - the peer is busy ({0}); nothing started",
-                     engine::peer::PeerStateName(_peer->State()));
+    if (!engine::peer::ParseAddress(address)) {
+        // A malformed address never reaches the peer's thread: report it as the failed
+        // connection it is, so the login scene sees the loss and its reason.
+        Log::error("VoxanClient.Connect - cannot connect to '{0}'", address);
+        offlineReason = ReasonFor(StatusCode::ExceptionOnConnect);
+        peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Disconnected));
         return;
     }
-    // A malformed address never reaches the peer's thread: report it as the failed
-    // connection it is, so the login scene sees the loss and its reason.
-    Log::error("VoxanClient.Connect - cannot connect to '{0}'", address);
-    offlineReason = ReasonFor(StatusCode::ExceptionOnConnect);
-    peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Disconnected));
+    if (!_peer->Connect(address, ApplicationName)) {
+        Log::warning("VoxanClient.Connect - the peer is busy ({0}); nothing started",
+                     engine::peer::PeerStateName(_peer->State()));
+    }
 }
 
 void VoxanClient::Disconnect() {

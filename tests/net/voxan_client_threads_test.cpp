@@ -380,3 +380,16 @@ TEST_P(VoxanClientTest, AWrapOfTheTickCountRefetchesTheServerTime) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_P(VoxanClientTest, WithoutAServerAddressTheConnectionFailsVisibly) {
+    VoxanClient::ServerIP.clear();  // no built-in production address
+    VoxanClient* client = Start("");
+    ASSERT_NE(client, nullptr);
+    ASSERT_TRUE(RunUntil([&] { return !Connections().empty(); }));
+    EXPECT_EQ(Connections(), std::vector<std::string>{"down"});
+    EXPECT_EQ(client->OfflineReason(), "Connection failed.\nIs the server online? Firewall open?");
+}
+
+}  // namespace
