@@ -260,7 +260,8 @@ TEST_P(VoxanClientTest, AReconnectDuringAReconnectionWaitsAndUsesTheLaterAddress
     ASSERT_TRUE(RunUntilConnected(client));
     client->Reconnect("127.0.0.2");  // nobody listens there: this reconnection fails
     client->Reconnect("127.0.0.1");
-    ASSERT_TRUE(RunUntil([&] { return !client->ReconnectingInProgress() && client->Connected(); }));
+    // Connected() turns true on the service thread; the record reaches the main thread in a later frame.
+    ASSERT_TRUE(RunUntil([&] { return !client->ReconnectingInProgress() && RunUntilConnected(client); }));
     EXPECT_EQ(VoxanClient::ServerIP, "127.0.0.1");
     auto c = Connections();
     EXPECT_EQ(c.front(), "up");
