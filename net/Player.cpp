@@ -1,0 +1,5 @@
+#include "net/Player.h"
+
+#include "engine/content/ComponentRegistry.h"
+
+ENGINE_COMPONENT(Player)
