@@ -77,9 +77,9 @@ using ClipDecoder =
 struct AudioOptions {
     BackendKind backend = BackendKind::Silent;
     // Empty: the folder "sounds" of the world's content.
-    std::filesystem::path soundsDir;
+    std::filesystem::path soundsDir{};
     // Runs on the worker thread. Empty: DecodeClipFile.
-    ClipDecoder decoder;
+    ClipDecoder decoder{};
 };
 
 class AudioSystem {
