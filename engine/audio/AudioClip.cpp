@@ -93,6 +93,12 @@ std::shared_ptr<const AudioClip> DecodeWav(const std::filesystem::path& file, st
         error = std::string("unsupported sample format: ") + SDL_GetError();
         return nullptr;
     }
+    const size_t frameBytes = static_cast<size_t>(SDL_AUDIO_BITSIZE(spec.format) / 8) * spec.channels;
+    if (frameBytes == 0 || length / frameBytes > static_cast<size_t>(kMaxSeconds * spec.freq)) {
+        SDL_FreeWAV(buffer);
+        error = "longer than ten minutes";
+        return nullptr;
+    }
     std::vector<Uint8> work(static_cast<size_t>(length) * static_cast<size_t>(cvt.len_mult));
     std::memcpy(work.data(), buffer, length);
     SDL_FreeWAV(buffer);
