@@ -1,0 +1,45 @@
+#pragma once
+// A decoded sound: 32-bit float samples, interleaved when it has two channels.
+// Clips are immutable once built and shared between the sources that play them
+// and the audio thread, so they are handed around as shared_ptr<const AudioClip>.
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace engine::audio {
+
+class AudioClip {
+public:
+    // channels: 1 or 2; samples.size() must be a multiple of channels.
+    AudioClip(std::string name, int sampleRate, int channels, std::vector<float> samples);
+
+    // The resource name it was loaded by ("Effects/alarm_time"), or the name given.
+    const std::string& Name() const { return name_; }
+    int SampleRate() const { return sampleRate_; }
+    int Channels() const { return channels_; }
+    size_t Frames() const { return frames_; }
+    // Seconds at pitch 1.
+    double Length() const { return sampleRate_ > 0 ? static_cast<double>(frames_) / sampleRate_ : 0.0; }
+    const std::vector<float>& Samples() const { return samples_; }
+    // One sample; a mono clip answers the same value for either channel.
+    float Sample(size_t frame, int channel) const {
+        return samples_[frame * static_cast<size_t>(channels_) + (channels_ > 1 ? channel : 0)];
+    }
+
+private:
+    std::string name_;
+    int sampleRate_;
+    int channels_;
+    size_t frames_;
+    std::vector<float> samples_;
+};
+
+// Decodes an OGG Vorbis (.ogg) or RIFF WAVE (.wav) file, chosen by the extension.
+// Null with a reason in error when the file is missing, of another kind or damaged.
+// Safe to call from any thread.
+std::shared_ptr<const AudioClip> DecodeClipFile(const std::filesystem::path& file, std::string name,
+                                                std::string& error);
+
+}  // namespace engine::audio
