@@ -11,6 +11,7 @@
 #include <string_view>
 #include <thread>
 
+#include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/HeadlessBackend.h"
@@ -138,6 +139,8 @@ int main(int argc, char** argv) {
     engine::World world;
     world.SetContent(&content);
     world.SetBackend(&backend);
+    engine::audio::AudioSystem audio(
+        world, {.backend = engine::audio::ChooseBackend(options.headless, std::getenv("SDL_AUDIODRIVER"))});
     world.LoadScene(firstScene);
     engine::log::Info("hextanks " + engine::Application::Version() + " starting with scene '" + firstScene + "'");
 
