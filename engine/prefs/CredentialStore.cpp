@@ -1,0 +1,175 @@
+#include "engine/prefs/CredentialStore.h"
+
+#include <libsecret/secret.h>
+
+#include <algorithm>
+#include <mutex>
+
+#include "engine/system/Log.h"
+
+namespace engine::prefs {
+
+namespace {
+
+const SecretSchema* Schema() {
+    static const SecretSchema schema = [] {
+        SecretSchema s{};
+        s.name = "org.hextanks.Credential";
+        s.flags = SECRET_SCHEMA_NONE;
+        s.attributes[0].name = "application";
+        s.attributes[0].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        s.attributes[1].name = "key";
+        s.attributes[1].type = SECRET_SCHEMA_ATTRIBUTE_STRING;
+        return s;
+    }();
+    return &schema;
+}
+
+// Errors that mean the service could not be used at all, as opposed to a call it refused.
+bool MeansUnavailable(const GError* error) {
+    if (error->domain == G_IO_ERROR || error->domain == G_DBUS_ERROR) return true;
+    if (error->domain == SECRET_ERROR) {
+        return error->code == SECRET_ERROR_IS_LOCKED || error->code == SECRET_ERROR_NO_SUCH_OBJECT;
+    }
+    return false;
+}
+
+// Runs one libsecret call; when it fails, the cached connection to the service is dropped and the
+// call is tried once more, so that a Secret Service restarted since the last call (whose old
+// session is gone) is reached anew. Returns the error of the last try, or null.
+template <typename Call>
+GError* WithReconnect(Call call) {
+    GError* error = nullptr;
+    call(&error);
+    if (error == nullptr) return nullptr;
+    g_clear_error(&error);
+    secret_service_disconnect();
+    call(&error);
+    return error;
+}
+
+// The session bus, checked before libsecret is asked; null, or the error when there is none.
+// The process's shared bus connection is made to end the process when the bus goes away (once
+// something runs glib's default main context); the game must outlive its desktop session's bus
+// and merely lose the Secret Service, so that is turned off here.
+GError* CheckSessionBus() {
+    GError* error = nullptr;
+    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    if (bus == nullptr) return error;
+    g_dbus_connection_set_exit_on_close(bus, FALSE);
+    g_object_unref(bus);
+    return nullptr;
+}
+
+std::mutex g_currentMutex;
+std::unique_ptr<CredentialStore> g_current;
+
+}  // namespace
+
+const char* CredentialStatusName(CredentialStatus status) {
+    switch (status) {
+        case CredentialStatus::Ok: return "Ok";
+        case CredentialStatus::NotFound: return "NotFound";
+        case CredentialStatus::Unavailable: return "Unavailable";
+        case CredentialStatus::Failed: return "Failed";
+    }
+    return "Unknown";
+}
+
+CredentialStore::CredentialStore(std::string application) : application_(std::move(application)) {}
+
+CredentialStatus CredentialStore::note(CredentialStatus status) {
+    reachable_ = status != CredentialStatus::Unavailable;
+    if (!reachable_) noticeRaised_ = true;
+    return status;
+}
+
+bool CredentialStore::TakeUnavailableNotice() {
+    if (!noticeRaised_ || noticeTaken_) return false;
+    noticeTaken_ = true;
+    return true;
+}
+
+namespace {
+CredentialStatus Report(const char* operation, const std::string& key, GError* error) {
+    bool unavailable = MeansUnavailable(error);
+    std::string text = std::string("Credential store: ") + operation + " of '" + key + "' failed: " +
+                       (error->message ? error->message : "unknown error");
+    if (unavailable) text += " (no Secret Service reachable; the secret is not kept)";
+    log::Warning(text);
+    g_error_free(error);
+    return unavailable ? CredentialStatus::Unavailable : CredentialStatus::Failed;
+}
+}  // namespace
+
+CredentialStatus CredentialStore::Store(std::string_view key, std::string_view secret) {
+    std::string k(key);
+    if (k.empty()) {
+        log::Warning("Credential store: a secret without a key was refused");
+        return CredentialStatus::Failed;
+    }
+    if (secret.empty()) {
+        CredentialStatus removed = Remove(key);
+        return removed == CredentialStatus::NotFound ? CredentialStatus::Ok : removed;
+    }
+    if (GError* noBus = CheckSessionBus()) return note(Report("storing", k, noBus));
+    std::string value(secret);
+    std::string label = application_ + " " + k;
+    GError* error = WithReconnect([&](GError** out) {
+        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, out,
+                                   "application", application_.c_str(), "key", k.c_str(), nullptr);
+    });
+    // The copy of the secret is wiped before its memory goes back.
+    std::fill(value.begin(), value.end(), '\0');
+    if (error) return note(Report("storing", k, error));
+    return note(CredentialStatus::Ok);
+}
+
+CredentialLookup CredentialStore::Lookup(std::string_view key) {
+    std::string k(key);
+    if (k.empty()) return {note(CredentialStatus::Failed), {}};
+    if (GError* noBus = CheckSessionBus()) return {note(Report("reading", k, noBus)), {}};
+    gchar* found = nullptr;
+    GError* error = WithReconnect([&](GError** out) {
+        found = secret_password_lookup_sync(Schema(), nullptr, out, "application", application_.c_str(), "key",
+                                            k.c_str(), nullptr);
+    });
+    if (error) {
+        if (found) secret_password_free(found);
+        return {note(Report("reading", k, error)), {}};
+    }
+    if (found == nullptr) return {note(CredentialStatus::NotFound), {}};
+    CredentialLookup result{note(CredentialStatus::Ok), std::string(found)};
+    secret_password_free(found);  // clears the service's copy
+    return result;
+}
+
+CredentialStatus CredentialStore::Remove(std::string_view key) {
+    std::string k(key);
+    if (k.empty()) return note(CredentialStatus::Failed);
+    // Looked up first: there is nothing to clear when the service is unreachable or holds no such
+    // secret, and libsecret's clear call leaks a little memory on an unreachable service.
+    CredentialLookup existing = Lookup(key);
+    std::fill(existing.secret.begin(), existing.secret.end(), '\0');
+    if (existing.status != CredentialStatus::Ok) return existing.status;
+    gboolean removed = FALSE;
+    GError* error = WithReconnect([&](GError** out) {
+        removed = secret_password_clear_sync(Schema(), nullptr, out, "application", application_.c_str(), "key",
+                                             k.c_str(), nullptr);
+    });
+    if (error) return note(Report("removing", k, error));
+    return note(removed ? CredentialStatus::Ok : CredentialStatus::NotFound);
+}
+
+CredentialStore& CredentialStore::Current() {
+    std::lock_guard lock(g_currentMutex);
+    if (!g_current) g_current = std::make_unique<CredentialStore>();
+    return *g_current;
+}
+
+void CredentialStore::SetCurrent(std::unique_ptr<CredentialStore> store) {
+    std::lock_guard lock(g_currentMutex);
+    g_current = std::move(store);
+}
+
+}  // namespace engine::prefs
