@@ -18,12 +18,17 @@ inline int32_t StepDistance(int32_t i1, int32_t j1, int32_t i2, int32_t j2) {
 HexPathManager::HexPathManager(const HexagonMap& map, ObstacleTest checkObstacle)
     : map_(&map), checkObstacle_(std::move(checkObstacle)), iCount_(map.ICount()), jCount_(map.JCount()) {
     const size_t cells = static_cast<size_t>(iCount_) * static_cast<size_t>(jCount_);
-    nodes_.resize(cells);
-    heap_.resize(cells + 2);
+    paddedWidth_ = iCount_ + 2;
+    nodes_.resize(static_cast<size_t>(paddedWidth_) * static_cast<size_t>(jCount_ + 2));
+    for (int32_t parity = 0; parity < 2; ++parity)
+        for (int32_t k = 0; k < 6; ++k)
+            neighborDelta_[parity][k] =
+                HexagonMap::NEIGHBORS_DJ[parity][k] + HexagonMap::NEIGHBORS_DI[k] * paddedWidth_;
+    heap_.resize(cells + 2, HeapEntry{0, 0});
     itemI_.resize(cells + 2);
     itemJ_.resize(cells + 2);
-    fCost_.resize(cells + 2);
     hCost_.resize(cells + 2);
+    heapPosition_.resize(cells + 2);
     steps_.reserve(static_cast<size_t>(iCount_) + static_cast<size_t>(jCount_) + 2);
     Reset();
 }
@@ -75,7 +80,7 @@ void HexPathManager::Calculate() {
     }
     if (!map_->IsInside(start_) || !map_->IsInside(target_) || map_->HasStaticObstacle(target_.X, target_.Y))
         return;
-    search(start_.Y * iCount_ + start_.X, target_.Y * iCount_ + target_.X);
+    search(nodeIndex(start_.X, start_.Y), nodeIndex(target_.X, target_.Y));
 }
 
 bool HexPathManager::blocked(int32_t i, int32_t j) const {
@@ -83,116 +88,135 @@ bool HexPathManager::blocked(int32_t i, int32_t j) const {
     return map_->HasStaticObstacle(i, j);
 }
 
-void HexPathManager::search(int32_t startCell, int32_t targetCell) {
-    if (++stamp_ == 0) {
-        // Once in four billion searches the stamps wrap; forget every old one.
-        for (Node& node : nodes_) node.stamp = 0;
+void HexPathManager::search(int32_t startNode, int32_t targetNode) {
+    if (++stamp_ >= (uint32_t{1} << 30)) {
+        // Once in a billion searches the marks would wrap; forget every old one.
+        for (Node& node : nodes_) node.mark = 0;
         stamp_ = 1;
     }
-    const uint32_t stamp = stamp_;
+    const uint32_t base = stamp_ * 4;
     Node* const nodes = nodes_.data();
     const int32_t targetI = target_.X;
     const int32_t targetJ = target_.Y;
 
-    nodes[startCell] = Node{stamp, WhichList::NotInAny, 0, -1};
+    // The border blocks.
+    const int32_t w = paddedWidth_;
+    for (int32_t x = 0; x < w; ++x) {
+        nodes[x].mark = base + kBlocked;
+        nodes[(jCount_ + 1) * w + x].mark = base + kBlocked;
+    }
+    for (int32_t y = 1; y <= jCount_; ++y) {
+        nodes[y * w].mark = base + kBlocked;
+        nodes[y * w + w - 1].mark = base + kBlocked;
+    }
+
+    nodes[startNode] = Node{base, 0, -1, 1};
     lastItem_ = 1;
     itemI_[1] = start_.X;
     itemJ_[1] = start_.Y;
     hCost_[1] = 0;
-    fCost_[1] = 0;
-    heap_[1] = 1;
-    count_ = 1;
+    place(1, HeapEntry{0, 1});
+    int32_t count = 1;  // count_ lives in a register during the search
 
     for (;;) {
-        const int32_t item = heap_[1];
-        const int32_t pi = itemI_[item];
-        const int32_t pj = itemJ_[item];
-        Node& parent = nodes[pj * iCount_ + pi];
-        parent.list = WhichList::CloseList;
-        --count_;
-        if (count_ > 0) {
-            heap_[1] = heap_[count_ + 1];
-            sink(1);
-        }
+        // Take the top; the last entry moves up and sinks.
+        const int32_t item = heap_[1].item;
+        const int32_t pi = itemI_[static_cast<size_t>(item)];
+        const int32_t pj = itemJ_[static_cast<size_t>(item)];
+        const int32_t parentNode = nodeIndex(pi, pj);
+        nodes[parentNode].mark = base + kClosed;
+        --count;
+        if (count > 0) sink(1, heap_[static_cast<size_t>(count + 1)], count);
 
-        const int32_t* const columnOffsets = HexagonMap::NEIGHBORS_DJ[pj & 1];
-        const int32_t g = parent.g + kStepCost;
-        const int32_t parentCell = pj * iCount_ + pi;
+        const int32_t parity = pj & 1;
+        const int32_t* const columnOffsets = HexagonMap::NEIGHBORS_DJ[parity];
+        const int32_t* const deltas = neighborDelta_[parity];
+        const int32_t g = nodes[parentNode].g + kStepCost;
         for (int32_t k = 0; k < 6; ++k) {
+            const int32_t n = parentNode + deltas[k];
+            Node& node = nodes[n];
+            const uint32_t state = node.mark - base;
+            if (state == kClosed || state == kBlocked) continue;
+            if (state == kOpen) {
+                // A cheaper way to a cell already on the open list re-opens it.
+                if (g < node.g) {
+                    node.parent = parentNode;
+                    node.g = g;
+                    rise(heapPosition_[static_cast<size_t>(node.item)],
+                         HeapEntry{hCost_[static_cast<size_t>(node.item)] + g, node.item}, false);
+                }
+                continue;
+            }
             const int32_t ni = pi + columnOffsets[k];
             const int32_t nj = pj + HexagonMap::NEIGHBORS_DI[k];
-            if (ni < 0 || nj < 0 || ni >= iCount_ || nj >= jCount_) continue;
-            Node& node = nodes[nj * iCount_ + ni];
-            const bool touched = node.stamp == stamp;
-            if (touched && node.list == WhichList::CloseList) continue;
-            if (blocked(ni, nj)) continue;
-
-            if (!touched || node.list == WhichList::NotInAny) {
-                const int32_t n = ++lastItem_;
-                itemI_[n] = ni;
-                itemJ_[n] = nj;
-                node = Node{stamp, WhichList::OpenList, g, parentCell};
-                hCost_[n] = kStepCost * StepDistance(ni, nj, targetI, targetJ);
-                fCost_[n] = g + hCost_[n];
-                heap_[count_ + 1] = n;
-                rise(count_ + 1, true);
-                ++count_;
-            } else if (g < node.g) {
-                node.parent = parentCell;
-                node.g = g;
-                for (int32_t u = 1; u <= count_; ++u) {
-                    const int32_t entry = heap_[u];
-                    if (itemI_[entry] == ni && itemJ_[entry] == nj) {
-                        fCost_[entry] = hCost_[entry] + g;
-                        rise(u, false);
-                        break;
-                    }
-                }
+            if (blocked(ni, nj)) {
+                node.mark = base + kBlocked;
+                continue;
             }
+            const int32_t newItem = ++lastItem_;
+            itemI_[static_cast<size_t>(newItem)] = ni;
+            itemJ_[static_cast<size_t>(newItem)] = nj;
+            node = Node{base + kOpen, g, parentNode, newItem};
+            const int32_t h = kStepCost * StepDistance(ni, nj, targetI, targetJ);
+            hCost_[static_cast<size_t>(newItem)] = h;
+            rise(count + 1, HeapEntry{g + h, newItem}, true);
+            ++count;
         }
 
-        const Node& target = nodes[targetCell];
-        if (target.stamp == stamp && target.list == WhichList::OpenList) break;
-        if (count_ == 0) return;
+        // The search ends as soon as the target is on the open list.
+        if (nodes[targetNode].mark == base + kOpen) break;
+        if (count == 0) {
+            count_ = 0;
+            return;
+        }
     }
+    count_ = count;
 
-    for (int32_t cell = targetCell;; cell = nodes[cell].parent) {
-        steps_.emplace_back(cell % iCount_, cell / iCount_);
-        if (cell == startCell) break;
+    for (int32_t n = targetNode;; n = nodes[n].parent) {
+        steps_.emplace_back(n % w - 1, n / w - 1);
+        if (n == startNode) break;
     }
     calculated_ = true;
     calculatedGeneration_ = generation_;
 }
 
-// The entry at position sinks below a child whose F is lower or equal; between two children the
-// second is taken when it is lower or equal to the one chosen so far.
-void HexPathManager::sink(int32_t u) {
-    int32_t* const heap = heap_.data();
-    const int32_t* const f = fCost_.data();
-    for (;;) {
-        int32_t v = u;
-        if (2 * u + 1 <= count_) {
-            if (f[heap[u]] >= f[heap[2 * u]]) v = 2 * u;
-            if (f[heap[v]] >= f[heap[2 * u + 1]]) v = 2 * u + 1;
-        } else if (2 * u <= count_) {
-            if (f[heap[u]] >= f[heap[2 * u]]) v = 2 * u;
+// The entry at a position sinks below a child whose F is lower or equal; of two children the second
+// is taken when its F is lower than or equal to that of the one chosen so far. So on equal costs an
+// entry sinks, and between equal children the second one rises.
+void HexPathManager::sink(int32_t u, const HeapEntry moving, const int32_t count) {
+    HeapEntry* const heap = heap_.data();
+    const int32_t f = moving.f;
+    // Both children present: the choice is written as selects, since on equal costs it is a coin
+    // toss for the branch predictor.
+    for (int32_t child = 2 * u; child + 1 <= count; child = 2 * u) {
+        const int32_t firstF = heap[child].f;
+        const int32_t secondF = heap[child + 1].f;
+        const bool first = f >= firstF;
+        const int32_t chosenF = first ? firstF : f;
+        const int32_t v = chosenF >= secondF ? child + 1 : (first ? child : u);
+        if (v == u) {
+            place(u, moving);
+            return;
         }
-        if (v == u) return;
-        std::swap(heap[u], heap[v]);
+        place(u, heap[v]);
         u = v;
     }
+    if (2 * u <= count && f >= heap[2 * u].f) {
+        place(u, heap[2 * u]);
+        u = 2 * u;
+    }
+    place(u, moving);
 }
 
 // A new entry rises past every parent whose F is higher than or equal to its own (onEqual); an
 // entry whose cost fell rises only past strictly higher ones.
-void HexPathManager::rise(int32_t m, bool onEqual) {
-    int32_t* const heap = heap_.data();
-    const int32_t* const f = fCost_.data();
+void HexPathManager::rise(int32_t m, const HeapEntry moving, bool onEqual) {
+    HeapEntry* const heap = heap_.data();
     while (m != 1) {
-        const int32_t fm = f[heap[m]];
-        const int32_t fp = f[heap[m / 2]];
-        if (onEqual ? fm > fp : fm >= fp) return;
-        std::swap(heap[m], heap[m / 2]);
+        const HeapEntry parent = heap[m / 2];
+        if (onEqual ? moving.f > parent.f : moving.f >= parent.f) break;
+        place(m, parent);
         m /= 2;
     }
+    place(m, moving);
 }

@@ -54,10 +54,6 @@ HexagonMap::HexagonMap(int32_t iCount, int32_t jCount, HexagonOrientation orient
     cellsType_.assign(count, HexObstacleType::None);
 }
 
-HexObstacleType HexagonMap::GetCellType(int64_t i, int64_t j) const {
-    return IsInside(i, j) ? cellsType_[static_cast<size_t>(i * jCount_ + j)] : HexObstacleType::None;
-}
-
 void HexagonMap::SetCellType(int32_t i, int32_t j, HexObstacleType type) {
     if (IsInside(i, j)) cellsType_[static_cast<size_t>(int64_t{i} * jCount_ + j)] = type;
 }

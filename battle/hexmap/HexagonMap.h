@@ -54,7 +54,9 @@ public:
     const HexagonCell& GetCell(int32_t i, int32_t j) const { return cellAt(i, j); }
 
     // Obstacle grid. Outside the map the type reads None and writes are ignored.
-    HexObstacleType GetCellType(int64_t i, int64_t j) const;
+    HexObstacleType GetCellType(int64_t i, int64_t j) const {
+        return IsInside(i, j) ? cellsType_[static_cast<size_t>(i * jCount_ + j)] : HexObstacleType::None;
+    }
     void SetCellType(int32_t i, int32_t j, HexObstacleType type);
     bool HasStaticObstacle(int64_t i, int64_t j) const { return IsStaticObstacle(GetCellType(i, j)); }
 

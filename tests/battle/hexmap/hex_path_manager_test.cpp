@@ -231,6 +231,14 @@ TEST(HexPathManager, TheObstacleTestSeesTheMoveKindAndNeverTheStart) {
     EXPECT_TRUE(field.Find(from, to, UnitMoveType::Ground, kMapItem).empty());
 }
 
+TEST(HexPathManager, TheSearchStopsAsSoonAsTheTargetIsOnTheOpenList) {
+    Field field({"S.T...."});
+    EXPECT_EQ(Text(field.Find()), Text({P(2, 0), P(1, 0), P(0, 0)}));
+    // The target was put on the open list, never taken from it: nothing beyond it was looked at.
+    EXPECT_EQ(field.tested, (std::unordered_set<Point>{P(1, 0), P(2, 0)}));
+    EXPECT_EQ(field.paths.SearchedCellCount(), 3);
+}
+
 // Among equal paths the heap decides. Each map pins one of its tie rules: a new entry rises past an
 // equal parent; an entry sinks below an equal child; between equal children the second is taken.
 TEST(HexPathManager, TieBreaksOfTheHeapChooseAmongEqualPaths) {
