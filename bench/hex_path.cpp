@@ -3,6 +3,7 @@
 // The counters give the cells put on the open list per query and the time per such cell.
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include <benchmark/benchmark.h>
 

@@ -6,7 +6,9 @@
 // Cells are Points (X = column i, Y = row j). Everything here is closed-form arithmetic; nothing
 // searches. Operations that take coordinates accept any 32-bit values, Point::Unspecified included:
 // the arithmetic is done in 64 bits, so a far-off or unspecified cell is simply not on the map
-// (no cell, an empty list) instead of overflowing.
+// (no cell, an empty list) instead of overflowing. Off the map the rows keep alternating: row -1 is
+// shifted like row 1 (parity is j & 1), so neighbour steps, centres and line walks stay consistent
+// beyond the edges.
 #include <cstdint>
 #include <vector>
 
