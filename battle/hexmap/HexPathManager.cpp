@@ -1,0 +1,222 @@
+#include "battle/hexmap/HexPathManager.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+namespace {
+
+// Hex distance between two cells of a map; the coordinates are small, so plain ints do.
+inline int32_t StepDistance(int32_t i1, int32_t j1, int32_t i2, int32_t j2) {
+    const int32_t dq = (i1 - i2) + (j2 / 2 - j1 / 2);
+    const int32_t dr = j1 - j2;
+    return std::max({std::abs(dq), std::abs(dr), std::abs(dq + dr)});
+}
+
+}  // namespace
+
+HexPathManager::HexPathManager(const HexagonMap& map, ObstacleTest checkObstacle)
+    : map_(&map), checkObstacle_(std::move(checkObstacle)), iCount_(map.ICount()), jCount_(map.JCount()) {
+    const size_t cells = static_cast<size_t>(iCount_) * static_cast<size_t>(jCount_);
+    paddedWidth_ = iCount_ + 2;
+    nodes_.resize(static_cast<size_t>(paddedWidth_) * static_cast<size_t>(jCount_ + 2));
+    for (int32_t parity = 0; parity < 2; ++parity)
+        for (int32_t k = 0; k < 6; ++k)
+            neighborDelta_[parity][k] =
+                HexagonMap::NEIGHBORS_DJ[parity][k] + HexagonMap::NEIGHBORS_DI[k] * paddedWidth_;
+    heap_.resize(cells + 2, HeapEntry{0, 0});
+    itemI_.resize(cells + 2);
+    itemJ_.resize(cells + 2);
+    hCost_.resize(cells + 2);
+    heapPosition_.resize(cells + 2);
+    steps_.reserve(static_cast<size_t>(iCount_) + static_cast<size_t>(jCount_) + 2);
+    Reset();
+}
+
+void HexPathManager::SetStartPoint(Point value) {
+    if (value != start_) {
+        start_ = value;
+        invalidate();
+    }
+}
+
+void HexPathManager::SetTargetPoint(Point value) {
+    if (value != target_) {
+        target_ = value;
+        invalidate();
+    }
+}
+
+void HexPathManager::SetMoveType(UnitMoveType value) {
+    if (value != moveType_) {
+        moveType_ = value;
+        invalidate();
+    }
+}
+
+void HexPathManager::SetMoverCharType(ObjectType value) {
+    if (value != moverType_) {
+        moverType_ = value;
+        invalidate();
+    }
+}
+
+void HexPathManager::Reset() {
+    steps_.clear();
+    lastItem_ = 0;
+    count_ = 0;
+    calculated_ = false;
+}
+
+void HexPathManager::Calculate() {
+    if (IsCalculated()) return;
+    Reset();
+    if (start_ == target_) {
+        if (target_ == Point::Unspecified) return;
+        steps_.push_back(target_);
+        calculated_ = true;
+        calculatedGeneration_ = generation_;
+        return;
+    }
+    if (!map_->IsInside(start_) || !map_->IsInside(target_) || map_->HasStaticObstacle(target_.X, target_.Y))
+        return;
+    search(nodeIndex(start_.X, start_.Y), nodeIndex(target_.X, target_.Y));
+}
+
+bool HexPathManager::blocked(int32_t i, int32_t j) const {
+    if (checkObstacle_) return checkObstacle_(i, j, moveType_, moverType_);
+    return map_->HasStaticObstacle(i, j);
+}
+
+void HexPathManager::search(int32_t startNode, int32_t targetNode) {
+    if (++stamp_ >= (uint32_t{1} << 30)) {
+        // Once in a billion searches the marks would wrap; forget every old one.
+        for (Node& node : nodes_) node.mark = 0;
+        stamp_ = 1;
+    }
+    const uint32_t base = stamp_ * 4;
+    Node* const nodes = nodes_.data();
+    const int32_t targetI = target_.X;
+    const int32_t targetJ = target_.Y;
+
+    // The border blocks.
+    const int32_t w = paddedWidth_;
+    for (int32_t x = 0; x < w; ++x) {
+        nodes[x].mark = base + kBlocked;
+        nodes[(jCount_ + 1) * w + x].mark = base + kBlocked;
+    }
+    for (int32_t y = 1; y <= jCount_; ++y) {
+        nodes[y * w].mark = base + kBlocked;
+        nodes[y * w + w - 1].mark = base + kBlocked;
+    }
+
+    nodes[startNode] = Node{base, 0, -1, 1};
+    lastItem_ = 1;
+    itemI_[1] = start_.X;
+    itemJ_[1] = start_.Y;
+    hCost_[1] = 0;
+    place(1, HeapEntry{0, 1});
+    int32_t count = 1;  // count_ lives in a register during the search
+
+    for (;;) {
+        // Take the top; the last entry moves up and sinks.
+        const int32_t item = heap_[1].item;
+        const int32_t pi = itemI_[static_cast<size_t>(item)];
+        const int32_t pj = itemJ_[static_cast<size_t>(item)];
+        const int32_t parentNode = nodeIndex(pi, pj);
+        nodes[parentNode].mark = base + kClosed;
+        --count;
+        if (count > 0) sink(1, heap_[static_cast<size_t>(count + 1)], count);
+
+        const int32_t parity = pj & 1;
+        const int32_t* const columnOffsets = HexagonMap::NEIGHBORS_DJ[parity];
+        const int32_t* const deltas = neighborDelta_[parity];
+        const int32_t g = nodes[parentNode].g + kStepCost;
+        for (int32_t k = 0; k < 6; ++k) {
+            const int32_t n = parentNode + deltas[k];
+            Node& node = nodes[n];
+            const uint32_t state = node.mark - base;
+            if (state == kClosed || state == kBlocked) continue;
+            if (state == kOpen) {
+                // A cheaper way to a cell already on the open list re-opens it.
+                if (g < node.g) {
+                    node.parent = parentNode;
+                    node.g = g;
+                    rise(heapPosition_[static_cast<size_t>(node.item)],
+                         HeapEntry{hCost_[static_cast<size_t>(node.item)] + g, node.item}, false);
+                }
+                continue;
+            }
+            const int32_t ni = pi + columnOffsets[k];
+            const int32_t nj = pj + HexagonMap::NEIGHBORS_DI[k];
+            if (blocked(ni, nj)) {
+                node.mark = base + kBlocked;
+                continue;
+            }
+            const int32_t newItem = ++lastItem_;
+            itemI_[static_cast<size_t>(newItem)] = ni;
+            itemJ_[static_cast<size_t>(newItem)] = nj;
+            node = Node{base + kOpen, g, parentNode, newItem};
+            const int32_t h = kStepCost * StepDistance(ni, nj, targetI, targetJ);
+            hCost_[static_cast<size_t>(newItem)] = h;
+            rise(count + 1, HeapEntry{g + h, newItem}, true);
+            ++count;
+        }
+
+        // The search ends as soon as the target is on the open list.
+        if (nodes[targetNode].mark == base + kOpen) break;
+        if (count == 0) {
+            count_ = 0;
+            return;
+        }
+    }
+    count_ = count;
+
+    for (int32_t n = targetNode;; n = nodes[n].parent) {
+        steps_.emplace_back(n % w - 1, n / w - 1);
+        if (n == startNode) break;
+    }
+    calculated_ = true;
+    calculatedGeneration_ = generation_;
+}
+
+// The entry at a position sinks below a child whose F is lower or equal; of two children the second
+// is taken when its F is lower than or equal to that of the one chosen so far. So on equal costs an
+// entry sinks, and between equal children the second one rises.
+void HexPathManager::sink(int32_t u, const HeapEntry moving, const int32_t count) {
+    HeapEntry* const heap = heap_.data();
+    const int32_t f = moving.f;
+    // Both children present: the choice is written as selects, since on equal costs it is a coin
+    // toss for the branch predictor.
+    for (int32_t child = 2 * u; child + 1 <= count; child = 2 * u) {
+        const int32_t firstF = heap[child].f;
+        const int32_t secondF = heap[child + 1].f;
+        const bool first = f >= firstF;
+        const int32_t chosenF = first ? firstF : f;
+        const int32_t v = chosenF >= secondF ? child + 1 : (first ? child : u);
+        if (v == u) {
+            place(u, moving);
+            return;
+        }
+        place(u, heap[v]);
+        u = v;
+    }
+    if (2 * u <= count && f >= heap[2 * u].f) {
+        place(u, heap[2 * u]);
+        u = 2 * u;
+    }
+    place(u, moving);
+}
+
+// A new entry rises past every parent whose F is higher than or equal to its own (onEqual); an
+// entry whose cost fell rises only past strictly higher ones.
+void HexPathManager::rise(int32_t m, const HeapEntry moving, bool onEqual) {
+    HeapEntry* const heap = heap_.data();
+    while (m != 1) {
+        const HeapEntry parent = heap[m / 2];
+        if (onEqual ? moving.f > parent.f : moving.f >= parent.f) break;
+        place(m, parent);
+        m /= 2;
+    }
+    place(m, moving);
+}

@@ -1,0 +1,133 @@
+#pragma once
+// HexPathManager: shortest chains of neighbouring cells on a HexagonMap, by A* over a binary heap
+// with a step cost of 50 and 50 x hex distance as the heuristic.
+//
+// Which cells block is not the path finder's business: the owner (the map service) supplies the
+// obstacle test, asked about each cell the search would enter (the start never, the target like any
+// other cell), once per cell and search: its answers must not change while a search runs. The
+// target's static obstacle (Hole, Hill) and cells off the map end a search before it starts.
+//
+// The last successful answer is kept and given again while the four inputs (start, target, move
+// type, mover type) stay the same and the obstacle generation has not moved. Whoever changes what
+// the obstacle test answers (an object registered, moved, removed or killed, an obstacle set) calls
+// NotifyObstaclesChanged(), so that a kept path is never handed out across such a change.
+//
+// All search arrays are sized by the map once and reused; which cells a search has touched is told
+// by a per-search stamp, so a search clears nothing and allocates nothing (the path keeps the room
+// it grew to). Main thread only.
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "battle/hexmap/HexagonMap.h"
+#include "battle/hexmap/Point.h"
+#include "battle/hexmap/UnitMoveType.h"
+
+// The kind of a battle object, defined with the server object model. The path finder only hands it
+// on to the obstacle test, so the declaration (with its fixed underlying type) is all it needs.
+enum class ObjectType : int32_t;
+
+class HexPathManager {
+public:
+    static constexpr int32_t kStepCost = 50;
+
+    // True when the cell (column i, row j) blocks movement of that kind.
+    using ObstacleTest = std::function<bool(int32_t i, int32_t j, UnitMoveType moveType, ObjectType moverType)>;
+
+    // The map must outlive the path finder. Without a test only the map's static obstacles block.
+    HexPathManager(const HexagonMap& map, ObstacleTest checkObstacle);
+
+    HexPathManager(const HexPathManager&) = delete;
+    HexPathManager& operator=(const HexPathManager&) = delete;
+
+    // Inputs. Writing a different value drops the kept answer; writing the same value does nothing.
+    Point StartPoint() const { return start_; }
+    void SetStartPoint(Point value);
+    Point TargetPoint() const { return target_; }
+    void SetTargetPoint(Point value);
+    UnitMoveType MoveType() const { return moveType_; }
+    void SetMoveType(UnitMoveType value);
+    ObjectType MoverCharType() const { return moverType_; }
+    void SetMoverCharType(ObjectType value);
+
+    // Whether Steps() answers the present inputs under the present obstacle generation.
+    bool IsCalculated() const { return calculated_ && calculatedGeneration_ == generation_; }
+    // The last path, target first and start last; empty when no path was found.
+    const std::vector<Point>& Steps() const { return steps_; }
+
+    // Empties Steps() and the search state; the kept answer is gone with it.
+    void Reset();
+    // Searches unless IsCalculated(). A start equal to the target is a path of that one cell, blocked
+    // or not (Point::Unspecified excepted: it is no cell, so it has no path).
+    void Calculate();
+
+    // Moves the obstacle generation on, so that the kept answer is searched again on the next query.
+    void NotifyObstaclesChanged() { ++generation_; }
+    uint64_t ObstacleGeneration() const { return generation_; }
+
+    // Number of cells the last search put on the open list, the start included.
+    int32_t SearchedCellCount() const { return lastItem_; }
+
+private:
+    // A cell's state in the current search is its mark minus the search's base (4 x its stamp):
+    // 0 touched (the start), 1 on the open list, 2 closed, 3 blocked (the obstacle test said so, or
+    // the border around the map); any older mark means not touched yet. The obstacle test is thus
+    // asked once per cell and search.
+    static constexpr uint32_t kOpen = 1;
+    static constexpr uint32_t kClosed = 2;
+    static constexpr uint32_t kBlocked = 3;
+    struct Node {
+        uint32_t mark = 0;
+        int32_t g = 0;        // cost of the best known way from the start
+        int32_t parent = -1;  // node index of the cell it is reached from
+        int32_t item = 0;     // its item number once it has been put on the open list
+    };
+    struct HeapEntry {
+        int32_t f;  // the item's F cost, kept beside it so that the heap compares without a lookup
+        int32_t item;
+    };
+
+    void invalidate() { calculated_ = false; }
+    int32_t nodeIndex(int32_t i, int32_t j) const { return (j + 1) * paddedWidth_ + i + 1; }
+    void search(int32_t startNode, int32_t targetNode);
+    // Puts entry at position and moves it down or up by the heap's tie rules, among count entries.
+    void sink(int32_t position, HeapEntry entry, int32_t count);
+    void rise(int32_t position, HeapEntry entry, bool onEqual);
+    void place(int32_t position, HeapEntry entry) {
+        heap_[static_cast<size_t>(position)] = entry;
+        heapPosition_[static_cast<size_t>(entry.item)] = position;
+    }
+    bool blocked(int32_t i, int32_t j) const;
+
+    const HexagonMap* map_;
+    ObstacleTest checkObstacle_;
+    int32_t iCount_ = 0;
+    int32_t jCount_ = 0;
+
+    Point start_ = Point::Zero;
+    Point target_ = Point::Zero;
+    UnitMoveType moveType_ = UnitMoveType::None;
+    ObjectType moverType_{};
+
+    bool calculated_ = false;
+    uint64_t generation_ = 0;
+    uint64_t calculatedGeneration_ = 0;
+    std::vector<Point> steps_;
+
+    // Per cell, with a border of one cell all round so that neighbours need no range check: the
+    // node of (i, j) is (j + 1) * (iCount + 2) + i + 1.
+    std::vector<Node> nodes_;
+    int32_t paddedWidth_ = 0;
+    int32_t neighborDelta_[2][6] = {};  // node index offsets of the six directions, by row parity
+    uint32_t stamp_ = 0;
+    // The heap at positions 1 to count_, and per item number (1 upwards, one per cell put on the
+    // open list) its cell, its H cost and its heap position. A cell is on the heap at most once, so
+    // the position finds the same entry as a scan of the heap from the top would, without the scan.
+    std::vector<HeapEntry> heap_;
+    std::vector<int32_t> itemI_;
+    std::vector<int32_t> itemJ_;
+    std::vector<int32_t> hCost_;
+    std::vector<int32_t> heapPosition_;
+    int32_t lastItem_ = 0;
+    int32_t count_ = 0;
+};

@@ -1,0 +1,404 @@
+#include <cstdint>
+#include <deque>
+#include <random>
+#include <unordered_set>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "battle/hexmap/HexPathManager.h"
+#include "battle/hexmap/HexagonMap.h"
+#include "battle/hexmap/Point.h"
+
+namespace {
+
+using P = Point;
+using Cells = std::vector<Point>;
+
+constexpr ObjectType kUnit{6};
+constexpr ObjectType kMapItem{1};
+
+std::string Text(const Cells& cells) {
+    std::string text;
+    for (const Point& p : cells) text += p.ToString();
+    return text;
+}
+
+// A map drawn row by row: '.' free, '#' Hole, '^' Hill, 'u' a cell the owner's obstacle test blocks
+// (a unit, say), 'S' the start, 'T' the target, 's' and 't' a start and a target on a Hole. The obstacle test blocks the static obstacles and
+// the 'u' cells, and counts its calls.
+struct Field {
+    HexagonMap map;
+    std::unordered_set<Point> blockedByOwner;
+    P start = Point::Unspecified;
+    P target = Point::Unspecified;
+    int tests = 0;
+    std::vector<std::pair<UnitMoveType, ObjectType>> seenKinds;
+    std::unordered_set<Point> tested;
+    HexPathManager paths;
+
+    explicit Field(const std::vector<std::string>& rows)
+        : map(static_cast<int32_t>(rows.at(0).size()), static_cast<int32_t>(rows.size()), HexagonOrientation::Pointy,
+              0.165f),
+          paths(map, [this](int32_t i, int32_t j, UnitMoveType move, ObjectType mover) {
+              ++tests;
+              tested.insert(P(i, j));
+              seenKinds.emplace_back(move, mover);
+              return map.HasStaticObstacle(i, j) || blockedByOwner.count(P(i, j)) > 0;
+          }) {
+        for (int32_t j = 0; j < static_cast<int32_t>(rows.size()); ++j)
+            for (int32_t i = 0; i < static_cast<int32_t>(rows[j].size()); ++i) {
+                switch (rows[j][i]) {
+                    case '#': map.SetCellType(i, j, HexObstacleType::Hole); break;
+                    case '^': map.SetCellType(i, j, HexObstacleType::Hill); break;
+                    case 'u': blockedByOwner.insert(P(i, j)); break;
+                    case 's': map.SetCellType(i, j, HexObstacleType::Hole); [[fallthrough]];
+                    case 'S': start = P(i, j); break;
+                    case 't': map.SetCellType(i, j, HexObstacleType::Hole); [[fallthrough]];
+                    case 'T': target = P(i, j); break;
+                    default: break;
+                }
+            }
+    }
+
+    bool Blocked(P p) const { return map.HasStaticObstacle(p.X, p.Y) || blockedByOwner.count(p) > 0; }
+
+    // The map service's order: start, target, move type, mover type, then the search.
+    const Cells& Find(P from, P to, UnitMoveType move = UnitMoveType::Fly, ObjectType mover = kUnit) {
+        paths.SetStartPoint(from);
+        paths.SetTargetPoint(to);
+        paths.SetMoveType(move);
+        paths.SetMoverCharType(mover);
+        paths.Calculate();
+        return paths.Steps();
+    }
+    const Cells& Find() { return Find(start, target); }
+
+    // Fewest steps from a to b through unblocked cells (the start is never tested), or -1.
+    int BreadthFirstSteps(P a, P b) const {
+        if (a == b) return 0;
+        std::vector<int> steps(static_cast<size_t>(map.ICount() * map.JCount()), -1);
+        auto at = [&](P p) -> int& { return steps[static_cast<size_t>(p.Y * map.ICount() + p.X)]; };
+        std::deque<P> queue{a};
+        at(a) = 0;
+        while (!queue.empty()) {
+            const P p = queue.front();
+            queue.pop_front();
+            for (const Point& n : map.FindCellNeighbors(p.X, p.Y, false)) {
+                if (at(n) >= 0 || Blocked(n)) continue;
+                at(n) = at(p) + 1;
+                if (n == b) return at(n);
+                queue.push_back(n);
+            }
+        }
+        return -1;
+    }
+};
+
+// Target first, start last, one step between consecutive cells, nothing blocked but the start.
+void ExpectWellFormed(const Field& field, const Cells& path, P from, P to) {
+    ASSERT_FALSE(path.empty());
+    EXPECT_EQ(path.front(), to);
+    EXPECT_EQ(path.back(), from);
+    for (size_t k = 1; k < path.size(); ++k)
+        EXPECT_EQ(HexagonMap::HexMapDistance(path[k - 1], path[k]), 1) << Text(path);
+    for (size_t k = 0; k + 1 < path.size(); ++k) EXPECT_FALSE(field.Blocked(path[k])) << path[k].ToString();
+}
+
+std::vector<std::string> Empty(int columns, int rows) {
+    return std::vector<std::string>(static_cast<size_t>(rows), std::string(static_cast<size_t>(columns), '.'));
+}
+
+TEST(HexPathManager, OnAnEmptyMapEveryPathHasDistancePlusOneCells) {
+    Field field(Empty(15, 15));
+    for (int32_t a = 0; a < 225; ++a)
+        for (int32_t b = 0; b < 225; ++b) {
+            const P from(a % 15, a / 15);
+            const P to(b % 15, b / 15);
+            const Cells& path = field.Find(from, to);
+            ASSERT_EQ(static_cast<int32_t>(path.size()), HexagonMap::HexMapDistance(from, to) + 1)
+                << from.ToString() << " -> " << to.ToString();
+            ASSERT_EQ(path.front(), to);
+            ASSERT_EQ(path.back(), from);
+            for (size_t k = 1; k < path.size(); ++k) ASSERT_EQ(HexagonMap::HexMapDistance(path[k - 1], path[k]), 1);
+        }
+}
+
+TEST(HexPathManager, PathsAroundWallsAndToBlockedTargets) {
+    struct Case {
+        const char* what;
+        std::vector<std::string> rows;
+        int cells;  // 0: no path
+    };
+    const std::vector<Case> cases = {
+        {"neighbours", {"....", ".ST.", "...."}, 2},
+        {"through the only gap of a wall",
+         {
+             ".S......",
+             "........",
+             "######.#",
+             "........",
+             ".T......",
+         },
+         13},
+        {"around the end of a wall of holes and hills",
+         {
+             "........",
+             "...S....",
+             "^#^#^#^.",
+             "........",
+             "...T....",
+         },
+         10},
+        {"around a wall of units the owner blocks",
+         {
+             "...S....",
+             "uuuuuuu.",
+             "...T....",
+         },
+         11},
+        {"a closed wall", {"..S..", "#####", "..T.."}, 0},
+        {"target on a hole", {"..S..", ".....", "..t.."}, 0},
+        {"target enclosed by hills", {"S.......", "..^^....", "..^T^...", "..^^....", "........"}, 0},
+        {"start enclosed: no way out", {"..T..", "##...", "#S#..", "##..."}, 0},
+        {"start on a hole is never tested", {"........", "........", "...sT..."}, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Field field(c.rows);
+        const Cells& path = field.Find();
+        if (c.cells == 0) {
+            EXPECT_TRUE(path.empty()) << Text(path);
+            EXPECT_FALSE(field.paths.IsCalculated());
+            continue;
+        }
+        ExpectWellFormed(field, path, field.start, field.target);
+        EXPECT_EQ(static_cast<int>(path.size()), c.cells) << Text(path);
+        EXPECT_EQ(static_cast<int>(path.size()), field.BreadthFirstSteps(field.start, field.target) + 1);
+        EXPECT_TRUE(field.paths.IsCalculated());
+    }
+}
+
+TEST(HexPathManager, TargetsOutsideTheMapOrUnspecified) {
+    Field field(Empty(6, 6));
+    struct Case {
+        P from, to;
+        Cells expected;
+    };
+    const std::vector<Case> cases = {
+        {P(2, 2), P(6, 2), {}},
+        {P(2, 2), P(-1, 0), {}},
+        {P(2, 2), P(2, 6), {}},
+        {P(-1, 2), P(2, 2), {}},
+        {P(2, 2), Point::Unspecified, {}},
+        {Point::Unspecified, P(2, 2), {}},
+        {Point::Unspecified, Point::Unspecified, {}},
+        {P(3, 3), P(3, 3), {P(3, 3)}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Text(field.Find(c.from, c.to)), Text(c.expected)) << c.from.ToString() << " -> " << c.to.ToString();
+        EXPECT_EQ(field.paths.IsCalculated(), !c.expected.empty());
+    }
+    EXPECT_EQ(field.tests, 0) << "none of these searches may test a cell";
+}
+
+TEST(HexPathManager, StartEqualToTargetIsOneCellEvenWhenBlocked) {
+    Field field({"...", ".#.", "..."});
+    field.blockedByOwner.insert(P(0, 0));
+    EXPECT_EQ(Text(field.Find(P(1, 1), P(1, 1))), Text({P(1, 1)}));
+    EXPECT_EQ(Text(field.Find(P(0, 0), P(0, 0))), Text({P(0, 0)}));
+    EXPECT_TRUE(field.paths.IsCalculated());
+}
+
+TEST(HexPathManager, TheObstacleTestSeesTheMoveKindAndNeverTheStart) {
+    Field field(Empty(8, 8));
+    const P from(1, 1);
+    const P to(6, 6);
+    field.Find(from, to, UnitMoveType::Ground, kMapItem);
+    ASSERT_FALSE(field.paths.Steps().empty());
+    EXPECT_EQ(field.tested.count(from), 0u);
+    EXPECT_EQ(field.tested.count(to), 1u);
+    for (const auto& kinds : field.seenKinds) {
+        EXPECT_EQ(kinds.first, UnitMoveType::Ground);
+        EXPECT_EQ(kinds.second, kMapItem);
+    }
+
+    // A target that only the owner's test blocks has no path.
+    field.blockedByOwner.insert(to);
+    field.paths.NotifyObstaclesChanged();
+    EXPECT_TRUE(field.Find(from, to, UnitMoveType::Ground, kMapItem).empty());
+}
+
+TEST(HexPathManager, TheSearchStopsAsSoonAsTheTargetIsOnTheOpenList) {
+    Field field({"S.T...."});
+    EXPECT_EQ(Text(field.Find()), Text({P(2, 0), P(1, 0), P(0, 0)}));
+    // The target was put on the open list, never taken from it: nothing beyond it was looked at.
+    EXPECT_EQ(field.tested, (std::unordered_set<Point>{P(1, 0), P(2, 0)}));
+    EXPECT_EQ(field.paths.SearchedCellCount(), 3);
+}
+
+// Among equal paths the heap decides. Each map pins one of its tie rules: a new entry rises past an
+// equal parent; an entry sinks below an equal child; between equal children the second is taken.
+TEST(HexPathManager, TieBreaksOfTheHeapChooseAmongEqualPaths) {
+    struct Case {
+        const char* rule;
+        std::vector<std::string> rows;
+        Cells expected;
+    };
+    const std::vector<Case> cases = {
+        {"new entries rise on equal cost", {"S.", ".T", ".."}, {P(1, 1), P(1, 0), P(0, 0)}},
+        {"new entries rise on equal cost, longer", {"S......", ".......", ".......", "T......"},
+         {P(0, 3), P(1, 2), P(0, 1), P(0, 0)}},
+        {"an entry sinks on equal cost",
+         {
+             "#.......",
+             ".##...#.",
+             ".......S",
+             "........",
+             ".T...#.#",
+             "........",
+             "...##...",
+             "....#...",
+         },
+         {P(1, 4), P(2, 4), P(3, 4), P(4, 4), P(4, 3), P(5, 3), P(6, 3), P(7, 2)}},
+        {"the second of two equal children is taken",
+         {
+             "....#...",
+             "..##..#.",
+             "#....#.T",
+             "........",
+             ".#S..#..",
+             ".#.#.#..",
+             "........",
+             "...##...",
+         },
+         {P(7, 2), P(6, 2), P(5, 3), P(4, 3), P(3, 3), P(2, 3), P(2, 4)}},
+    };
+    for (const Case& c : cases) {
+        Field field(c.rows);
+        EXPECT_EQ(Text(field.Find()), Text(c.expected)) << c.rule;
+    }
+}
+
+TEST(HexPathManager, RandomFieldsAgreeWithABreadthFirstCount) {
+    std::mt19937 random(20240601);
+    Field field(Empty(12, 10));
+    for (int round = 0; round < 300; ++round) {
+        field.blockedByOwner.clear();
+        for (int32_t i = 0; i < 12; ++i)
+            for (int32_t j = 0; j < 10; ++j) {
+                const unsigned roll = random() % 10;
+                field.map.SetCellType(i, j, roll == 0 ? HexObstacleType::Hole : HexObstacleType::None);
+                if (roll == 1 || roll == 2) field.blockedByOwner.insert(P(i, j));
+            }
+        field.paths.NotifyObstaclesChanged();
+        const P from(static_cast<int32_t>(random() % 12), static_cast<int32_t>(random() % 10));
+        const P to(static_cast<int32_t>(random() % 12), static_cast<int32_t>(random() % 10));
+        SCOPED_TRACE(from.ToString() + " -> " + to.ToString() + " round " + std::to_string(round));
+        const Cells& path = field.Find(from, to);
+        const int expected = field.Blocked(to) && from != to ? -1 : field.BreadthFirstSteps(from, to);
+        if (expected < 0) {
+            EXPECT_TRUE(path.empty()) << Text(path);
+        } else {
+            ExpectWellFormed(field, path, from, to);
+            EXPECT_EQ(static_cast<int>(path.size()), expected + 1);
+        }
+    }
+}
+
+TEST(HexPathManager, TheSameQueryIsAnsweredFromTheKeptPath) {
+    Field field(Empty(8, 8));
+    const Cells first = field.Find(P(0, 0), P(7, 7));
+    ASSERT_FALSE(first.empty());
+    const int searched = field.tests;
+
+    struct Step {
+        const char* what;
+        P from, to;
+        UnitMoveType move;
+        ObjectType mover;
+        bool searches;
+    };
+    const std::vector<Step> steps = {
+        {"same query", P(0, 0), P(7, 7), UnitMoveType::Fly, kUnit, false},
+        {"mover type changed", P(0, 0), P(7, 7), UnitMoveType::Fly, kMapItem, true},
+        {"same again", P(0, 0), P(7, 7), UnitMoveType::Fly, kMapItem, false},
+        {"move type changed", P(0, 0), P(7, 7), UnitMoveType::Ground, kMapItem, true},
+        {"start changed", P(1, 0), P(7, 7), UnitMoveType::Ground, kMapItem, true},
+        {"target changed", P(1, 0), P(6, 7), UnitMoveType::Ground, kMapItem, true},
+        {"same again", P(1, 0), P(6, 7), UnitMoveType::Ground, kMapItem, false},
+    };
+    int before = searched;
+    for (const Step& s : steps) {
+        field.Find(s.from, s.to, s.move, s.mover);
+        EXPECT_EQ(field.tests > before, s.searches) << s.what;
+        before = field.tests;
+    }
+
+    // Writing the value a field already holds keeps the answer.
+    field.paths.SetStartPoint(P(1, 0));
+    field.paths.SetMoverCharType(kMapItem);
+    EXPECT_TRUE(field.paths.IsCalculated());
+    field.paths.SetStartPoint(P(2, 0));
+    EXPECT_FALSE(field.paths.IsCalculated());
+    field.paths.Reset();
+    EXPECT_TRUE(field.paths.Steps().empty());
+    EXPECT_FALSE(field.paths.IsCalculated());
+}
+
+TEST(HexPathManager, AQueryWithoutAPathSearchesAgain) {
+    Field field({"..S..", "#####", "..T.."});
+    field.Find();
+    const int once = field.tests;
+    EXPECT_GT(once, 0);
+    field.Find();
+    EXPECT_GT(field.tests, once);
+}
+
+TEST(HexPathManager, AChangedObstacleGenerationDropsTheKeptPath) {
+    Field field({
+        "S.....",
+        "......",
+        "......",
+        ".....T",
+    });
+    const Cells open = field.Find();
+    ASSERT_EQ(open.size(), 8u);
+
+    // A wall goes up across the kept path. Until the owner says so, the kept path is the answer.
+    for (const Point& p : open)
+        if (p != field.start && p != field.target) field.blockedByOwner.insert(p);
+    EXPECT_EQ(Text(field.Find()), Text(open));
+
+    const uint64_t generation = field.paths.ObstacleGeneration();
+    field.paths.NotifyObstaclesChanged();
+    EXPECT_EQ(field.paths.ObstacleGeneration(), generation + 1);
+    EXPECT_FALSE(field.paths.IsCalculated());
+    const Cells detour = field.Find();
+    ExpectWellFormed(field, detour, field.start, field.target);
+    EXPECT_NE(Text(detour), Text(open));
+    EXPECT_EQ(static_cast<int>(detour.size()), field.BreadthFirstSteps(field.start, field.target) + 1);
+
+    // The wall closes completely: no path, and it stays none while nothing changes.
+    for (int32_t j = 0; j < 4; ++j) field.blockedByOwner.insert(P(3, j));
+    for (int32_t j = 0; j < 4; ++j) field.blockedByOwner.insert(P(2, j));
+    field.paths.NotifyObstaclesChanged();
+    EXPECT_TRUE(field.Find().empty());
+    EXPECT_TRUE(field.Find().empty());
+}
+
+TEST(HexPathManager, WithoutAnOwnerTestOnlyStaticObstaclesBlock) {
+    HexagonMap map(5, 3, HexagonOrientation::Pointy, 1.0f);
+    for (int32_t j = 0; j < 2; ++j) map.SetCellType(2, j, HexObstacleType::Hill);
+    HexPathManager paths(map, nullptr);
+    paths.SetStartPoint(P(0, 0));
+    paths.SetTargetPoint(P(4, 0));
+    paths.Calculate();
+    ASSERT_FALSE(paths.Steps().empty());
+    for (const Point& p : paths.Steps()) EXPECT_FALSE(map.HasStaticObstacle(p.X, p.Y)) << p.ToString();
+    EXPECT_EQ(paths.Steps().size(), 7u);
+}
+
+}  // namespace
