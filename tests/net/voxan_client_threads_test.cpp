@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 constexpr uint8_t kSeq = 250;  // ParamInt: a sequence number in test events
 
-EventData Numbered(int n, uint8_t code = 171) {
+EventData Numbered(int n, uint8_t code = 170) {  // 170: a code the client does not read
     EventData e;
     e.code = code;
     e.parameters.Set(kSeq, Value::Int32(n));
