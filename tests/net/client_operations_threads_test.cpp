@@ -174,4 +174,17 @@ TEST_F(NetworkClient, AnAbandonedMessageLeavesTheNextOneForTheNextFrame) {
     EXPECT_EQ(client->QueuedMessageCount(), 0u);
 }
 
+TEST_F(NetworkClient, ReconnectingToTheEmulatorDropsTheLinkAndBackReusesTheClient) {
+    VoxanClient* client = VoxanClient::Instance.Get();
+    ClientManager::Reconnect("EMULATOR");
+    EXPECT_TRUE(ClientManager::IsServerEmulation());
+    ASSERT_TRUE(RunUntil([&] { return !client->Connected(); }));
+    EXPECT_FALSE(ClientManager::Connected());  // no emulator is registered
+    ClientManager::Reconnect("127.0.0.1");
+    EXPECT_FALSE(ClientManager::IsServerEmulation());
+    ASSERT_TRUE(RunUntil([] { return ClientManager::Connected(); }));
+    EXPECT_EQ(VoxanClient::Instance.Get(), client);
+    EXPECT_EQ(server->HandshakeNames().size(), 2u);
+}
+
 }  // namespace
