@@ -148,7 +148,7 @@ Field Optional(Field f, Value fallback) {
 }
 
 // Parameter keys by number, as the message catalogue writes them.
-constexpr uint8_t kGuid = 1, kName = 2, kModel = 3, kAvatar = 4, kTemplate = 5, kOwner = 6, kFlags = 7,
+constexpr uint8_t kGuid = 1, kName = 2, kModel = 3, kAvatar = 4, kTemplate = 5, kFlags = 7,
                   kLevel = 9, kExperience = 10, kMinDamage = 17, kMaxDamage = 18, kMoney = 29, kTarget = 30,
                   kSilver = 31, kDiamonds = 32, kDamage = 37, kObjectType = 46, kObject = 249, kInt = 250,
                   kIntArr = 251, kString = 252, kObjectArr = 254;

@@ -39,8 +39,15 @@ protected:
         server->SetOperationHandler([](const auto&) { return std::nullopt; });  // no answers
         VoxanClient::ServerPort = server->Port();
         VoxanClient::TransportSettings.useTls = false;
+        PacketsReceiver::SetCallObserver([this](const PacketsReceiver::HandlerCall& c) {
+            handled.emplace_back(c.handler, engine::Time::FrameCount());
+        });
         ClientManager::Init("127.0.0.1");
-        ASSERT_TRUE(RunUntil([] { return ClientManager::Connected(); }));
+        // Connected flips on the service thread; the connection's record is handled later.
+        ASSERT_TRUE(RunUntil([this] {
+            return ClientManager::Connected() && !handled.empty() && handled.back().first == "OnConnectionEstablished";
+        }));
+        handled.clear();
     }
     void TearDown() override {
         PacketsReceiver::SetCallObserver(nullptr);
@@ -59,6 +66,7 @@ protected:
 
     std::unique_ptr<LoopbackGameServer> server;
     std::unique_ptr<engine::testing::TestWorld> tw;
+    std::vector<std::pair<std::string, uint64_t>> handled;  // handler, frame
 };
 
 // Every request of the facade as the server receives it: its code and its keys with their
@@ -149,10 +157,6 @@ TEST_F(NetworkClient, EveryRequestArrivesWithItsKeysInOrder) {
 
 // A message that does not fit is lost; the one behind it waits for the next frame.
 TEST_F(NetworkClient, AnAbandonedMessageLeavesTheNextOneForTheNextFrame) {
-    std::vector<std::pair<std::string, uint64_t>> handled;
-    PacketsReceiver::SetCallObserver([&](const PacketsReceiver::HandlerCall& c) {
-        handled.emplace_back(c.handler, engine::Time::FrameCount());
-    });
     VoxanClient* client = VoxanClient::Instance.Get();
     EventData bad{196, {{1, S("not a guid")}}};
     EventData good{196, {{1, L(42)}}};

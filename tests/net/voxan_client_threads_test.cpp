@@ -260,7 +260,10 @@ TEST_P(VoxanClientTest, AReconnectDuringAReconnectionWaitsAndUsesTheLaterAddress
     ASSERT_TRUE(RunUntilConnected(client));
     client->Reconnect("127.0.0.2");  // nobody listens there: this reconnection fails
     client->Reconnect("127.0.0.1");
-    ASSERT_TRUE(RunUntil([&] { return !client->ReconnectingInProgress() && client->Connected(); }));
+    // Connected flips on the service thread; the "up" record reaches the handler a frame later.
+    ASSERT_TRUE(RunUntil([&] {
+        return !client->ReconnectingInProgress() && client->Connected() && Connections().back() == "up";
+    }));
     EXPECT_EQ(VoxanClient::ServerIP, "127.0.0.1");
     auto c = Connections();
     EXPECT_EQ(c.front(), "up");
