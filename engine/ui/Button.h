@@ -67,7 +67,10 @@ private:
 class ButtonColor : public Component {
 public:
     std::string_view TypeName() const override { return "UIButtonColor"; }
-    void SetStateColor(Button::State s, glm::vec4 color) { colors_[static_cast<int>(s)] = color; }
+    void SetStateColor(Button::State s, glm::vec4 color) {
+        colors_[static_cast<int>(s)] = color;
+        hasColor_[static_cast<int>(s)] = true;
+    }
     void Deserialize(content::Fields& fields) override;
 
 protected:

@@ -44,6 +44,13 @@ bool IsWithin(GameObject* go, GameObject* ancestor) {
 
 PopupList* PopupList::Current() { return gCurrent; }
 
+void PopupList::Start() {
+    if (!label_) {
+        if (Label* l = GetGameObject()->GetComponentInChildren<Label>(true)) label_ = l;
+    }
+    RefreshLabel();
+}
+
 std::string PopupList::Display(const std::string& item) const {
     return isLocalized_ ? Localization::Get(item) : item;
 }

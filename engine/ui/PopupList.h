@@ -21,6 +21,10 @@ public:
     void ClearItems() { items_.clear(); }
     const std::string& Value() const { return value_; }
     void SetValue(std::string value);
+    void SetLabel(Label* label) {
+        label_ = label;
+        RefreshLabel();
+    }
     bool IsOpen() const { return static_cast<bool>(list_); }
     void Open();
     void Close();
@@ -34,7 +38,7 @@ public:
     void Deserialize(content::Fields& fields) override;
 
 protected:
-    void Start() override { RefreshLabel(); }
+    void Start() override;
     void OnDisable() override { Close(); }
     void OnDestroy() override;
 

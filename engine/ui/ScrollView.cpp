@@ -168,7 +168,8 @@ void ScrollView::Update() {
             float damping = momentumDamping_;
             if (restrictWithinPanel_ && ConstrainOffset() != glm::vec2(0.f)) damping *= 4.f;  // past an edge
             momentum_ *= std::exp(-damping * dt);
-        } else {
+        }
+        if (glm::length(momentum_) <= 0.5f) {
             momentum_ = {};
         }
         if (restrictWithinPanel_ && momentum_ == glm::vec2(0.f)) {

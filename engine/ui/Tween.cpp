@@ -110,7 +110,7 @@ void Tween::Update() {
             }
             break;
         case Style::Once:
-            if (factor_ >= 1.f || factor_ <= 0.f) {
+            if ((forward_ && factor_ >= 1.f) || (!forward_ && factor_ <= 0.f)) {
                 factor_ = std::clamp(factor_, 0.f, 1.f);
                 Sample(factor_, true);
                 Finish();

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "engine/scene/GameObject.h"
+#include "engine/system/Application.h"
 #include "engine/system/Log.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/EventSystem.h"
