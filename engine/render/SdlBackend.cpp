@@ -135,12 +135,20 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
         return fail(std::string("SDL_ttf: ") + TTF_GetError());
     }
     ++gSdlUsers;
+    b->counted_ = true;
     int w = std::max(1, options.width), h = std::max(1, options.height);
     if (options.offscreen) {
         b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
         if (b->surface_) b->renderer_ = SDL_CreateSoftwareRenderer(b->surface_);
         if (!b->renderer_) return fail(std::string("SDL software renderer: ") + SDL_GetError());
     } else {
+        // SDL falls back to its offscreen driver when there is no display; a window there would
+        // run unseen, so that counts as no display unless the offscreen driver was asked for.
+        std::string chosen = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((chosen == "offscreen" || chosen == "dummy") && !(asked && chosen == asked)) {
+            return fail("no display (SDL found no video driver but its '" + chosen + "' one)");
+        }
         b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
                                       SDL_WINDOW_RESIZABLE);
         if (!b->window_) return fail(std::string("SDL window: ") + SDL_GetError());
@@ -175,7 +183,7 @@ SdlBackend::~SdlBackend() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     if (surface_) SDL_FreeSurface(surface_);
     if (window_) SDL_DestroyWindow(window_);
-    if (gSdlUsers > 0 && --gSdlUsers == 0) {
+    if (counted_ && --gSdlUsers == 0) {
         TTF_Quit();
         SDL_Quit();
     }

@@ -69,6 +69,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool offscreen_ = false;
+    bool counted_ = false;
     int width_ = 0, height_ = 0;
     float pointerScaleX_ = 1.f, pointerScaleY_ = 1.f;
     unsigned long frames_ = 0;
