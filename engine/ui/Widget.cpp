@@ -46,7 +46,7 @@ Panel* Widget::GetPanel() const { return GetGameObject() ? GetGameObject()->GetC
 
 glm::vec4 Widget::FinalColor() const {
     glm::vec4 c = color_;
-    if (Panel* p = GetPanel()) c.a *= p->FinalAlpha();
+    if (Panel* p = GetPanel()) c *= p->FinalTint();
     return c;
 }
 
@@ -95,6 +95,12 @@ float Panel::FinalAlpha() const {
     return a;
 }
 
+glm::vec4 Panel::FinalTint() const {
+    glm::vec4 t{1.f};
+    for (const Panel* p = this; p; p = p->ParentPanel()) t *= glm::vec4(glm::vec3(p->tint_), p->tint_.a * p->alpha_);
+    return t;
+}
+
 Rect Panel::ClipLocalRect() const {
     return {clipCenter_.x - clipSize_.x * 0.5f, clipCenter_.y - clipSize_.y * 0.5f, clipCenter_.x + clipSize_.x * 0.5f,
             clipCenter_.y + clipSize_.y * 0.5f};
@@ -117,6 +123,7 @@ Rect Panel::VisibleScreenRect(bool* bounded) const {
 void Panel::Deserialize(content::Fields& f) {
     f.Get("depth", depth_);
     f.Get("alpha", alpha_);
+    ReadColor(f, "color", tint_);
     ReadEnum(f, "clipping", clipping_, {"None", "Clip"});
     f.Get("clipCenter", clipCenter_);
     f.Get("clipSize", clipSize_);

@@ -7,7 +7,7 @@
 // transform's origin), a depth and a colour. Its drawing order and its place in picking is
 // (depth of its panel, its own depth, then order in the hierarchy): a higher panel depth is
 // above everything of a lower one. Colours fade with the alpha of every panel above the
-// widget. Registered for content as UIWidget, UIPanel, UIRoot and UICollider.
+// widget and take their tints. Registered for content as UIWidget, UIPanel, UIRoot and UICollider.
 #include <array>
 #include <cstdint>
 
@@ -57,7 +57,7 @@ public:
 
     // The nearest panel on this object or above it; null when there is none.
     Panel* GetPanel() const;
-    // Colour with the alpha of every panel above multiplied in.
+    // Colour with the tint and alpha of every panel above multiplied in.
     glm::vec4 FinalColor() const;
     float FinalAlpha() const { return FinalColor().a; }
 
@@ -97,6 +97,9 @@ public:
     void SetDepth(int d) { depth_ = d; }
     float Alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = a; }
+    // A colour every widget below is multiplied by (white leaves them as they are).
+    const glm::vec4& Tint() const { return tint_; }
+    void SetTint(const glm::vec4& c) { tint_ = c; }
     Clipping GetClipping() const { return clipping_; }
     void SetClipping(Clipping c) { clipping_ = c; }
     glm::vec2 ClipCenter() const { return clipCenter_; }
@@ -108,6 +111,8 @@ public:
 
     Panel* ParentPanel() const;
     float FinalAlpha() const;
+    // The tints of this panel and those above, multiplied, with the final alpha in a.
+    glm::vec4 FinalTint() const;
     // The clip rectangle in local space (meaningful with Clipping::Clip).
     Rect ClipLocalRect() const;
     // The area on screen (y up) where this panel's widgets show: the intersection of its
@@ -119,6 +124,7 @@ public:
 private:
     int depth_ = 0;
     float alpha_ = 1.f;
+    glm::vec4 tint_{1.f};
     Clipping clipping_ = Clipping::None;
     glm::vec2 clipCenter_{0.f};
     glm::vec2 clipSize_{100.f, 100.f};

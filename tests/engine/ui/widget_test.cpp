@@ -36,7 +36,7 @@ TEST(Widget, PivotPlacesTheRectangleAroundTheOrigin) {
     EXPECT_EQ(w->ScreenRect(), (Rect{840, 460, 920, 500}));
 }
 
-TEST(Widget, AlphaFadesThroughEveryPanelAbove) {
+TEST(Widget, ColourAndAlphaFadeThroughEveryPanelAbove) {
     uitest::UiScene s;
     auto* outer = s.Object("Outer");
     outer->AddComponent<Panel>()->SetAlpha(0.5f);
@@ -46,6 +46,12 @@ TEST(Widget, AlphaFadesThroughEveryPanelAbove) {
     w->SetColor({1, 0, 0, 0.8f});
     EXPECT_FLOAT_EQ(w->FinalAlpha(), 0.2f);
     EXPECT_FLOAT_EQ(w->FinalColor().r, 1.f);
+    // Panel tints multiply down the same way.
+    inner->GetComponent<Panel>()->SetTint({0.5f, 1.f, 1.f, 1.f});
+    outer->GetComponent<Panel>()->SetTint({0.5f, 1.f, 1.f, 0.5f});
+    EXPECT_FLOAT_EQ(w->FinalColor().r, 0.25f);
+    EXPECT_FLOAT_EQ(w->FinalAlpha(), 0.1f);
+    EXPECT_FLOAT_EQ(w->Color().r, 1.f);  // its own colour stays
     // A wholly transparent widget draws nothing.
     outer->GetComponent<Panel>()->SetAlpha(0.f);
     w->SetSpriteName("White");
