@@ -76,7 +76,7 @@ void MeshQueue::Project(int width, int height, DrawList& out) {
             cmd.vertices.push_back(v);
         }
     }
-    out.commands.push_back(DrawCommand{std::move(cmd), {}, 0});
+    out.commands.emplace_back().item.emplace<MeshCommand>(std::move(cmd));
 }
 
 }  // namespace engine::render

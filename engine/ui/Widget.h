@@ -33,7 +33,10 @@ struct DrawContext {
     glm::vec2 ToWindow(glm::vec2 p) const { return {p.x, screenHeight - p.y}; }
     template <typename T>
     void Add(T item) const {
-        list.commands.push_back(render::DrawCommand{std::move(item), clip, source});
+        render::DrawCommand& cmd = list.commands.emplace_back();
+        cmd.item.template emplace<T>(std::move(item));
+        cmd.clip = clip;
+        cmd.source = source;
     }
 };
 
