@@ -7,17 +7,21 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
 
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
+#include "engine/content/Resources.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/render/SdlBackend.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
+#include "engine/ui/Localization.h"
 
 namespace {
 
@@ -30,6 +34,10 @@ struct Options {
     long frames = 0;  // 0: run until the client quits
     std::string dataDir;
     std::string contentDir;
+    std::string screenshot;  // write the last frame here and quit
+    std::string show;        // a template to show on top of the first scene
+    int width = 1280;
+    int height = 720;
 };
 
 void PrintUsage(FILE* out) {
@@ -39,6 +47,10 @@ void PrintUsage(FILE* out) {
                  "  --frames N        quit after N frames\n"
                  "  --data-dir DIR    keep preferences in DIR (default $XDG_DATA_HOME/hextanks)\n"
                  "  --content DIR     load content from DIR\n"
+                 "  --size WxH        window size (default 1280x720)\n"
+                 "  --screenshot FILE draw the frames (--frames, default 1) offscreen, write the last\n"
+                 "                    one to FILE as PNG and quit; needs no display\n"
+                 "  --show TEMPLATE   show a template over the first scene (e.g. Dev/WidgetGallery)\n"
                  "  --help            print this text\n");
 }
 
@@ -76,11 +88,34 @@ int ParseOptions(int argc, char** argv, Options& options) {
             const char* v = value("--content");
             if (!v) return 2;
             options.contentDir = v;
+        } else if (arg == "--screenshot") {
+            const char* v = value("--screenshot");
+            if (!v) return 2;
+            options.screenshot = v;
+        } else if (arg == "--show") {
+            const char* v = value("--show");
+            if (!v) return 2;
+            options.show = v;
+        } else if (arg == "--size") {
+            const char* v = value("--size");
+            if (!v) return 2;
+            int w = 0, h = 0;
+            char extra = 0;
+            if (std::sscanf(v, "%dx%d%c", &w, &h, &extra) != 2 || w < 64 || h < 64 || w > 8192 || h > 8192) {
+                std::fprintf(stderr, "hextanks: --size wants WIDTHxHEIGHT (64 to 8192), not '%s'\n", v);
+                return 2;
+            }
+            options.width = w;
+            options.height = h;
         } else {
             std::fprintf(stderr, "hextanks: unknown option '%s'\n", argv[i]);
             PrintUsage(stderr);
             return 2;
         }
+    }
+    if (options.headless && !options.screenshot.empty()) {
+        std::fprintf(stderr, "hextanks: --screenshot draws, --headless does not: use one of them\n");
+        return 2;
     }
     return 0;
 }
@@ -132,16 +167,51 @@ int main(int argc, char** argv) {
         return 1;
     }
 
-    if (!options.headless) engine::log::Warning("hextanks: there is no window backend yet; running headless");
-    engine::render::HeadlessBackend backend;
-    engine::Application::SetScreenSize(backend.Width(), backend.Height());
+    engine::ui::Localization::LoadFromContent(content);
+
+    // The window backend unless --headless; a screenshot is drawn offscreen so that it needs no
+    // display. Without a display the client says so and stops instead of running unseen.
+    std::unique_ptr<engine::render::Backend> backend;
+    engine::render::SdlBackend* sdl = nullptr;
+    const bool screenshot = !options.screenshot.empty();
+    if (options.headless) {
+        auto headless = std::make_unique<engine::render::HeadlessBackend>(options.width, options.height);
+        engine::Application::SetScreenSize(headless->Width(), headless->Height());
+        backend = std::move(headless);
+    } else {
+        std::string error;
+        auto window = engine::render::SdlBackend::Create(
+            {options.width, options.height, "hextanks " + engine::Application::Version(), screenshot}, &error);
+        if (!window) {
+            std::fprintf(stderr,
+                         "hextanks: cannot open a window: %s\n"
+                         "          (is there a display? DISPLAY or WAYLAND_DISPLAY must name one)\n"
+                         "          use --headless to run without a window, or --screenshot FILE to draw offscreen\n",
+                         error.c_str());
+            return 1;
+        }
+        sdl = window.get();
+        backend = std::move(window);
+    }
+    if (screenshot && options.frames == 0) options.frames = 1;
 
     engine::World world;
     world.SetContent(&content);
-    world.SetBackend(&backend);
+    world.SetBackend(backend.get());
     engine::audio::AudioSystem audio(
         world, {.backend = engine::audio::ChooseBackend(options.headless, std::getenv("SDL_AUDIODRIVER"))});
     world.LoadScene(firstScene);
+    bool shown = false;
+    if (!options.show.empty()) {
+        world.SceneLoaded.Connect([&](const std::string&) {
+            if (shown) return;
+            shown = true;
+            if (!engine::Instantiate(options.show)) {
+                std::fprintf(stderr, "hextanks: no template '%s' to show\n", options.show.c_str());
+                engine::Application::Quit();
+            }
+        });
+    }
     engine::log::Info("hextanks " + engine::Application::Version() + " starting with scene '" + firstScene + "'");
 
     using Clock = std::chrono::steady_clock;
@@ -152,19 +222,28 @@ int main(int argc, char** argv) {
         auto now = Clock::now();
         double step = std::chrono::duration<double>(now - last).count();
         last = now;
+        if (screenshot) step = 1.0 / 60.0;  // the same picture on every machine
+        if (sdl && screenshot && frames + 1 == options.frames) sdl->RequestScreenshot(options.screenshot);
         // A stall (a debugger, a suspended laptop) must not make every timer fire at once.
         world.Tick(step > 0.25 ? 0.25 : step);
         ++frames;
+
         if (gStopSignal) {
             engine::log::Info("hextanks: stopping on a signal");
             engine::Application::Quit();
         }
         if (options.frames > 0 && frames >= options.frames) engine::Application::Quit();
-        std::this_thread::sleep_until(now + framePeriod);
+        if (!screenshot) std::this_thread::sleep_until(now + framePeriod);
     }
     world.Quit();
+    int status = 0;
+    if (sdl && screenshot && sdl->ScreenshotState() != 1) {
+        std::fprintf(stderr, "hextanks: the screenshot '%s' was not written\n", options.screenshot.c_str());
+        status = 1;
+    }
     // Commits and closes the preference store while the log still works.
     engine::prefs::PreferenceStore::SetCurrent(nullptr);
     engine::log::Info("hextanks: quit after " + std::to_string(frames) + " frames");
-    return 0;
+    world.Clear();
+    return status;
 }

@@ -21,4 +21,9 @@ done
 "$exe" --frames 0 >/dev/null 2>&1 && fail "--frames 0 was accepted"
 "$exe" --no-such-option >/dev/null 2>&1; [ $? -eq 2 ] || fail "an unknown option did not give status 2"
 "$exe" --headless --frames 1 --content "$data/missing" >/dev/null 2>&1 && fail "missing content was accepted"
+"$exe" --screenshot "$data/shot.png" --frames 3 --show Dev/WidgetGallery --data-dir "$data" >/dev/null 2>&1 \
+    || fail "--screenshot exited $?"
+[ "$(head -c 4 "$data/shot.png" | tail -c 3)" = "PNG" ] || fail "the screenshot is not a PNG file"
+"$exe" --headless --screenshot "$data/x.png" >/dev/null 2>&1; [ $? -eq 2 ] || fail "--headless --screenshot was accepted"
+"$exe" --size 10x10 --headless >/dev/null 2>&1; [ $? -eq 2 ] || fail "a tiny --size was accepted"
 echo ok

@@ -1,0 +1,431 @@
+#include "engine/render/SdlBackend.h"
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+
+#include "engine/input/Input.h"
+#include "engine/render/Skin.h"
+#include "engine/render/Tessellate.h"
+#include "engine/scene/World.h"
+#include "engine/system/Application.h"
+#include "engine/system/Log.h"
+#include "engine/ui/Canvas.h"
+#include "engine/ui/Font.h"
+
+namespace engine::render {
+
+// The DejaVu fonts by style and pixel size, and the metrics labels measure with.
+class SdlFonts final : public ui::FontMetrics {
+public:
+    explicit SdlFonts(std::filesystem::path dir) : dir_(std::move(dir)) {}
+    ~SdlFonts() override {
+        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
+    }
+    bool Usable() { return Get(0, 16) != nullptr; }
+
+    TTF_Font* Get(int style, int size) const {
+        size = std::clamp(size, 1, 512);
+        auto key = std::make_pair(style & 3, size);
+        auto it = fonts_.find(key);
+        if (it != fonts_.end()) return it->second;
+        static const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
+                                       "DejaVuSans-BoldOblique.ttf"};
+        TTF_Font* f = TTF_OpenFont((dir_ / files[style & 3]).c_str(), size);
+        if (!f && style != 0) f = TTF_OpenFont((dir_ / files[0]).c_str(), size);
+        if (!f && !reported_) {
+            reported_ = true;
+            log::Error(std::string("SdlBackend - cannot open the fonts in ") + dir_.string() + ": " + TTF_GetError());
+        }
+        fonts_[key] = f;
+        return f;
+    }
+
+    float Advance(char32_t cp, float size, int style) const override {
+        TTF_Font* f = Get(style, static_cast<int>(std::lround(size)));
+        int advance = 0;
+        if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(cp), nullptr, nullptr, nullptr, nullptr, &advance) != 0) {
+            return size * 0.55f;
+        }
+        // Sizes are whole pixels; scale to the size asked for so that shrinking stays smooth.
+        return static_cast<float>(advance) * size / static_cast<float>(std::max(1L, std::lround(size)));
+    }
+    float LineHeight(float size) const override {
+        TTF_Font* f = Get(0, static_cast<int>(std::lround(size)));
+        return f ? static_cast<float>(TTF_FontLineSkip(f)) * size / static_cast<float>(std::max(1L, std::lround(size)))
+                 : size * 1.2f;
+    }
+
+private:
+    std::filesystem::path dir_;
+    mutable std::map<std::pair<int, int>, TTF_Font*> fonts_;
+    mutable bool reported_ = false;
+};
+
+namespace {
+
+int gSdlUsers = 0;
+
+std::filesystem::path FontDir() {
+    if (const char* env = std::getenv("HEXTANKS_FONT_DIR"); env && *env) return env;
+    return "/usr/share/fonts/truetype/dejavu";
+}
+
+SDL_Color ToSdl(glm::vec4 c) {
+    auto b = [](float v) { return static_cast<Uint8>(std::lround(std::clamp(v, 0.f, 1.f) * 255.f)); };
+    return {b(c.r), b(c.g), b(c.b), b(c.a)};
+}
+
+KeyCode MapKey(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9) return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12) return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_UP: return KeyCode::UpArrow;
+        case SDLK_DOWN: return KeyCode::DownArrow;
+        case SDLK_LEFT: return KeyCode::LeftArrow;
+        case SDLK_RIGHT: return KeyCode::RightArrow;
+        case SDLK_RETURN: return KeyCode::Return;
+        case SDLK_KP_ENTER: return KeyCode::KeypadEnter;
+        case SDLK_ESCAPE: return KeyCode::Escape;
+        case SDLK_BACKSPACE: return KeyCode::Backspace;
+        case SDLK_TAB: return KeyCode::Tab;
+        case SDLK_SPACE: return KeyCode::Space;
+        case SDLK_DELETE: return KeyCode::Delete;
+        case SDLK_INSERT: return KeyCode::Insert;
+        case SDLK_HOME: return KeyCode::Home;
+        case SDLK_END: return KeyCode::End;
+        case SDLK_PAGEUP: return KeyCode::PageUp;
+        case SDLK_PAGEDOWN: return KeyCode::PageDown;
+        case SDLK_SCROLLLOCK: return KeyCode::ScrollLock;
+        case SDLK_PAUSE: return KeyCode::Pause;
+        case SDLK_BACKQUOTE: return KeyCode::BackQuote;
+        case SDLK_MINUS: return KeyCode::Minus;
+        case SDLK_EQUALS: return KeyCode::Equals;
+        case SDLK_COMMA: return KeyCode::Comma;
+        case SDLK_PERIOD: return KeyCode::Period;
+        case SDLK_SLASH: return KeyCode::Slash;
+        case SDLK_LSHIFT: return KeyCode::LeftShift;
+        case SDLK_RSHIFT: return KeyCode::RightShift;
+        case SDLK_LCTRL: return KeyCode::LeftControl;
+        case SDLK_RCTRL: return KeyCode::RightControl;
+        case SDLK_LALT: return KeyCode::LeftAlt;
+        case SDLK_RALT: return KeyCode::RightAlt;
+        default: return KeyCode::None;
+    }
+}
+
+}  // namespace
+
+std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::string* error) {
+    auto fail = [&](std::string why) -> std::unique_ptr<SdlBackend> {
+        if (error) *error = std::move(why);
+        return nullptr;
+    };
+    std::unique_ptr<SdlBackend> b(new SdlBackend());
+    b->offscreen_ = options.offscreen;
+    Uint32 subsystems = options.offscreen ? 0 : (SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (SDL_InitSubSystem(subsystems) != 0) return fail(std::string("SDL: ") + SDL_GetError());
+    if (TTF_WasInit() == 0 && TTF_Init() != 0) {
+        SDL_QuitSubSystem(subsystems);
+        return fail(std::string("SDL_ttf: ") + TTF_GetError());
+    }
+    ++gSdlUsers;
+    b->counted_ = true;
+    int w = std::max(1, options.width), h = std::max(1, options.height);
+    if (options.offscreen) {
+        b->surface_ = SDL_CreateRGBSurfaceWithFormat(0, w, h, 32, SDL_PIXELFORMAT_ABGR8888);
+        if (b->surface_) b->renderer_ = SDL_CreateSoftwareRenderer(b->surface_);
+        if (!b->renderer_) return fail(std::string("SDL software renderer: ") + SDL_GetError());
+    } else {
+        // SDL falls back to its offscreen driver when there is no display; a window there would
+        // run unseen, so that counts as no display unless the offscreen driver was asked for.
+        std::string chosen = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        const char* asked = std::getenv("SDL_VIDEODRIVER");
+        if ((chosen == "offscreen" || chosen == "dummy") && !(asked && chosen == asked)) {
+            return fail("no display (SDL found no video driver but its '" + chosen + "' one)");
+        }
+        b->window_ = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w, h,
+                                      SDL_WINDOW_RESIZABLE);
+        if (!b->window_) return fail(std::string("SDL window: ") + SDL_GetError());
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        bool software = driver == "offscreen" || driver == "dummy";
+        if (!software) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
+        if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!b->renderer_) return fail(std::string("SDL renderer: ") + SDL_GetError());
+        SDL_StartTextInput();
+        Application::SetClipboardBackend({[] {
+                                              char* t = SDL_GetClipboardText();
+                                              std::string s = t ? t : "";
+                                              SDL_free(t);
+                                              return s;
+                                          },
+                                          [](std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); }});
+    }
+    SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+    b->fonts_ = std::make_shared<SdlFonts>(FontDir());
+    if (!b->fonts_->Usable()) return fail("no DejaVu fonts in " + FontDir().string() + " (install fonts-dejavu-core)");
+    ui::Fonts::SetMetrics(b->fonts_);
+    b->UpdateScreenSize();
+    return b;
+}
+
+SdlBackend::~SdlBackend() {
+    if (fonts_) ui::Fonts::SetMetrics(nullptr);
+    for (auto& [k, t] : textCache_) SDL_DestroyTexture(t.texture);
+    for (auto& [k, t] : imageCache_) SDL_DestroyTexture(t.texture);
+    fonts_.reset();
+    if (window_) Application::SetClipboardBackend({});
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (surface_) SDL_FreeSurface(surface_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (counted_ && --gSdlUsers == 0) {
+        TTF_Quit();
+        SDL_Quit();
+    }
+}
+
+void SdlBackend::UpdateScreenSize() {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(renderer_, &w, &h);
+    width_ = w;
+    height_ = h;
+    if (window_) {
+        int ww = 0, wh = 0;
+        SDL_GetWindowSize(window_, &ww, &wh);
+        pointerScaleX_ = ww > 0 ? static_cast<float>(w) / ww : 1.f;
+        pointerScaleY_ = wh > 0 ? static_cast<float>(h) / wh : 1.f;
+    }
+    Application::SetScreenSize(w, h);
+}
+
+void SdlBackend::PollEvents() {
+    if (offscreen_) return;
+    SDL_Event e;
+    auto point = [&](float x, float y) {
+        return glm::vec2{x * pointerScaleX_, static_cast<float>(height_) - y * pointerScaleY_};
+    };
+    while (SDL_PollEvent(&e)) {
+        switch (e.type) {
+            case SDL_QUIT: Application::Quit(); break;
+            case SDL_WINDOWEVENT:
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+                if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::InjectReleaseAll();
+                break;
+            case SDL_KEYDOWN:
+            case SDL_KEYUP: {
+                KeyCode k = MapKey(e.key.keysym.sym);
+                if (k == KeyCode::None) break;
+                if (e.type == SDL_KEYDOWN && e.key.repeat) {
+                    // Held editing keys repeat as fresh presses.
+                    if (k != KeyCode::Backspace && k != KeyCode::Delete && k != KeyCode::LeftArrow &&
+                        k != KeyCode::RightArrow) {
+                        break;
+                    }
+                    Input::InjectKey(k, false);
+                }
+                Input::InjectKey(k, e.type == SDL_KEYDOWN);
+                break;
+            }
+            case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
+            case SDL_MOUSEMOTION:
+                if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+                Input::InjectMouseMove(point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
+                break;
+            case SDL_MOUSEBUTTONDOWN:
+            case SDL_MOUSEBUTTONUP: {
+                if (e.button.which == SDL_TOUCH_MOUSEID) break;
+                int button = e.button.button == SDL_BUTTON_LEFT ? 0 : e.button.button == SDL_BUTTON_RIGHT ? 1 : 2;
+                Input::InjectMouseMove(point(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+                Input::InjectMouseButton(button, e.type == SDL_MOUSEBUTTONDOWN);
+                break;
+            }
+            case SDL_MOUSEWHEEL: {
+                float dir = e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -1.f : 1.f;
+                Input::InjectScroll({e.wheel.preciseX * dir, e.wheel.preciseY * dir});
+                break;
+            }
+            case SDL_FINGERDOWN:
+            case SDL_FINGERMOTION:
+            case SDL_FINGERUP: {
+                glm::vec2 p{e.tfinger.x * width_, (1.f - e.tfinger.y) * height_};
+                int id = static_cast<int>(e.tfinger.fingerId & 0x7fffffff);
+                if (e.type == SDL_FINGERDOWN) Input::InjectTouchDown(id, p);
+                if (e.type == SDL_FINGERMOTION) Input::InjectTouchMove(id, p);
+                if (e.type == SDL_FINGERUP) Input::InjectTouchUp(id, p);
+                break;
+            }
+            default: break;
+        }
+    }
+}
+
+void SdlBackend::Draw(World& world) {
+    DrawList list = ui::Canvas::BuildDrawList(world, width_, height_);
+    Render(list);
+    if (!screenshotPath_.empty()) {
+        screenshotState_ = Capture().WritePng(screenshotPath_) ? 1 : -1;
+        if (screenshotState_ > 0) log::Info("SdlBackend - screenshot written to " + screenshotPath_);
+        screenshotPath_.clear();
+    }
+    if (window_) SDL_RenderPresent(renderer_);
+    ++frames_;
+    EvictTextures();
+}
+
+void SdlBackend::Render(const DrawList& list) {
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    SDL_SetRenderDrawColor(renderer_, 24, 30, 38, 255);
+    SDL_RenderClear(renderer_);
+    for (const DrawCommand& cmd : list.commands) {
+        if (cmd.clip.enabled) {
+            SDL_Rect r{static_cast<int>(std::floor(cmd.clip.x)), static_cast<int>(std::floor(cmd.clip.y)),
+                       static_cast<int>(std::ceil(cmd.clip.w)), static_cast<int>(std::ceil(cmd.clip.h))};
+            if (r.w <= 0 || r.h <= 0) continue;
+            SDL_RenderSetClipRect(renderer_, &r);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+        }
+        std::visit(
+            [&](const auto& item) {
+                using T = std::decay_t<decltype(item)>;
+                if constexpr (std::is_same_v<T, ShapeCommand>) DrawShape(item);
+                if constexpr (std::is_same_v<T, TextCommand>) DrawText(item);
+                if constexpr (std::is_same_v<T, ImageCommand>) DrawImage(item);
+                if constexpr (std::is_same_v<T, RectCommand>) DrawRect(item);
+                if constexpr (std::is_same_v<T, MeshCommand>) DrawMesh(item);
+            },
+            cmd.item);
+    }
+    SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+void SdlBackend::DrawMesh(const MeshCommand& c) {
+    if (c.vertices.empty() || c.indices.empty()) return;
+    std::vector<SDL_Vertex> v;
+    v.reserve(c.vertices.size());
+    for (const MeshVertex& m : c.vertices) v.push_back({{m.position.x, m.position.y}, ToSdl(m.color), {0.f, 0.f}});
+    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), c.indices.data(),
+                       static_cast<int>(c.indices.size()));
+}
+
+void SdlBackend::DrawShape(const ShapeCommand& c) {
+    const SpriteStyle* style = Skin::Find(c.atlas, c.sprite);
+    if (!style) return;
+    MeshCommand mesh;
+    TessellateShape(c, *style, mesh);
+    DrawMesh(mesh);
+}
+
+void SdlBackend::DrawRect(const RectCommand& c) {
+    SDL_Color col = ToSdl(c.color);
+    SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
+    SDL_FRect r{c.x, c.y, c.w, c.h};
+    SDL_RenderFillRectF(renderer_, &r);
+}
+
+void SdlBackend::DrawImage(const ImageCommand& c) {
+    const Image& img = *c.image;
+    CachedTexture& t = imageCache_[img.Id()];
+    if (!t.texture || t.version != img.Version() || t.w != img.Width() || t.h != img.Height()) {
+        if (t.texture) SDL_DestroyTexture(t.texture);
+        t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.Width(),
+                                      img.Height());
+        if (!t.texture) return;
+        SDL_UpdateTexture(t.texture, nullptr, img.Pixels().data(), img.Width() * 4);
+        SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+        t.w = img.Width();
+        t.h = img.Height();
+        t.version = img.Version();
+    }
+    t.lastUsed = frames_;
+    SDL_Color col = ToSdl(c.tint);
+    SDL_SetTextureColorMod(t.texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(t.texture, col.a);
+    SDL_FRect dst{c.x, c.y, c.w, c.h};
+    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+}
+
+void SdlBackend::DrawText(const TextCommand& c) {
+    for (int pass = 0; pass < 2; ++pass) {
+        // First the effect (shadow or outline) in its colour, then the text.
+        if (pass == 0 && c.effect == TextCommand::Effect::None) continue;
+        for (const TextRunCommand& run : c.runs) {
+            if (run.text.empty()) continue;
+            int style = (run.bold ? 1 : 0) | (run.italic ? 2 : 0);
+            int size = static_cast<int>(std::lround(run.size));
+            int decoration = (run.underline ? TTF_STYLE_UNDERLINE : 0) | (run.strike ? TTF_STYLE_STRIKETHROUGH : 0);
+            auto key = std::make_tuple(style | (decoration << 2), size, run.text);
+            CachedTexture& t = textCache_[key];
+            if (!t.texture) {
+                TTF_Font* font = fonts_->Get(style, size);
+                if (!font) return;
+                TTF_SetFontStyle(font, decoration);
+                SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+                TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+                if (!s) continue;
+                t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+                t.w = s->w;
+                t.h = s->h;
+                SDL_FreeSurface(s);
+                if (!t.texture) continue;
+                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+            }
+            t.lastUsed = frames_;
+            glm::vec4 color = pass == 0 ? glm::vec4(glm::vec3(c.effectColor), c.effectColor.a * run.color.a) : run.color;
+            SDL_Color col = ToSdl(color);
+            SDL_SetTextureColorMod(t.texture, col.r, col.g, col.b);
+            SDL_SetTextureAlphaMod(t.texture, col.a);
+            auto blit = [&](float dx, float dy) {
+                SDL_FRect dst{std::round(run.x + dx), std::round(run.y + dy), static_cast<float>(t.w),
+                              static_cast<float>(t.h)};
+                SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+            };
+            if (pass == 1) {
+                blit(0, 0);
+            } else if (c.effect == TextCommand::Effect::Shadow) {
+                blit(c.effectDistance.x, c.effectDistance.y);
+            } else {
+                float d = std::max(c.effectDistance.x, c.effectDistance.y);
+                for (auto [dx, dy] : {std::pair{-d, 0.f}, {d, 0.f}, {0.f, -d}, {0.f, d}, {-d, -d}, {d, d}, {-d, d}, {d, -d}}) {
+                    blit(dx, dy);
+                }
+            }
+        }
+    }
+}
+
+void SdlBackend::EvictTextures() {
+    // Texts not drawn for two seconds' worth of frames give their textures back.
+    if (frames_ % 60 != 0) return;
+    for (auto it = textCache_.begin(); it != textCache_.end();) {
+        if (frames_ - it->second.lastUsed > 120) {
+            SDL_DestroyTexture(it->second.texture);
+            it = textCache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = imageCache_.begin(); it != imageCache_.end();) {
+        if (frames_ - it->second.lastUsed > 120) {
+            SDL_DestroyTexture(it->second.texture);
+            it = imageCache_.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+Image SdlBackend::Capture() const {
+    Image img(width_, height_);
+    if (img.Empty()) return img;
+    SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, img.Data(), width_ * 4);
+    img.Touch();
+    return img;
+}
+
+}  // namespace engine::render

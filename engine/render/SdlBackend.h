@@ -1,0 +1,89 @@
+#pragma once
+// The window backend on SDL2 and SDL2_ttf: a resizable window (or, offscreen, a software
+// surface that needs no display), platform events turned into engine::Input, and every
+// frame drawn from the widget toolkit's draw list: projected 3D meshes first, then the
+// widgets in depth order with their panels' clipping, text with markup in the system's
+// DejaVu fonts, skin sprites as shapes. Screenshots are written as PNG.
+//
+// While it lives, labels measure text with the real font metrics.
+#include <map>
+#include <memory>
+#include <string>
+#include <tuple>
+
+#include "engine/render/Backend.h"
+#include "engine/render/DrawList.h"
+#include "engine/render/Image.h"
+
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Surface;
+struct SDL_Texture;
+typedef struct _TTF_Font TTF_Font;
+
+namespace engine::render {
+
+class SdlFonts;
+
+class SdlBackend final : public Backend {
+public:
+    struct Options {
+        int width = 1280;
+        int height = 720;
+        std::string title = "hextanks";
+        // Draw into memory with the software renderer: no display, no window, no events.
+        bool offscreen = false;
+    };
+    // Null, with the reason in *error, when SDL gives no window (no display), no renderer or
+    // no fonts.
+    static std::unique_ptr<SdlBackend> Create(const Options& options, std::string* error = nullptr);
+    ~SdlBackend() override;
+
+    std::string_view Name() const override { return offscreen_ ? "sdl-offscreen" : "sdl"; }
+    void PollEvents() override;
+    void Draw(World& world) override;
+    unsigned long FramesDrawn() const override { return frames_; }
+
+    int Width() const { return width_; }
+    int Height() const { return height_; }
+    // Draws a list as one frame (without presenting it).
+    void Render(const DrawList& list);
+    // The pixels of the frame drawn last.
+    Image Capture() const;
+    // The next Draw writes its frame to a PNG file; ScreenshotDone tells how it went.
+    void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); screenshotState_ = 0; }
+    // 0 nothing written yet, 1 written, -1 failed.
+    int ScreenshotState() const { return screenshotState_; }
+
+private:
+    SdlBackend() = default;
+    void DrawShape(const ShapeCommand& c);
+    void DrawText(const TextCommand& c);
+    void DrawImage(const ImageCommand& c);
+    void DrawRect(const RectCommand& c);
+    void DrawMesh(const MeshCommand& c);
+    void UpdateScreenSize();
+    void EvictTextures();
+
+    SDL_Window* window_ = nullptr;
+    SDL_Renderer* renderer_ = nullptr;
+    SDL_Surface* surface_ = nullptr;
+    bool offscreen_ = false;
+    bool counted_ = false;
+    int width_ = 0, height_ = 0;
+    float pointerScaleX_ = 1.f, pointerScaleY_ = 1.f;
+    unsigned long frames_ = 0;
+    std::string screenshotPath_;
+    int screenshotState_ = 0;
+    std::shared_ptr<SdlFonts> fonts_;
+    struct CachedTexture {
+        SDL_Texture* texture = nullptr;
+        int w = 0, h = 0;
+        uint64_t version = 0;
+        unsigned long lastUsed = 0;
+    };
+    std::map<std::tuple<int, int, std::string>, CachedTexture> textCache_;  // style, size, text
+    std::map<uint64_t, CachedTexture> imageCache_;
+};
+
+}  // namespace engine::render

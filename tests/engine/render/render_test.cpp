@@ -1,0 +1,213 @@
+// Drawing without a display: shape tessellation, mesh projection, PNG files, skin errors, and
+// screenshots of the widget gallery through the SDL backend's software path.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <set>
+
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "engine/content/Content.h"
+#include "engine/content/Resources.h"
+#include "engine/render/Image.h"
+#include "engine/render/MeshQueue.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/render/Skin.h"
+#include "engine/render/Tessellate.h"
+#include "engine/scene/World.h"
+#include "engine/system/Application.h"
+#include "engine/system/Log.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
+
+using namespace engine::render;
+
+namespace {
+
+TEST(Tessellate, FillAmountCoversThatShareOfTheRectangle) {
+    SpriteStyle plain;  // a white rectangle
+    struct Case {
+        ShapeCommand::Type type;
+        ShapeCommand::Fill fill;
+        float amount;
+        float share;
+    } cases[] = {
+        {ShapeCommand::Type::Simple, ShapeCommand::Fill::Horizontal, 0.3f, 1.f},
+        {ShapeCommand::Type::Filled, ShapeCommand::Fill::Horizontal, 0.3f, 0.3f},
+        {ShapeCommand::Type::Filled, ShapeCommand::Fill::Vertical, 0.75f, 0.75f},
+        {ShapeCommand::Type::Filled, ShapeCommand::Fill::Radial360, 0.25f, 0.25f},
+        {ShapeCommand::Type::Filled, ShapeCommand::Fill::Radial360, 1.f, 1.f},
+        {ShapeCommand::Type::Filled, ShapeCommand::Fill::Horizontal, 0.f, 0.f},
+        {ShapeCommand::Type::Tiled, ShapeCommand::Fill::Horizontal, 1.f, 1.f},
+    };
+    for (const auto& c : cases) {
+        ShapeCommand cmd;
+        cmd.x = 10;
+        cmd.y = 20;
+        cmd.w = 200;
+        cmd.h = 100;
+        cmd.type = c.type;
+        cmd.fill = c.fill;
+        cmd.fillAmount = c.amount;
+        MeshCommand mesh;
+        TessellateShape(cmd, plain, mesh);
+        EXPECT_NEAR(MeshArea(mesh), 200 * 100 * c.share, 200 * 100 * 0.01f) << static_cast<int>(c.type) << " " << c.amount;
+        for (const auto& v : mesh.vertices) {
+            EXPECT_GE(v.position.x, 10 - 0.01f);
+            EXPECT_LE(v.position.y, 120 + 0.01f);
+        }
+    }
+}
+
+TEST(Tessellate, BordersAndRoundedCornersStayInsideTheRectangle) {
+    SpriteStyle s;
+    s.radius = 10;
+    s.border = {1, 0, 0, 1};
+    s.borderWidth = 3;
+    ShapeCommand cmd;
+    cmd.w = 100;
+    cmd.h = 50;
+    cmd.type = ShapeCommand::Type::Sliced;
+    cmd.scale = 2.f;  // a sliced border scales with the interface, not with the widget
+    MeshCommand mesh;
+    TessellateShape(cmd, s, mesh);
+    float red = 0;
+    for (const auto& v : mesh.vertices) {
+        EXPECT_GE(v.position.x, -0.01f);
+        EXPECT_LE(v.position.x, 100.01f);
+        if (v.color == glm::vec4(1, 0, 0, 1)) red += 1;
+    }
+    EXPECT_GT(red, 0);
+    // Rounded corners cut the area by about (4 - pi) r^2.
+    EXPECT_NEAR(MeshArea(mesh), 100 * 50 - (4 - 3.14159f) * 400, 30.f);
+}
+
+TEST(MeshQueueTest, ProjectsCullsAndSortsBackToFront) {
+    auto quad = [](float z, glm::vec4 color) {
+        auto m = std::make_shared<Mesh>();
+        m->positions = {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}};
+        m->colors = {color, color, color, color};
+        m->indices = {0, 1, 2, 0, 2, 3};
+        return m;
+    };
+    glm::mat4 proj = glm::perspective(glm::radians(60.f), 16.f / 9.f, 0.1f, 100.f);
+    glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 5), glm::vec3(0), glm::vec3(0, 1, 0));
+    glm::vec4 near{1, 0, 0, 1}, far{0, 0, 1, 1};
+    MeshQueue::Submit(quad(1, near), glm::mat4(1), proj * view);
+    MeshQueue::Submit(quad(-3, far), glm::mat4(1), proj * view);
+    MeshQueue::Submit(quad(10, near), glm::mat4(1), proj * view);  // behind the camera
+    MeshQueue::Submit(quad(0, near), glm::translate(glm::mat4(1), {50, 0, 0}), proj * view);  // off to the side
+    DrawList list;
+    MeshQueue::Project(1280, 720, list);
+    EXPECT_EQ(MeshQueue::Pending(), 0u);
+    ASSERT_EQ(list.commands.size(), 1u);
+    const auto& mesh = std::get<MeshCommand>(list.commands[0].item);
+    ASSERT_EQ(mesh.indices.size(), 12u);  // two visible quads
+    EXPECT_EQ(mesh.vertices.front().color, far);  // the far one is drawn first
+    EXPECT_EQ(mesh.vertices.back().color, near);
+    glm::vec2 c = mesh.vertices.back().position;
+    EXPECT_LT(c.x, 640);  // the quad's top-left corner: y is flipped to window coordinates
+    EXPECT_LT(c.y, 360);
+}
+
+TEST(ImageTest, PngRoundTripAndDamagedFiles) {
+    engine::log::SetEchoToStderr(false);
+    Image img(3, 2);
+    img.SetPixel(0, 0, 0xff000080);
+    img.SetPixel(2, 1, 0x00ff00ff);
+    auto path = std::filesystem::temp_directory_path() / ("img_" + std::to_string(::getpid()) + ".png");
+    ASSERT_TRUE(img.WritePng(path.string()));
+    Image back = Image::ReadPng(path.string());
+    ASSERT_EQ(back.Width(), 3);
+    EXPECT_EQ(back.PixelAt(0, 0), 0xff000080u);
+    EXPECT_EQ(back.PixelAt(2, 1), 0x00ff00ffu);
+    EXPECT_EQ(back.PixelAt(1, 1), 0u);
+    std::filesystem::remove(path);
+    engine::testing::LogCapture logs;
+    EXPECT_TRUE(Image::DecodePng({0x89, 'P', 'N', 'G', 1, 2, 3}).Empty());
+    EXPECT_TRUE(Image::DecodePng({}).Empty());
+    EXPECT_FALSE(Image().WritePng(path.string()));
+    EXPECT_GE(logs.Count(engine::log::Level::Warning), 2u);
+}
+
+TEST(SkinTest, BadValuesAreReportedAndUnknownSpritesWarnOnce) {
+    engine::log::SetEchoToStderr(false);
+    engine::testing::LogCapture logs;
+    ASSERT_TRUE(Skin::AddAtlas("T", R"({"sprites": {"A": {"color": "#12345", "radius": 4, "shap": "x"}, "B": {"icon": "check"}}})",
+                               "t.json"));
+    EXPECT_TRUE(logs.Contains(engine::log::Level::Error, "/sprites/A/color"));
+    EXPECT_TRUE(logs.Contains(engine::log::Level::Warning, "/sprites/A/shap"));
+    ASSERT_NE(Skin::Find("T", "A"), nullptr);
+    EXPECT_EQ(Skin::Find("T", "A")->radius, 4.f);
+    EXPECT_EQ(Skin::Find("T", "B")->icon, "check");
+    EXPECT_EQ(Skin::Find("T", "Nope"), nullptr);
+    EXPECT_EQ(Skin::Find("T", "Nope"), nullptr);
+    size_t warned = 0;
+    for (const auto& e : logs.Entries()) warned += e.text.find("'Nope'") != std::string::npos;
+    EXPECT_EQ(warned, 1u);
+    EXPECT_FALSE(Skin::AddAtlas("Bad", "{", "bad.json"));
+}
+
+// Counts the pixels that differ between two frames of the same size.
+size_t Differing(const Image& a, const Image& b) {
+    size_t n = 0;
+    for (int y = 0; y < a.Height(); ++y) {
+        for (int x = 0; x < a.Width(); ++x) n += a.PixelAt(x, y) != b.PixelAt(x, y);
+    }
+    return n;
+}
+
+class GalleryScreenshot : public ::testing::TestWithParam<glm::ivec2> {};
+
+TEST_P(GalleryScreenshot, IsNotBlankAndHasText) {
+    engine::log::SetEchoToStderr(false);
+    glm::ivec2 size = GetParam();
+    std::string error;
+    auto backend = SdlBackend::Create({size.x, size.y, "test", true}, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    EXPECT_EQ(engine::Application::ScreenWidth(), size.x);
+    engine::content::Content content(engine::testing::SourceContentDir());
+    content.LoadProject();
+    engine::World world;
+    world.SetContent(&content);
+    world.SetBackend(backend.get());
+    engine::ui::Localization::LoadFromContent(content);
+    ASSERT_NE(engine::Instantiate("Dev/WidgetGallery"), nullptr);
+    for (int i = 0; i < 3; ++i) world.Tick(1.0 / 60.0);
+
+    auto path = std::filesystem::temp_directory_path() /
+                ("gallery_" + std::to_string(size.y) + "_" + std::to_string(::getpid()) + ".png");
+    backend->RequestScreenshot(path.string());
+    world.Tick(1.0 / 60.0);
+    ASSERT_EQ(backend->ScreenshotState(), 1);
+    Image shot = Image::ReadPng(path.string());
+    ASSERT_EQ(shot.Width(), size.x);
+    ASSERT_EQ(shot.Height(), size.y);
+    if (!std::getenv("HEXTANKS_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
+
+    // Not blank: many colours over the frame.
+    std::set<uint32_t> colours;
+    for (int y = 0; y < shot.Height(); y += 7) {
+        for (int x = 0; x < shot.Width(); x += 7) colours.insert(shot.PixelAt(x, y));
+    }
+    EXPECT_GT(colours.size(), 50u);
+
+    // Text pixels: the frame changes where the labels were once they are hidden.
+    for (engine::GameObject* root : world.Roots()) {
+        for (auto* l : root->GetComponentsInChildren<engine::ui::Label>()) l->SetEnabled(false);
+    }
+    world.Tick(1.0 / 60.0);
+    Image noText = backend->Capture();
+    size_t textPixels = Differing(backend->Capture(), shot);
+    // Tweens move a little between the two frames; text is far more than that.
+    EXPECT_GT(textPixels, static_cast<size_t>(size.x * size.y) / 100) << "text pixels: " << textPixels;
+    (void)noText;
+    world.Clear();
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, GalleryScreenshot, ::testing::Values(glm::ivec2{1280, 720}, glm::ivec2{1920, 1080}),
+                         [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+
+}  // namespace
