@@ -23,47 +23,8 @@
 #include <utility>
 #include <vector>
 
-namespace fifo_queue_detail {
+#include "core/TextOf.h"
 
-template <typename T>
-struct IsSmartPointer : std::false_type {};
-template <typename T>
-struct IsSmartPointer<std::shared_ptr<T>> : std::true_type {};
-template <typename T, typename D>
-struct IsSmartPointer<std::unique_ptr<T, D>> : std::true_type {};
-
-// The text of one element in FullDebugTrace: numbers in decimal, booleans as True/False, objects
-// through their ToString(), a null reference as the empty text.
-template <typename T>
-std::string ElementText(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return value ? "True" : "False";
-    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        return std::string(std::string_view(value));
-    } else if constexpr (std::is_arithmetic_v<T> || std::is_enum_v<T>) {
-        if constexpr (std::is_enum_v<T>) {
-            return std::to_string(static_cast<long long>(value));
-        } else if constexpr (std::is_integral_v<T>) {
-            return std::to_string(+value);
-        } else {
-            std::ostringstream out;
-            out << value;
-            return out.str();
-        }
-    } else if constexpr (IsSmartPointer<T>::value || std::is_pointer_v<T>) {
-        return value ? ElementText(*value) : std::string();
-    } else if constexpr (requires(const T& v) { v.ToString(); }) {
-        return value.ToString();
-    } else if constexpr (requires(std::ostream& o, const T& v) { o << v; }) {
-        std::ostringstream out;
-        out << value;
-        return out.str();
-    } else {
-        return "?";
-    }
-}
-
-}  // namespace fifo_queue_detail
 
 template <typename T>
 class FifoQueue {
@@ -208,7 +169,7 @@ public:
                           " (";
         const int size = Size();
         for (int i = 0; i < size; ++i) {
-            out += fifo_queue_detail::ElementText(queue_[static_cast<size_t>(slotOf(i))]);
+            out += text_of::Of(queue_[static_cast<size_t>(slotOf(i))]);
             out += ';';
         }
         out += ')';

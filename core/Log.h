@@ -12,27 +12,13 @@
 #include <type_traits>
 #include <vector>
 
+#include "core/TextOf.h"
+
 namespace detail_log {
 
 template <typename T>
 std::string ToText(const T& value) {
-    if constexpr (std::is_same_v<T, bool>) {
-        return value ? "True" : "False";
-    } else if constexpr (std::is_convertible_v<const T&, std::string_view>) {
-        return std::string(std::string_view(value));
-    } else if constexpr (std::is_enum_v<T>) {
-        return std::to_string(static_cast<long long>(value));
-    } else if constexpr (std::is_arithmetic_v<T>) {
-        std::ostringstream out;
-        out << +value;
-        return out.str();
-    } else if constexpr (requires(const T& v) { v.ToString(); }) {
-        return value.ToString();
-    } else {
-        std::ostringstream out;
-        out << value;
-        return out.str();
-    }
+    return text_of::Of(value);
 }
 
 // A collection for LogArray: any range except a string (which is text, not a list).

@@ -21,7 +21,7 @@ public:
 
     // "[First : Second : Third]".
     std::string ToString() const {
-        return "[" + record_text::Of(First) + " : " + record_text::Of(Second) + " : " + record_text::Of(Third) + "]";
+        return "[" + text_of::Of(First) + " : " + text_of::Of(Second) + " : " + text_of::Of(Third) + "]";
     }
 };
 

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/FileSizeLimit.h"
+
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/system/Log.h"
 #include "engine/testing/LogCapture.h"
@@ -189,28 +191,7 @@ TEST_F(GlobalSettingsTest, NaNIsNotKeptInTheCacheSinceTheStoreCannotKeepIt) {
     EXPECT_EQ(GlobalSettings::GetFloat("SoundVolume", 0.75f), 0.75f);
 }
 
-// Lowers this process's file-size limit while it lives, so writes to the store's file fail as
-// on a full disk (each test runs in its own process).
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
+using engine::testing::FileSizeLimit;
 
 // Holds a read transaction on the file from a second connection while it lives: writes still go
 // into the store's open transaction, but saving (which must lock the file exclusively) fails once

@@ -16,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/testing/FileSizeLimit.h"
+
 #include "engine/system/Log.h"
 #include "engine/testing/LogCapture.h"
 
@@ -159,28 +161,7 @@ TEST_F(PreferenceStoreTest, AKeyHoldsOneType) {
     }
 }
 
-// Lowers this process's file-size limit while it lives: writes past the limit fail as they do on a
-// full disk. Unlike permissions, the limit binds root too; each test runs in its own process.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t bytes) {
-        previousHandler_ = std::signal(SIGXFSZ, SIG_IGN);  // fail the write instead of ending the process
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        rlimit limit = saved_;
-        limit.rlim_cur = bytes;
-        ok_ = setrlimit(RLIMIT_FSIZE, &limit) == 0;
-    }
-    ~FileSizeLimit() {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, previousHandler_);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    rlimit saved_{};
-    void (*previousHandler_)(int) = nullptr;
-    bool ok_ = false;
-};
+using engine::testing::FileSizeLimit;
 
 TEST_F(PreferenceStoreTest, AFailingWriteThrowsAndKeepsTheSavedValue) {
     auto store = OpenStore();
