@@ -1,6 +1,9 @@
 #include "engine/testing/TestWorld.h"
 
 #include "engine/scene/Time.h"
+#include "engine/system/Log.h"
+#include "engine/ui/EventSystem.h"
+#include "engine/ui/Widget.h"
 
 namespace engine::testing {
 
@@ -74,6 +77,125 @@ GameObject* TestWorld::FindAny(std::string_view path) const {
         if (Transform* t = root->GetTransform().Find(path.substr(slash + 1))) return t->GetGameObject();
     }
     return nullptr;
+}
+
+namespace {
+GameObject* Resolve(const TestWorld& tw, std::string_view path) {
+    if (GameObject* go = tw.FindAny(path)) return go;
+    return const_cast<TestWorld&>(tw).Find(path);
+}
+
+bool Related(GameObject* a, GameObject* b) {
+    for (Transform* t = &a->GetTransform(); t; t = t->Parent()) {
+        if (t->GetGameObject() == b) return true;
+    }
+    for (Transform* t = &b->GetTransform(); t; t = t->Parent()) {
+        if (t->GetGameObject() == a) return true;
+    }
+    return false;
+}
+}  // namespace
+
+std::optional<glm::vec2> TestWorld::ScreenPoint(std::string_view path) const {
+    GameObject* go = Resolve(*this, path);
+    if (!go) {
+        log::Warning("TestWorld: no object '" + std::string(path) + "'");
+        return std::nullopt;
+    }
+    if (auto* c = go->GetComponent<ui::Collider>()) return c->ScreenRect().Center();
+    if (auto* w = go->GetComponent<ui::Widget>()) {
+        w->UpdateLayout();
+        return w->ScreenRect().Center();
+    }
+    glm::vec3 p = go->GetTransform().Position();
+    return glm::vec2{p.x, p.y};
+}
+
+namespace {
+// The point of an object when the pointer would reach it there.
+std::optional<glm::vec2> Reachable(const TestWorld& tw, std::string_view path) {
+    auto p = tw.ScreenPoint(path);
+    if (!p) return p;
+    GameObject* target = Resolve(tw, path);
+    GameObject* hit = ui::EventSystem::Raycast(*p);
+    if (!hit || !Related(hit, target)) {
+        log::Warning("TestWorld: '" + std::string(path) + "' is not reachable by the pointer; " +
+                     (hit ? "'" + hit->Name() + "' is on top" : std::string("nothing takes the pointer there")));
+        return std::nullopt;
+    }
+    return p;
+}
+}  // namespace
+
+bool TestWorld::Hover(std::string_view path) {
+    auto p = Reachable(*this, path);
+    if (!p) return false;
+    MouseMove(*p);
+    RunFrames(1);
+    return true;
+}
+
+bool TestWorld::Click(std::string_view path) {
+    auto p = Reachable(*this, path);
+    if (!p) return false;
+    MouseMove(*p);
+    RunFrames(1);
+    MouseButton(0, true);
+    RunFrames(1);
+    MouseButton(0, false);
+    RunFrames(1);
+    return true;
+}
+
+bool TestWorld::DoubleClick(std::string_view path) {
+    auto p = Reachable(*this, path);
+    if (!p) return false;
+    MouseMove(*p);
+    RunFrames(1);
+    for (int i = 0; i < 2; ++i) {
+        MouseButton(0, true);
+        RunFrames(1);
+        MouseButton(0, false);
+        RunFrames(1);
+    }
+    return true;
+}
+
+bool TestWorld::Drag(std::string_view path, glm::vec2 delta, int steps) {
+    auto p = Reachable(*this, path);
+    if (!p) return false;
+    steps = steps < 1 ? 1 : steps;
+    MouseMove(*p);
+    RunFrames(1);
+    MouseButton(0, true);
+    RunFrames(1);
+    for (int i = 1; i <= steps; ++i) {
+        MouseMove(*p + delta * (static_cast<float>(i) / static_cast<float>(steps)));
+        RunFrames(1);
+    }
+    MouseButton(0, false);
+    RunFrames(1);
+    return true;
+}
+
+bool TestWorld::Scroll(std::string_view path, float wheel) {
+    auto p = Reachable(*this, path);
+    if (!p) return false;
+    MouseMove(*p);
+    RunFrames(1);
+    Input::InjectScroll({0.f, wheel});
+    RunFrames(1);
+    return true;
+}
+
+bool TestWorld::Tap(std::string_view path, int finger) {
+    auto p = Reachable(*this, path);
+    if (!p) return false;
+    Input::InjectTouchDown(finger, *p);
+    RunFrames(1);
+    Input::InjectTouchUp(finger, *p);
+    RunFrames(2);
+    return true;
 }
 
 }  // namespace engine::testing

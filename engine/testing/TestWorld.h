@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string_view>
 
 #include "engine/content/Content.h"
@@ -41,6 +42,20 @@ public:
     void MouseMove(glm::vec2 position) { Input::InjectMouseMove(position); }
     void MouseButton(int button, bool down) { Input::InjectMouseButton(button, down); }
     void Touch(int finger, TouchPhase phase, glm::vec2 position);
+
+    // Interface helpers. An object is found by path (inactive ones included, see FindAny,
+    // else by name); its point is the centre of its collider, else of its widget. Each runs
+    // the frames the gesture takes and returns false (with a logged warning) when the object
+    // is missing or another object would take the pointer there.
+    std::optional<glm::vec2> ScreenPoint(std::string_view path) const;
+    bool Hover(std::string_view path);
+    bool Click(std::string_view path);
+    bool DoubleClick(std::string_view path);
+    // Presses on the object, moves the pointer by delta in steps frames, releases.
+    bool Drag(std::string_view path, glm::vec2 delta, int steps = 5);
+    bool Scroll(std::string_view path, float wheel);
+    // A finger lands on the object and lifts.
+    bool Tap(std::string_view path, int finger = 0);
 
     // An active object by name or path ("Root/Child").
     GameObject* Find(std::string_view nameOrPath) const { return world_->Find(nameOrPath); }

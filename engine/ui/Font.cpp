@@ -1,0 +1,47 @@
+#include "engine/ui/Font.h"
+
+#include <string_view>
+
+namespace engine::ui {
+
+float ApproximateFontMetrics::Advance(char32_t cp, float size, int style) const {
+    static constexpr std::u32string_view narrow = U"ijlI.,:;'!|()[]{}tf";
+    static constexpr std::u32string_view wide = U"mwMW@%";
+    float f;
+    if (cp == U' ') {
+        f = 0.32f;
+    } else if (cp == U'\t') {
+        f = 1.28f;
+    } else if (narrow.find(cp) != std::u32string_view::npos) {
+        f = 0.3f;
+    } else if (wide.find(cp) != std::u32string_view::npos) {
+        f = 0.86f;
+    } else if (cp >= U'A' && cp <= U'Z') {
+        f = 0.68f;
+    } else if (cp >= U'0' && cp <= U'9') {
+        f = 0.6f;
+    } else {
+        f = 0.55f;
+    }
+    if (style & kBold) f *= 1.06f;
+    return f * size;
+}
+
+namespace {
+std::shared_ptr<const FontMetrics>& Current() {
+    static std::shared_ptr<const FontMetrics> current = std::make_shared<ApproximateFontMetrics>();
+    return current;
+}
+uint64_t gGeneration = 1;
+}  // namespace
+
+const FontMetrics& Fonts::Metrics() { return *Current(); }
+
+void Fonts::SetMetrics(std::shared_ptr<const FontMetrics> metrics) {
+    Current() = metrics ? std::move(metrics) : std::make_shared<ApproximateFontMetrics>();
+    ++gGeneration;
+}
+
+uint64_t Fonts::Generation() { return gGeneration; }
+
+}  // namespace engine::ui

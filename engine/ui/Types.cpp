@@ -1,0 +1,188 @@
+#include "engine/ui/Types.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/content/Fields.h"
+
+namespace engine::ui {
+
+Rect Rect::Intersect(const Rect& o) const {
+    return {std::max(xMin, o.xMin), std::max(yMin, o.yMin), std::min(xMax, o.xMax), std::min(yMax, o.yMax)};
+}
+
+Rect Rect::Union(const Rect& o) const {
+    return {std::min(xMin, o.xMin), std::min(yMin, o.yMin), std::max(xMax, o.xMax), std::max(yMax, o.yMax)};
+}
+
+glm::vec2 PivotOffset(Pivot pivot) {
+    switch (pivot) {
+        case Pivot::TopLeft: return {0.f, 1.f};
+        case Pivot::Top: return {0.5f, 1.f};
+        case Pivot::TopRight: return {1.f, 1.f};
+        case Pivot::Left: return {0.f, 0.5f};
+        case Pivot::Center: return {0.5f, 0.5f};
+        case Pivot::Right: return {1.f, 0.5f};
+        case Pivot::BottomLeft: return {0.f, 0.f};
+        case Pivot::Bottom: return {0.5f, 0.f};
+        case Pivot::BottomRight: return {1.f, 0.f};
+    }
+    return {0.5f, 0.5f};
+}
+
+namespace {
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+}  // namespace
+
+glm::vec4 ColorFromHex(std::string_view hex, bool* ok) {
+    if (!hex.empty() && hex.front() == '#') hex.remove_prefix(1);
+    glm::vec4 out{1.f};
+    bool good = hex.size() == 6 || hex.size() == 8;
+    for (size_t i = 0; good && i < hex.size(); i += 2) {
+        int hi = HexDigit(hex[i]), lo = HexDigit(hex[i + 1]);
+        if (hi < 0 || lo < 0) {
+            good = false;
+            break;
+        }
+        out[static_cast<int>(i / 2)] = static_cast<float>(hi * 16 + lo) / 255.f;
+    }
+    if (ok) *ok = good;
+    return good ? out : glm::vec4{1.f};
+}
+
+std::string ColorToHex(const glm::vec4& color, bool withAlpha) {
+    static const char* digits = "0123456789ABCDEF";
+    std::string out;
+    for (int i = 0; i < (withAlpha ? 4 : 3); ++i) {
+        int v = static_cast<int>(std::clamp(color[i], 0.f, 1.f) * 255.f);
+        out += digits[v / 16];
+        out += digits[v % 16];
+    }
+    return out;
+}
+
+void AppendUtf8(std::string& out, char32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::u32string DecodeUtf8(std::string_view s) {
+    std::u32string out;
+    out.reserve(s.size());
+    size_t i = 0;
+    while (i < s.size()) {
+        auto c = static_cast<unsigned char>(s[i]);
+        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
+        if (extra == 0) {
+            out += c;
+            ++i;
+            continue;
+        }
+        bool good = extra > 0 && i + static_cast<size_t>(extra) < s.size();
+        char32_t cp = good ? (c & (0x3F >> extra)) : 0;
+        for (int k = 1; good && k <= extra; ++k) {
+            auto cc = static_cast<unsigned char>(s[i + k]);
+            if ((cc >> 6) != 2) good = false;
+            cp = (cp << 6) | (cc & 0x3F);
+        }
+        if (!good) {
+            out += U'\uFFFD';
+            ++i;
+            continue;
+        }
+        out += cp;
+        i += static_cast<size_t>(extra) + 1;
+    }
+    return out;
+}
+
+std::string EncodeUtf8(std::u32string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char32_t cp : text) AppendUtf8(out, cp);
+    return out;
+}
+
+bool ReadColor(content::Fields& fields, std::string_view key, glm::vec4& out) {
+    const nlohmann::json* v = fields.Raw(key);
+    if (!v) return false;
+    if (v->is_string()) {
+        bool ok = false;
+        glm::vec4 c = ColorFromHex(v->get<std::string>(), &ok);
+        if (!ok) {
+            fields.Error(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
+            return false;
+        }
+        out = c;
+        return true;
+    }
+    if (v->is_array() && (v->size() == 3 || v->size() == 4)) {
+        glm::vec4 c{1.f};
+        for (size_t i = 0; i < v->size(); ++i) {
+            if (!(*v)[i].is_number()) {
+                fields.Error(key, "expected colour components as numbers 0..1");
+                return false;
+            }
+            c[static_cast<int>(i)] = (*v)[i].get<float>();
+        }
+        out = c;
+        return true;
+    }
+    fields.Error(key, "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
+    return false;
+}
+
+bool ReadEnumIndex(content::Fields& fields, std::string_view key, int& out,
+                   std::initializer_list<std::string_view> names) {
+    const nlohmann::json* v = fields.Raw(key);
+    if (!v) return false;
+    if (v->is_number_integer()) {
+        long long n = v->get<long long>();
+        if (n < 0 || n >= static_cast<long long>(names.size())) {
+            fields.Error(key, "value out of range");
+            return false;
+        }
+        out = static_cast<int>(n);
+        return true;
+    }
+    if (v->is_string()) {
+        std::string s = v->get<std::string>();
+        int i = 0;
+        for (std::string_view name : names) {
+            if (name == s) {
+                out = i;
+                return true;
+            }
+            ++i;
+        }
+    }
+    std::string allowed;
+    for (std::string_view name : names) allowed += (allowed.empty() ? "" : ", ") + std::string(name);
+    fields.Error(key, "expected one of " + allowed);
+    return false;
+}
+
+bool ReadPivot(content::Fields& fields, std::string_view key, Pivot& out) {
+    return ReadEnum(fields, key, out,
+                    {"TopLeft", "Top", "TopRight", "Left", "Center", "Right", "BottomLeft", "Bottom", "BottomRight"});
+}
+
+}  // namespace engine::ui
