@@ -2,6 +2,9 @@
 
 #include <cctype>
 
+#include "core/Logger.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "engine/system/Log.h"
 
 int Log::sPriorityLevel = 0;
@@ -44,3 +47,20 @@ std::string Log::Format(std::string_view pattern, const std::vector<std::string>
 void Log::exception(const std::exception& e) { engine::log::Error(std::string("Exception: ") + e.what()); }
 void Log::writeWarning(const std::string& text) { engine::log::Warning(text); }
 void Log::writeError(const std::string& text) { engine::log::Error(text); }
+
+bool Log::isLogInited() { return static_cast<bool>(Logger::Instance); }
+
+void Log::InitLogger() {
+    if (isLogInited()) return;
+    engine::World* world = engine::World::Current();
+    if (!world) {
+        error("Log.InitLogger - no world to create the console in");
+        return;
+    }
+    // The console's widget template is not built yet: the console runs with its own
+    // in-memory input and message area until it is.
+    engine::GameObject* object = world->CreateGameObject("ConsoleWindow");
+    engine::DontDestroyOnLoad(object);
+    Logger* logger = object->AddComponent<Logger>();
+    logger->loggerType = logger->loggerType | LoggerType::Console;
+}

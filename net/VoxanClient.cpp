@@ -34,6 +34,8 @@ VoxanClient::MessageDispatcher& Dispatcher() {
     static VoxanClient::MessageDispatcher dispatcher = &VoxanClient::DefaultMessageDispatch;
     return dispatcher;
 }
+// Set when the message being dispatched was abandoned; the drain then stops for the frame.
+bool gMessageAbandoned = false;
 std::atomic<int> gServiceSleepMs{VoxanClient::packetsThreadSleepTime};
 std::function<uint32_t()>& TickSource() {
     static std::function<uint32_t()> source;
@@ -83,11 +85,13 @@ void VoxanClient::SetMessageDispatcher(MessageDispatcher dispatcher) {
 }
 
 void VoxanClient::DefaultMessageDispatch(const PeerPacket& packet) {
+    bool fits = true;
     if (const auto* event = packet.Event()) {
-        PacketDecoder::DecodeEvent(*event);
+        fits = PacketDecoder::DecodeEvent(*event);
     } else if (const auto* response = packet.Response()) {
-        PacketDecoder::DecodeResponse(*response);
+        fits = PacketDecoder::DecodeResponse(*response);
     }
+    if (!fits) gMessageAbandoned = true;
 }
 
 void VoxanClient::SetServiceSleepForTests(int milliseconds) { gServiceSleepMs = milliseconds < 0 ? 0 : milliseconds; }
@@ -247,9 +251,153 @@ void VoxanClient::peerSend(OperationCode code, const engine::peer::ParameterMap*
     _peer->SendOperation(static_cast<uint8_t>(code), parameters, reliable);
 }
 
+// ---- requests ----
+//
+// Key numbers are those of the parameter key table; several operations reuse property keys
+// as plain argument slots (5 as a mode or sub-operation, 3 as a round number, 30 as a GUID).
+
+namespace {
+using engine::peer::ParameterMap;
+using engine::peer::Value;
+Value I(int32_t v) { return Value::Int32(v); }
+Value L(int64_t v) { return Value::Int64(v); }
+Value S(const std::string& v) { return Value::String(v); }
+Value Ints(const std::vector<int32_t>& v) { return Value::Int32Array(v); }
+}  // namespace
+
+void VoxanClient::SendGameVersion(int32_t platform, const std::string& version) {
+    send(OperationCode::GameVersion, {{5, I(platform)}, {252, S(version)}});
+}
+
+void VoxanClient::SendCreateAccount(const std::string& name, int32_t accountSource, const std::string& userId,
+                                    const std::string& accessToken, const Value& additional,
+                                    const std::string& profileName, const std::string& referral, int32_t platform,
+                                    const std::string& platformInfo, int32_t platformAccountSource,
+                                    const std::string& platformUserId, const std::string& platformToken,
+                                    int32_t avatarId) {
+    send(OperationCode::CreateAccount,
+         {{2, S(name)}, {5, I(accountSource)}, {6, S(userId)}, {252, S(accessToken)}, {249, additional},
+          {34, S(profileName)}, {44, S(referral)}, {3, I(platform)}, {7, S(platformInfo)},
+          {8, I(platformAccountSource)}, {30, S(platformUserId)}, {255, S(platformToken)}, {4, I(avatarId)}});
+}
+
+void VoxanClient::SendAuth(int32_t accountSource, const std::string& userId, const std::string& accessToken,
+                           const Value& additional, const std::string& profileName, int32_t platform,
+                           const std::string& platformInfo, int32_t platformAccountSource,
+                           const std::string& platformUserId, const std::string& platformToken) {
+    send(OperationCode::Auth,
+         {{5, I(accountSource)}, {6, S(userId)}, {252, S(accessToken)}, {249, additional}, {34, S(profileName)},
+          {3, I(platform)}, {7, S(platformInfo)}, {8, I(platformAccountSource)}, {30, S(platformUserId)},
+          {255, S(platformToken)}});
+}
+
+void VoxanClient::SendBindAccount(int32_t accountSource, const std::string& userId, const std::string& accessToken,
+                                  const Value& additional) {
+    send(OperationCode::BindAccount, {{5, I(accountSource)}, {2, S(userId)}, {252, S(accessToken)}, {249, additional}});
+}
+
+void VoxanClient::SendLobbyLoadComplete() { send(OperationCode::LobbyLoadComplete); }
+void VoxanClient::SendGoLobby() { send(OperationCode::GoLobby); }
+
+void VoxanClient::SendFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate) {
+    send(OperationCode::FightRequest, {{5, I(mode)}, {3, I(scene)}, {4, I(tankTemplate)}});
+}
+
 void VoxanClient::SendCombatLoadComplete() {
     m_isMessageQueueRunning = true;
-    peerSend(OperationCode::CombatLoadComplete, nullptr, true);
+    send(OperationCode::CombatLoadComplete);
+}
+
+void VoxanClient::SendLeave() { send(OperationCode::Leave); }
+void VoxanClient::SendLeaveCombat() { send(OperationCode::LeaveCombat); }
+
+void VoxanClient::SendEndTurn(int32_t mode, int32_t roundNum) {
+    send(OperationCode::EndTurn, {{250, I(mode)}, {3, I(roundNum)}});
+}
+
+void VoxanClient::SendSetMoveMarker(Point cell, int32_t roundNum) {
+    send(OperationCode::SetMoveMarker, {{27, I(cell.X)}, {28, I(cell.Y)}, {3, I(roundNum)}});
+}
+
+void VoxanClient::SendSetShootMarker(Point cell, int32_t attackIndex, int32_t ammoId, int32_t roundNum) {
+    send(OperationCode::SetShootMarker,
+         {{27, I(cell.X)}, {28, I(cell.Y)}, {250, I(attackIndex)}, {5, I(ammoId)}, {3, I(roundNum)}});
+}
+
+void VoxanClient::SendBuyOperation(int32_t id, int32_t count) {
+    send(OperationCode::BuyOperation, {{5, I(id)}, {250, I(count)}});
+}
+
+void VoxanClient::SendTankTemplateInfo(const std::vector<int32_t>& templateIds) {
+    send(OperationCode::TankTemplateInfo, {{251, Ints(templateIds)}});
+}
+
+void VoxanClient::SendTanksPrices() { send(OperationCode::TanksPrices); }
+void VoxanClient::SendConsumesShop() { send(OperationCode::ConsumesShop); }
+
+void VoxanClient::SendConsumeTemplateInfo(const std::vector<int32_t>& templateIds) {
+    send(OperationCode::ConsumeTemplateInfo, {{251, Ints(templateIds)}});
+}
+
+void VoxanClient::SendTankCombatKit(int32_t tankTemplate, int32_t tankSettings, const std::vector<int32_t>& consumes) {
+    send(OperationCode::TankCombatKit, {{5, I(tankTemplate)}, {7, I(tankSettings)}, {251, Ints(consumes)}});
+}
+
+void VoxanClient::SendShopBuyOperation(int32_t itemType, int32_t id, int32_t currency, int32_t param) {
+    send(OperationCode::ShopBuyOperation, {{4, I(itemType)}, {5, I(id)}, {3, I(currency)}, {250, I(param)}});
+}
+
+void VoxanClient::SendShopSellOperation(int32_t itemType, int32_t id, int32_t param) {
+    send(OperationCode::ShopSellOperation, {{4, I(itemType)}, {5, I(id)}, {250, I(param)}});
+}
+
+void VoxanClient::SendChatMessage(const std::string& text) { send(OperationCode::ChatMessage, {{252, S(text)}}); }
+
+void VoxanClient::SendUseConsume(int32_t consumeTemplate, int32_t roundNum) {
+    send(OperationCode::UseConsume, {{5, I(consumeTemplate)}, {3, I(roundNum)}});
+}
+
+void VoxanClient::SendSkillsOperation(int32_t subOperation, int32_t tankTemplate, int32_t param) {
+    send(OperationCode::SkillsOperation, {{5, I(subOperation)}, {4, I(tankTemplate)}, {250, I(param)}});
+}
+
+void VoxanClient::SendMissionsOperation(int32_t subOperation, int32_t param) {
+    send(OperationCode::MissionsOperation, {{5, I(subOperation)}, {250, I(param)}});
+}
+
+void VoxanClient::SendProfileInfo(int64_t playerGuid) { send(OperationCode::ProfileInfo, {{1, L(playerGuid)}}); }
+void VoxanClient::SendLeaderboardsInfo() { send(OperationCode::LeaderboardsInfo); }
+
+void VoxanClient::SendLeaderboardPage(int32_t mode, int32_t page) {
+    send(OperationCode::LeaderboardPage, {{5, I(mode)}, {250, I(page)}});
+}
+
+void VoxanClient::SendAchievementsOperation(int32_t subOperation, int32_t param) {
+    send(OperationCode::AchievementsOperation, {{5, I(subOperation)}, {250, I(param)}});
+}
+
+void VoxanClient::SendMailOperation(int32_t subOperation, int64_t letterGuid) {
+    send(OperationCode::MailOperation, {{5, I(subOperation)}, {30, L(letterGuid)}});
+}
+
+void VoxanClient::SendFriendsOperation(int32_t subOperation, const Value& param) {
+    send(OperationCode::FriendsOperation, {{5, I(subOperation)}, {249, param}});
+}
+
+void VoxanClient::SendPartyOperation(int32_t subOperation, int64_t playerGuid, const Value& param) {
+    send(OperationCode::PartyOperation, {{5, I(subOperation)}, {30, L(playerGuid)}, {249, param}});
+}
+
+void VoxanClient::SendProfileOperation(int32_t subOperation, int32_t intParam, const std::string& stringParam) {
+    send(OperationCode::ProfileOperation, {{5, I(subOperation)}, {250, I(intParam)}, {252, S(stringParam)}});
+}
+
+void VoxanClient::SendTutorialOperation(int32_t tutorialProgress) {
+    send(OperationCode::TutorialOperation, {{250, I(tutorialProgress)}});
+}
+
+void VoxanClient::SendKarmaVote(int64_t playerGuid, int32_t vote) {
+    send(OperationCode::KarmaVote, {{30, L(playerGuid)}, {250, I(vote)}});
 }
 
 // ---- service thread ----
@@ -342,6 +490,7 @@ void VoxanClient::Update() {
 void VoxanClient::packetsQueueProcessing() {
     while (!packetsQueue.IsEmpty() && m_isMessageQueueRunning) {
         PeerPacket packet = packetsQueue.Pop();
+        gMessageAbandoned = false;
         try {
             switch (packet.kind) {
                 case static_cast<int32_t>(PeerPacketKind::Event):
@@ -350,6 +499,7 @@ void VoxanClient::packetsQueueProcessing() {
                 case static_cast<int32_t>(PeerPacketKind::Disconnected): PacketsReceiver::OnConnectionLost(); break;
                 default: Log::warning("VoxanClient.packetsQueueProcessing WTF - args[0]={0} ?", packet.kind); break;
             }
+            if (gMessageAbandoned) return;  // the rest waits for the next frame
         } catch (const std::exception& e) {
             // This record is lost; the ones behind it wait for the next frame.
             Log::error("VoxanClient.packetsQueueProcessing - {0}", e.what());

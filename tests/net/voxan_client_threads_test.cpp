@@ -27,7 +27,7 @@ using namespace std::chrono_literals;
 
 constexpr uint8_t kSeq = 250;  // ParamInt: a sequence number in test events
 
-EventData Numbered(int n, uint8_t code = 171) {
+EventData Numbered(int n, uint8_t code = 170) {  // 170: a code the client does not read
     EventData e;
     e.code = code;
     e.parameters.Set(kSeq, Value::Int32(n));
@@ -260,8 +260,10 @@ TEST_P(VoxanClientTest, AReconnectDuringAReconnectionWaitsAndUsesTheLaterAddress
     ASSERT_TRUE(RunUntilConnected(client));
     client->Reconnect("127.0.0.2");  // nobody listens there: this reconnection fails
     client->Reconnect("127.0.0.1");
-    // Connected() turns true on the service thread; the record reaches the main thread in a later frame.
-    ASSERT_TRUE(RunUntil([&] { return !client->ReconnectingInProgress() && RunUntilConnected(client); }));
+    // Connected flips on the service thread; the "up" record reaches the handler a frame later.
+    ASSERT_TRUE(RunUntil([&] {
+        return !client->ReconnectingInProgress() && client->Connected() && Connections().back() == "up";
+    }));
     EXPECT_EQ(VoxanClient::ServerIP, "127.0.0.1");
     auto c = Connections();
     EXPECT_EQ(c.front(), "up");
