@@ -60,7 +60,7 @@ TEST_F(ContentUi, EveryInterfaceTemplateBuildsAndDrawsWithoutAWordInTheLog) {
         tw.RunFrames(2);
         if (Logger* logger = go->GetComponent<Logger>()) logger->OnShowHideConsole();  // draw the panel too
         tw.RunFrames(1);
-        engine::ui::Canvas::BuildDrawList(tw.GetWorld(), 1280, 720);
+        EXPECT_FALSE(engine::ui::Canvas::BuildDrawList(tw.GetWorld(), 1280, 720).commands.empty());
         for (const auto& e : log.Entries()) ADD_FAILURE() << e.text;
         tw.GetWorld().Destroy(go);
         tw.RunFrames(1);
