@@ -62,7 +62,9 @@ TEST_F(ContentUi, EveryInterfaceTemplateBuildsAndDrawsWithoutAWordInTheLog) {
         if (logger) logger->OnShowHideConsole();  // draw the panel too
         tw.RunFrames(1);
         auto list = engine::ui::Canvas::BuildDrawList(tw.GetWorld(), 1280, 720);
-        if (logger) EXPECT_GT(list.commands.size(), 10u);  // panel, fields, buttons and captions
+        if (logger) {
+            EXPECT_GT(list.commands.size(), 10u);  // panel, fields, buttons and captions
+        }
         for (const auto& e : log.Entries()) ADD_FAILURE() << e.text;
         tw.GetWorld().Destroy(go);
         tw.RunFrames(1);
