@@ -127,6 +127,13 @@ TEST_F(ThemedLabel, StartAppliesTheThemeAndCustomLeavesTheLabelAlone) {
     EXPECT_EQ(label->Color(), Of(TextColorTheme::Gold));
     theme->SetTextColorTheme(TextColorTheme::Custom);
     EXPECT_EQ(label->Color(), Of(TextColorTheme::Gold));  // no theme: the label keeps what it has
+
+    // Without a label there is nothing to colour, and nothing is reported.
+    LogCapture log;
+    auto* bare = ui.Object("Bare")->AddComponent<TextThemeController>();
+    bare->SetTextColorTheme(TextColorTheme::RedText);
+    ui.tw.RunFrames(1);
+    EXPECT_EQ(log.Entries().size(), 0u);
 }
 
 TEST_F(ThemedLabel, SettingTheCurrentThemeDoesNotRecolour) {
