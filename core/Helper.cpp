@@ -5,22 +5,45 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/Constants.h"
 #include "core/Log.h"
+#include "core/TextThemeController.h"
 #include "engine/content/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
+#include "engine/render/Image.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Sprite.h"
+#include "engine/ui/TextInput.h"
 
 using engine::GameObject;
 using engine::Transform;
 
 namespace {
 
+// The interface's localization tables, until something else is installed. A missing key
+// is answered without a lookup, so it is not reported as an unknown key.
+std::optional<std::string> tableText(std::string_view key) {
+    if (!engine::ui::Localization::Exists(key)) return std::nullopt;
+    return engine::ui::Localization::Get(key);
+}
+
 Helper::Localizer& localizer() {
-    static Helper::Localizer fn;
+    static Helper::Localizer fn = tableText;
     return fn;
+}
+
+engine::Routine focusInputRoutine(engine::Ptr<engine::ui::TextInput> input) {
+    co_await engine::NextFrame{};
+    engine::ui::TextInput* in = input.Get();
+    if (!in || in->Value().empty()) co_return;
+    // SetCaretPosition clamps to the text and collapses the selection.
+    in->SetCaretPosition(in->SelectionEnd() + 1);
 }
 
 std::string lastSegment(std::string_view path) {
@@ -328,6 +351,68 @@ std::string Helper::GetTimeLabel(float& step, float diff, DayTimeFormat format) 
     }
     step = 1.0f;
     return twoDigits(static_cast<long long>(d) % 60);
+}
+
+// ---- Interface controls ----
+
+void Helper::SetEnabledLbl(GameObject* root, bool state) {
+    if (!root) return;
+    const glm::vec4& disabled = TextThemeController::GetColorTheme(TextColorTheme::DisableButton);
+    for (engine::ui::Label* label : root->GetComponentsInChildren<engine::ui::Label>(true)) {
+        bool saved = label->SavedColor() != Constants::zeroColor;
+        if (!state) {
+            if (!saved) label->SetSavedColor(label->Color());
+            label->SetColor(disabled);
+            continue;
+        }
+        auto* theme = label->GetGameObject()->GetComponent<TextThemeController>();
+        if (theme && theme->GetTextColorTheme() != TextColorTheme::Custom) {
+            label->SetSavedColor(Constants::zeroColor);
+            theme->UpdateTextColor();
+        } else if (saved) {
+            label->SetColor(label->SavedColor());
+            label->SetSavedColor(Constants::zeroColor);
+        }
+    }
+}
+
+void Helper::SetEnableBtn(GameObject* buttonObject, bool state, bool processChildLbl) {
+    if (!buttonObject) return;
+    SetEnableBtn(buttonObject->GetComponent<engine::ui::Button>(), state, processChildLbl);
+}
+
+void Helper::SetEnableBtn(engine::ui::Button* button, bool state, bool processChildLbl) {
+    if (!button || button->IsEnabled() == state) return;
+    if (processChildLbl) SetEnabledLbl(button->GetGameObject(), state);
+    button->SetIsEnabled(state);
+}
+
+void Helper::SetEnableChk(engine::ui::Toggle* toggle, bool state) {
+    if (!toggle || toggle->IsEnabled() == state) return;
+    SetEnabledLbl(toggle->GetGameObject(), state);
+    toggle->SetIsEnabled(state);
+}
+
+void Helper::focusInput(engine::ui::TextInput* input) {
+    if (!input) return;
+    input->Focus();
+    input->StartRoutine(focusInputRoutine(engine::Ptr<engine::ui::TextInput>(input)));
+}
+
+engine::render::Image& Helper::FlipTextureVertically(engine::render::Image& image) {
+    if (!image.Empty()) {
+        std::span<uint8_t> bytes(image.Data(), static_cast<size_t>(image.Width()) * image.Height() * 4);
+        FlipRowsVertically(bytes, image.Width() * 4, image.Height());
+    }
+    return image;
+}
+
+engine::ui::Texture* Helper::FlipTextureVertically(engine::ui::Texture* texture) {
+    if (!texture || !texture->GetImage()) return texture;
+    auto copy = std::make_shared<engine::render::Image>(*texture->GetImage());
+    FlipTextureVertically(*copy);
+    texture->SetImage(std::move(copy));
+    return texture;
 }
 
 // ---- Localization ----

@@ -21,7 +21,16 @@
 
 namespace engine {
 class GameObject;
+namespace render {
+class Image;
 }
+namespace ui {
+class Button;
+class TextInput;
+class Texture;
+class Toggle;
+}  // namespace ui
+}  // namespace engine
 
 // The platform a client runs on, as the game server knows it (values are bit flags).
 enum class PlatformType : int32_t {
@@ -125,6 +134,29 @@ public:
     // The same by layer name; a name no layer has does nothing.
     static void SetLayer(engine::GameObject* object, std::string_view layerName);
 
+    // ---- Interface controls (each does nothing for a missing control) ----
+
+    // Every label on root and below it, inactive ones included. Disabling keeps the label's
+    // colour as its saved colour (unless one is kept already: a label disabled twice keeps
+    // its real colour) and shows it in the DisableButton theme colour. Enabling gives a label
+    // with a theme (a TextThemeController that is not Custom) its theme colour again; any
+    // other label gets its saved colour back. Either way the saved colour is cleared; a label
+    // without one keeps its colour.
+    static void SetEnabledLbl(engine::GameObject* root, bool state);
+    // SetEnableBtn on the object's button.
+    static void SetEnableBtn(engine::GameObject* buttonObject, bool state, bool processChildLbl = true);
+    // Nothing when the button is in that state already; else (with processChildLbl) the
+    // labels below the button follow, then the button's enabled state is set, which switches
+    // the button-colour widgets below it to their enabled or disabled colours.
+    static void SetEnableBtn(engine::ui::Button* button, bool state, bool processChildLbl = true);
+    // Nothing when the toggle is in that state already; else its labels follow and its
+    // enabled state is set.
+    static void SetEnableChk(engine::ui::Toggle* toggle, bool state);
+    // Gives the input the focus and, one frame later, when its text is not empty, moves the
+    // caret one character right of the selection's end (at most to the end of the text)
+    // with nothing selected. The sequence runs on the input and ends with it.
+    static void focusInput(engine::ui::TextInput* input);
+
     // ---- Texts ----
 
     // Below 1000 the integer; below 1,000,000 the thousands in the number format followed by
@@ -190,6 +222,12 @@ public:
             std::swap_ranges(pixels.begin() + r * w, pixels.begin() + (r + 1) * w, pixels.begin() + (h - 1 - r) * w);
         }
     }
+
+    // Flips an RGBA image upside down in place (FlipRowsVertically over its rows).
+    static engine::render::Image& FlipTextureVertically(engine::render::Image& image);
+    // Flips the image a texture widget shows. The widget gets its own flipped copy, so other
+    // widgets sharing the image are not turned over. Returns the widget (null stays null).
+    static engine::ui::Texture* FlipTextureVertically(engine::ui::Texture* texture);
 
     // Shuffles in place: for n from the length down to 2, the element at a random index below n
     // (engine::Random) is swapped with the element at n-1.
