@@ -409,7 +409,10 @@ engine::Routine SoundController::LoadVoiceData() {
                 }
                 std::shared_ptr<engine::audio::ClipRequest> request = audio ? audio->LoadClipAsync(name) : nullptr;
                 if (!request || (request->IsDone() && !request->Clip())) Log::error("File can not be loaded!");
-                if (request && !request->IsDone()) co_await engine::WaitUntil{[request] { return request->IsDone(); }};
+                // A named awaitable: g++ 12 frees a temporary one with a capturing predicate
+                // twice when it is awaited inside nested loops.
+                engine::WaitUntil loaded{[request] { return !request || request->IsDone(); }};
+                co_await loaded;
                 if (!request || !request->Clip()) break;
                 auto& lists = (*voiceEffects)[static_cast<size_t>(k)];
                 if (!lists) lists.emplace();
