@@ -281,9 +281,9 @@ TEST_F(SoundControllerTest, OneMoneyCounterPerCurrencyOutsideBattle) {
     sc->PlayMoneyCounter(0.f, 1.f, false, 0.f, CounterType::Gold);
     sc->PlayMoneyCounter(40.f, 1.f, false, 0.f, CounterType::Silver);
     tw.RunFrames(1);
-    EXPECT_EQ(sc->sources.size() - 1,
-              static_cast<size_t>(std::count_if(sc->sources.begin(), sc->sources.end(),
-                                                [](const SourceRef& s) { return s->IsPlaying(); })));
+    const auto playing = std::count_if(sc->sources.begin(), sc->sources.end(),
+                                       [](const SourceRef& s) { return s->IsPlaying(); });
+    EXPECT_EQ(playing, 2);
     AudioSource* silver = sc->GetSamePlaying(sc->effects2D[6]);
     ASSERT_NE(silver, nullptr);
     EXPECT_FLOAT_EQ(silver->Pitch(), 2.5f);
@@ -318,7 +318,7 @@ TEST_F(SoundControllerTest, InBattleOneCounterSoundPerRoundPhaseFollowingTheRoun
     tw.RunFrames(1);
     EXPECT_FALSE(SoundController::IsPlaying(sc->effects2D[4], sc->sources));
     EXPECT_FALSE(sc->counterRoutines[static_cast<size_t>(CounterType::Gold)]);
-    // The other phase may play meanwhile, audible as the round has started... not: it is a round-end counter.
+    // The other phase has its own counter sound; a round-end one is silent while the round runs.
     sc->PlayMoneyCounter(0.f, 0.5f, false, 0.f, CounterType::Gold);
     tw.RunFrames(1);
     AudioSource* endCounter = sc->GetSamePlaying(sc->effects2D[4]);

@@ -3,15 +3,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <thread>
 
 #include <gtest/gtest.h>
 
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/sound/ListenerController.h"
+#include "core/sound/SoundController.h"
 #include "core/sound/SoundManager.h"
 #include "engine/audio/AudioListener.h"
 #include "engine/audio/AudioMixer.h"
@@ -159,6 +162,36 @@ TEST_F(VolumeChannelsTest, VolumesPersistAcrossARestartOnlyWhenStored) {
     EXPECT_NEAR(run.Parameter("MusicVolume"), -9.f, 1e-4f);
     EXPECT_NEAR(run.Parameter("MasterVolume"), -4.f, 1e-4f);
     EXPECT_NEAR(run.Parameter("SoundEffectsVolume"), -2.f, 1e-4f);
+}
+
+TEST_F(VolumeChannelsTest, TheSoundObjectIsBuiltCompleteFromItsTemplate) {
+    engine::testing::LogCapture log;
+    ClientRun run(dir_);
+    auto* sc = Orvan::Sound::SoundController::Instance();
+    ASSERT_NE(sc, nullptr);
+    EXPECT_EQ(sc->GetGameObject(), run.object);
+    // The clips decode on the loader's thread: frames run, with a short pause each, until
+    // all have arrived or a generous deadline passes.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (run.audio.PendingLoads() > 0 && std::chrono::steady_clock::now() < deadline) {
+        run.tw.RunFrames(1);
+        std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    ASSERT_EQ(run.audio.PendingLoads(), 0u);
+    ASSERT_EQ(sc->effects2D.size(), 9u);
+    ASSERT_EQ(sc->effectsJingles.size(), 8u);
+    EXPECT_EQ(sc->effects2D[2]->Name(), "Effects/alarm_time");
+    EXPECT_EQ(sc->effectsJingles[7]->Name(), "Jingles/anthem");
+    EXPECT_EQ(sc->lobbySoundTracks.size(), 2u);
+    EXPECT_EQ(sc->battleSoundTracks.size(), 2u);
+    for (const auto& c : sc->effects2D) EXPECT_NE(c, nullptr);
+    ASSERT_FALSE(sc->sources.empty());
+    EXPECT_EQ(sc->sources.front()->OutputGroup(), run.audio.FindGroup("Main/Effects"));
+    ASSERT_EQ(sc->voiceSources.size(), 2u);
+    EXPECT_EQ(sc->voiceSources.front()->OutputGroup(), run.audio.FindGroup("Main/Speech"));
+    ASSERT_NE(sc->musicSource.Get(), nullptr);
+    EXPECT_EQ(sc->musicSource->OutputGroup(), run.audio.FindGroup("Main/Music"));
+    for (const auto& e : log.Entries()) EXPECT_LT(e.level, engine::log::Level::Warning) << e.text;
 }
 
 TEST_F(VolumeChannelsTest, TheSoundObjectSurvivesSceneLoads) {
