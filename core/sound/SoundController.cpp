@@ -39,13 +39,11 @@ bool BattleRoundStarted() { return Battle().roundStarted && Battle().roundStarte
 
 // Languages the system can report besides those with voices of their own.
 constexpr std::string_view kSystemLanguages[] = {
-    "Afrikaans", "Arabic",    "Basque",     "Belarusian", "Bulgarian",  "Catalan",       "Chinese",
-    "Czech",     "Danish",    "Dutch",      "English",    "Estonian",   "Faroese",       "Finnish",
-    "French",    "German",    "Greek",      "Hebrew",     "Hungarian",  "Icelandic",     "Indonesian",
-    "Italian",   "Japanese",  "Korean",     "Latvian",    "Lithuanian", "Norwegian",     "Polish",
-    "Portuguese", "Romanian", "Russian",    "SerboCroatian", "Slovak",  "Slovenian",     "Spanish",
-    "Swedish",   "Thai",      "Turkish",    "Ukrainian",  "Vietnamese", "ChineseSimplified",
-    "ChineseTraditional", "Unknown",
+    "Afrikaans", "Arabic", "Basque", "Belarusian", "Bulgarian", "Catalan", "Chinese", "ChineseSimplified",
+    "ChineseTraditional", "Czech", "Danish", "Dutch", "English", "Estonian", "Faroese", "Finnish", "French",
+    "German", "Greek", "Hebrew", "Hungarian", "Icelandic", "Indonesian", "Italian", "Japanese", "Korean",
+    "Latvian", "Lithuanian", "Norwegian", "Polish", "Portuguese", "Romanian", "Russian", "SerboCroatian",
+    "Slovak", "Slovenian", "Spanish", "Swedish", "Thai", "Turkish", "Ukrainian", "Vietnamese", "Unknown",
 };
 
 // Ends a money counter however its routine ends: finished, or stopped with its owner.

@@ -129,7 +129,8 @@ TEST_F(VolumeChannelsTest, WithoutStoredValuesTheChannelsStartAtTheirDefaults) {
 
 TEST_F(VolumeChannelsTest, VolumesPersistAcrossARestartOnlyWhenStored) {
     // The first run happens in a child process, so that the second starts with nothing
-    // cached, as a new start of the client does.
+    // cached, as a new start of the client does (each test has a process of its own, so
+    // no earlier test has read these keys here either).
     pid_t child = fork();
     ASSERT_NE(child, -1);
     if (child == 0) {
