@@ -236,7 +236,9 @@ void SoundController::PlayGetBonusBox() { PlayOneShot(Effect(SoundEffect2D::GetB
 void SoundController::PlayAlarmBeingDetected() { PlayOneShot(Effect(SoundEffect2D::AlarmBeingDetected), 1.f, 0.2f); }
 
 void SoundController::PlayJingle(SoundEffectJingle effect, float volume) {
-    if (effect == SoundEffectJingle::Anthem && LocalizationLanguage() != "Ukrainian") effect = SoundEffectJingle::Victory;
+    if (effect == SoundEffectJingle::Anthem && LocalizationLanguage() != "Ukrainian") {
+        effect = SoundEffectJingle::Victory;
+    }
     PlayOneShot(Jingle(effect), volume, 1.f);
 }
 
@@ -394,8 +396,8 @@ engine::Routine SoundController::LoadVoiceData() {
     for (int k = 0; k < kVoiceKinds; ++k) {
         for (int i = 1; i <= kVoiceVariants; ++i) {
             for (int j = 1; j <= kVoiceEmotions; ++j) {
-                const std::string name =
-                    Log::Format("{0}/{1}_{2}_{3}", {language, voiceFilePrefixNames[k], std::to_string(i), std::to_string(j)});
+                const std::string name = Log::Format(
+                    "{0}/{1}_{2}_{3}", {language, voiceFilePrefixNames[k], std::to_string(i), std::to_string(j)});
                 // The numbering of a variant ends at its first missing file; that is not an error.
                 if (audio && AudioSystem::IsValidClipName(name)) {
                     const auto base = audio->SoundsDir() / name;

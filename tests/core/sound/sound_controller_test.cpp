@@ -137,7 +137,8 @@ TEST_F(SoundControllerTest, AnUnexpectedModeStopsTheMusicWithAWarning) {
     tw.RunFor(6.0);
     engine::testing::LogCapture log;
     sc->OnGameModeChanged(GameMode::Lobby, static_cast<GameMode>(9));
-    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "OnGameModeChanged: Unexpected game mode for music playback"));
+    EXPECT_TRUE(
+        log.Contains(engine::log::Level::Warning, "OnGameModeChanged: Unexpected game mode for music playback"));
     tw.RunFor(6.0);
     EXPECT_FALSE(Music()->IsPlaying());
     EXPECT_FALSE(sc->musicCoroutine);
@@ -229,7 +230,8 @@ TEST_F(SoundControllerTest, AnAlarmWhoseSourceStopsEndsWithAWarning) {
     engine::testing::LogCapture log;
     Pool(2)->Stop();
     tw.RunFrames(2);
-    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "PlayAlarmTime: stopping - sound source is null or not playing"));
+    EXPECT_TRUE(
+        log.Contains(engine::log::Level::Warning, "PlayAlarmTime: stopping - sound source is null or not playing"));
     EXPECT_FALSE(sc->alarmCoroutine);
     EXPECT_EQ(Pool(2)->Clip(), nullptr);
 }
