@@ -354,3 +354,59 @@ TEST_F(Windows, ContextMenuLaysOutItsItemsAndReportsTheChoice) {
 }
 
 }  // namespace
+
+namespace {
+
+engine::ui::Panel* FadePanelOf() { return SceneManager::FadePanel->GetComponent<engine::ui::Panel>(); }
+
+TEST_F(Windows, DialogOverAnOpenWindowPutsTheFadeJustBelowItselfAndGivesItBack) {
+    auto* below = MakeWindow(tw->GetWorld(), "Below");
+    below->Show(Request(WindowType::Settings, 0, WindowShowFlags::DontUseQueue));
+    ASSERT_TRUE(RunUntilShown(below));
+    EXPECT_EQ(FadePanelOf()->Depth(), 10);
+    ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, "Over", "it", nullptr,
+                                     WindowShowFlags::DontCloseOther | WindowShowFlags::DontUseQueue, 30);
+    ASSERT_TRUE(RunUntilShown(Dialog()));
+    EXPECT_EQ(FadePanelOf()->Depth(), 29);
+    EXPECT_EQ(below->ProcessState(), WindowProcessState::Shown);
+    tw->PressKey(engine::KeyCode::Return);
+    ASSERT_TRUE(RunUntilHidden(Dialog()));
+    EXPECT_TRUE(SceneManager::FadePanel->ActiveSelf());
+    EXPECT_EQ(FadePanelOf()->Depth(), 10);
+    EXPECT_EQ(SceneManager::Instance->OpenWindows(), (std::vector<WindowBase*>{below}));
+}
+
+TEST_F(Windows, AWindowWithoutAHideClipClosesAtOnceEvenWhenAnimated) {
+    auto* w = MakeWindow(tw->GetWorld(), "W", true);
+    auto request = Request(WindowType::Settings, 0, WindowShowFlags::DontUseQueue);
+    request->useHideAnimation = false;
+    w->Show(request);
+    ASSERT_TRUE(RunUntilShown(w));
+    w->Close(false);
+    EXPECT_EQ(w->ProcessState(), WindowProcessState::Hiden);
+    EXPECT_FALSE(SceneManager::Instance->IsOpenWindow());
+}
+
+TEST_F(Windows, DialogExtraContentStaysUntilTheNextRequestShows) {
+    auto info = std::make_shared<ConfirmWindowInfo>(0);
+    info->showFlags = WindowShowFlags::DontUseQueue;
+    info->SetButtonInfo(ConfirmWindowControl::OkBtn, true, true);
+    auto* extra = tw->GetWorld().CreateGameObject("Extra");
+    info->AddToDynamicContent(extra);
+    engine::Ptr<engine::GameObject> content = info->dynamicContent;
+    ASSERT_TRUE(content);
+    EXPECT_FALSE(content->ActiveSelf());
+    Dialog()->Show(info);
+    tw->RunFrames(2);
+    EXPECT_TRUE(content->ActiveInHierarchy());
+    EXPECT_EQ(content->GetTransform().Parent(), &Dialog()->AnimCont()->GetTransform());
+    EXPECT_EQ(content->GetComponent<engine::ui::Panel>()->Depth(), 21);
+    Dialog()->Close(true);
+    tw->RunFrames(1);
+    EXPECT_TRUE(content);
+    ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, "next", "", nullptr, WindowShowFlags::DontUseQueue);
+    tw->RunFrames(2);
+    EXPECT_FALSE(content);
+}
+
+}  // namespace
