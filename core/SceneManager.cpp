@@ -313,8 +313,10 @@ bool SceneManager::IsUsableTextFlags(SceneTypeFlags sceneFlags) {
 // ---- Server objects ----
 
 BaseObject* SceneManager::FindObject(int64_t guid) const {
-    auto it = objects.find(guid);
-    return it == objects.end() ? nullptr : it->second.Get();
+    for (const auto& [id, object] : objects) {
+        if (id == guid) return object.Get();
+    }
+    return nullptr;
 }
 
 BaseObject* SceneManager::FindObjectByName(std::string_view name) const {
@@ -334,12 +336,20 @@ std::vector<BaseObject*> SceneManager::Objects() const {
 
 void SceneManager::AddObject(BaseObject* object) {
     if (!object) return;
-    objects[object->GUID()] = object;
+    const int64_t guid = object->GUID();
+    for (auto& [id, entry] : objects) {
+        if (id == guid) {
+            entry = object;
+            return;
+        }
+    }
+    objects.emplace_back(guid, object);
 }
 
 void SceneManager::RemoveObject(BaseObject* object) {
     if (!object) return;
-    objects.erase(object->GUID());
+    const int64_t guid = object->GUID();
+    std::erase_if(objects, [guid](const auto& entry) { return entry.first == guid; });
 }
 
 bool SceneManager::IsMainPlayer(const BaseObject* object) const {

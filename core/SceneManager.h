@@ -135,7 +135,8 @@ private:
     engine::Routine loadLevel(std::string sceneName, GameMode curMode);
     engine::Routine returnTextEffect(engine::Ptr<engine::GameObject> effect, float seconds);
 
-    std::unordered_map<int64_t, engine::Ptr<BaseObject>> objects;
+    // In registration order, so that a search by name finds the first registered object.
+    std::vector<std::pair<int64_t, engine::Ptr<BaseObject>>> objects;
     std::vector<engine::Ptr<WindowBase>> openedWindows;
     std::map<CameraType, engine::Ptr<engine::GameObject>> cameras;
 };

@@ -20,6 +20,8 @@
 #include "engine/ui/EventSystem.h"
 #include "engine/ui/Sprite.h"
 #include "net/BaseObject.h"
+#include "net/MainPlayer.h"
+#include "net/ObjectInfo.h"
 #include "tests/core/FrameworkScene.h"
 
 namespace {
@@ -203,13 +205,35 @@ TEST_F(Scenes, ObjectRegistryAndCameras) {
     Start("lobby");
     engine::World& world = tw->GetWorld();
     SceneManager& sm = *SceneManager::Instance;
-    auto* a = world.CreateGameObject("A")->AddComponent<SceneThing>();
+    auto make = [&](int64_t guid, const char* name) {
+        auto* object = world.CreateGameObject(name)->AddComponent<SceneThing>();
+        auto bag = ObjectInfo::Create();
+        bag->SetPropertySilent(ObjectProperty::Guid, engine::peer::Value::Int64(guid));
+        bag->SetPropertySilent(ObjectProperty::Name, engine::peer::Value::String(name));
+        object->SetObjectInfo(bag);
+        return object;
+    };
+    auto* a = make(7, "Twin");
+    auto* b = make(3, "Twin");
+    auto* a2 = make(7, "Other");
     sm.AddObject(a);
+    sm.AddObject(b);
     sm.AddObject(nullptr);
-    EXPECT_EQ(sm.FindObject(a->GUID()), a);
-    EXPECT_EQ(sm.Objects().size(), 1u);
-    sm.RemoveObject(a);
-    EXPECT_EQ(sm.FindObject(a->GUID()), nullptr);
+    EXPECT_EQ(sm.FindObject(7), a);
+    EXPECT_EQ(sm.FindObjectByName("Twin"), a);  // the first registered
+    sm.AddObject(a2);                           // replaces the entry of its GUID
+    EXPECT_EQ(sm.FindObject(7), a2);
+    EXPECT_EQ(sm.FindObjectByName("Twin"), b);
+    EXPECT_EQ(sm.Objects().size(), 2u);
+    sm.RemoveObject(a);  // by GUID: removes a2's entry
+    sm.RemoveObject(nullptr);
+    EXPECT_EQ(sm.FindObject(7), nullptr);
+    EXPECT_EQ(sm.Objects(), (std::vector<BaseObject*>{b}));
+
+    // Lobby: the main player is the object of that type; the login scene cannot tell.
+    auto* player = world.CreateGameObject("MainPlayer")->AddComponent<MainPlayer>();
+    EXPECT_TRUE(sm.IsMainPlayer(player));
+    EXPECT_FALSE(sm.IsMainPlayer(b));
 
     auto* hangar = world.CreateGameObject("HangarCam");
     auto* shop = world.CreateGameObject("ShopCam");
