@@ -95,6 +95,8 @@ void ContextMenuWindow::applyData(const WindowInfoRef& request) {
     auto info = std::dynamic_pointer_cast<ContextMenuWindowInfo>(request);
     if (!info) return;
     if (animCont) animCont->SetActive(true);
+    // The items start below the title and the text block.
+    if (itemsRoot) itemsRoot->GetTransform().SetLocalPosition({0.f, -static_cast<float>(bgHeight - kFrameNoTitle), 0.f});
     int index = 0;
     for (const auto& record : info->menuItemKeys) {
         GameObject* item = Helper::CreateChild(itemsRoot.Get(), kItemTemplate, false, record.key);
