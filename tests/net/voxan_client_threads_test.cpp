@@ -229,7 +229,8 @@ TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) 
     ASSERT_TRUE(server->SendEvents(burst));
 
     ASSERT_TRUE(RunUntil([&] { return !client->IsMessageQueueRunning(); }));
-    EXPECT_TRUE(log.Contains("battlefield3"));  // the battle scene was asked for
+    tw->RunFrames(1);
+    EXPECT_EQ(tw->GetWorld().SceneName(), "battlefield3");  // the battle scene was asked for
     ASSERT_TRUE(LoopbackGameServer::WaitUntil([&] { return client->QueuedMessageCount() == 20; }));
     tw->RunFrames(30);
     EXPECT_TRUE(journal.events.empty());

@@ -1,0 +1,277 @@
+#include "core/WindowBase.h"
+
+#include <algorithm>
+
+#include "core/Helper.h"
+#include "core/Log.h"
+#include "core/Logger.h"
+#include "core/SceneManager.h"
+#include "core/WindowsQueue.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/content/Fields.h"
+#include "engine/input/Input.h"
+#include "engine/scene/Time.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Tween.h"
+#include "engine/ui/Widget.h"
+
+ENGINE_COMPONENT(WindowAnimation)
+
+using engine::GameObject;
+
+bool (*WindowBase::tutorialRunning)() = nullptr;
+
+namespace {
+
+constexpr const char* kShowRoutine = "show";
+constexpr const char* kCloseRoutine = "close";
+
+// The frame in which a window took the Escape key: a window uncovered by that close must not
+// take the same release.
+uint64_t gEscapeFrame = ~uint64_t{0};
+
+void SetFade(bool active, int depth) {
+    GameObject* fade = SceneManager::FadePanel.Get();
+    if (!fade) return;
+    if (active) fade->SetActive(true);
+    if (auto* panel = fade->GetComponent<engine::ui::Panel>()) panel->SetDepth(depth);
+    if (!active) fade->SetActive(false);
+}
+
+}  // namespace
+
+// ---- Creation ----
+
+void WindowBase::Awake() {
+    GameObject* go = GetGameObject();
+    animCont = Helper::FindChild(go, "AnimationContainer");
+    if (!animCont) Log::error("WindowBase - the window '{0}' has no 'AnimationContainer'", go->Name());
+    SceneManager::InitAnchors(go);
+    if (GameObject* closeBtn = Helper::FindChild(go, "CloseBtn")) {
+        if (auto* button = closeBtn->GetComponent<engine::ui::Button>()) {
+            engine::Ptr<GameObject> closeRef = closeBtn;
+            button->Clicked.Connect([this, closeRef] { OnClose(closeRef.Get()); });
+        }
+    }
+    GetTransform().SetLocalPosition(glm::vec3(0.f));
+    if (animCont) animCont->SetActive(false);
+    go->SetActive(false);
+    for (const char* name : {"AnchorBottomLeft", "AnchorBottomRight"}) {
+        if (GameObject* group = Helper::FindChild(go, name)) buttonsList.emplace_back(group);
+    }
+}
+
+// ---- State ----
+
+bool WindowBase::IsShown() const {
+    return GetGameObject() && !GetGameObject()->IsDestroyPending() &&
+           (processState == WindowProcessState::StartShow || processState == WindowProcessState::Shown);
+}
+
+bool WindowBase::Lock() const { return SceneManager::LockControls() || processState != WindowProcessState::Shown; }
+
+bool WindowBase::CanProcessKeyClick() const {
+    if (Logger::Instance && Logger::Instance->IsShown()) return false;
+    if (SceneManager::LockControls()) return false;
+    if (!SceneManager::Instance || SceneManager::Instance->LastOpenedWindow() != this) return false;
+    if (tutorialRunning && tutorialRunning()) return false;
+    return true;
+}
+
+WindowAnimation* WindowBase::Animation() const {
+    return animCont ? animCont->GetComponentInChildren<WindowAnimation>(true) : nullptr;
+}
+
+// ---- Showing ----
+
+void WindowBase::Show(const WindowInfoRef& request, bool pImmediately) {
+    if (!request) {
+        Log::warning("WindowBase.Show pWndInfo == null this='{0}'", GetGameObject()->Name());
+        return;
+    }
+    if (request->CheckFlag(WindowShowFlags::ContextMenu)) {
+        GetGameObject()->SetActive(true);
+        GetTransform().SetParent(nullptr);
+        startShowSequence(request);
+        return;
+    }
+    if (!pImmediately) {
+        if (request->CheckFlag(WindowShowFlags::ShowAloneOnly) && WindowsQueue::IsWindowInQueue()) return;
+        if (request->priorityLvl >= 1000) SceneManager::SetLockControls(true);
+        if (request->CheckFlag(WindowShowFlags::DontUseQueue)) {
+            Show(request, true);
+        } else {
+            WindowsQueue::AddWindow(request);
+        }
+        return;
+    }
+    CloseOtherWindows(request, true);
+    GetGameObject()->SetActive(true);
+    startShowSequence(request);
+}
+
+void WindowBase::startShowSequence(const WindowInfoRef& request) {
+    StopRoutine(kShowRoutine);
+    StartRoutine(kShowRoutine, show(request));
+}
+
+void WindowBase::CloseOtherWindows(const WindowInfoRef& request, bool pImmediately) {
+    SceneManager* manager = SceneManager::Instance.Get();
+    if (!manager || !manager->IsOpenWindow()) return;
+    if (request && request->CheckFlag(WindowShowFlags::DontCloseOther)) return;
+    std::vector<engine::Ptr<WindowBase>> windows;
+    for (WindowBase* w : manager->OpenWindows()) windows.emplace_back(w);
+    for (auto& w : windows) {
+        if (w) w->Close(pImmediately);
+    }
+}
+
+engine::Routine WindowBase::show(WindowInfoRef request) {
+    const bool contextMenu = request->CheckFlag(WindowShowFlags::ContextMenu);
+    if (processState == WindowProcessState::StartHide) {
+        StopRoutine(kCloseRoutine);
+        // The interrupted close never pops; the window keeps one entry, which moves to the top.
+        if (SceneManager::Instance && !contextMenu) SceneManager::Instance->RemoveOpenedWindow(this);
+    }
+    processState = WindowProcessState::StartShow;
+    wndInfoParams = request;
+    if (!contextMenu && SceneManager::Instance) SceneManager::Instance->SetLastOpenedWindow(this);
+    if (request->showDelay > 0) co_await engine::WaitRealSeconds{request->showDelay};
+
+    SceneManager::SetLockControls(false);
+    if (animCont) animCont->SetActive(true);
+    if (!request->CheckFlag(WindowShowFlags::DontUseFade)) SetFade(true, kFadeDepth);
+    initData(request);
+    co_await engine::NextFrame{};
+
+    WindowAnimation* animation = Animation();
+    if (request->useShowAnimation && animation) {
+        animation->PlayDefault();
+    } else if (animCont) {
+        animCont->GetTransform().SetLocalScale(glm::vec3(1.f));
+    }
+    applyData(request);
+    co_await engine::WaitRealSeconds{0.1};
+
+    applyDataPost(request);
+    for (auto& group : buttonsList) {
+        if (group) group->SetActive(true);
+    }
+    co_await engine::WaitRealSeconds{0.2};
+
+    applyDataFinish(request);
+    processState = WindowProcessState::Shown;
+}
+
+// ---- Closing ----
+
+void WindowBase::OnClose(GameObject*) {
+    if (!Lock()) Close(false);
+}
+
+void WindowBase::Close(bool pImmediately) {
+    if (!IsShown()) return;
+    if (processState == WindowProcessState::StartShow) StopRoutine(kShowRoutine);
+    StopRoutine(kCloseRoutine);
+    StartRoutine(kCloseRoutine, close(!pImmediately));
+}
+
+engine::Routine WindowBase::close(bool useWait) {
+    WindowInfoRef request = wndInfoParams;
+    processState = WindowProcessState::StartHide;
+    WindowAnimation* animation = Animation();
+    const bool hideAnimation = request && request->useHideAnimation && animation && animation->Enabled();
+    if (hideAnimation) {
+        animation->Play(WindowAnimation::kDismissClip);
+    } else {
+        useWait = false;
+    }
+
+    for (auto& group : buttonsList) {
+        if (group) group->SetActive(false);
+    }
+    clearDataPrev();
+    if (useWait) co_await engine::WaitRealSeconds{0.2};
+
+    if (!request || !request->CheckFlag(WindowShowFlags::DontUseFade)) {
+        const bool keepForBelow = request && request->CheckFlag(WindowShowFlags::DontCloseOther) &&
+                                  SceneManager::Instance && SceneManager::Instance->OpenWindowsCount() >= 2;
+        SetFade(keepForBelow, kFadeDepth);
+    }
+    clearData();
+    if (useWait) co_await engine::WaitRealSeconds{0.1};
+
+    clearDataFinish();
+    if (animCont) {
+        if (request && request->useHideAnimation && animation) animation->Stop();
+        animCont->SetActive(false);
+    }
+    if (useWait) co_await engine::WaitRealSeconds{0.1};
+
+    if (request) request->WindowClosed.Emit(request);
+    // A callback that showed this window again has taken it over: the rest is not ours.
+    if (processState != WindowProcessState::StartHide) co_return;
+    GetGameObject()->SetActive(false);
+    if (!(request && request->CheckFlag(WindowShowFlags::ContextMenu)) && SceneManager::Instance) {
+        SceneManager::Instance->SetLastOpenedWindow(nullptr);
+    }
+    processState = WindowProcessState::Hiden;
+    closeFinish();
+}
+
+// ---- Keys ----
+
+void WindowBase::Update() {
+    if (!GetGameObject()->ActiveInHierarchy()) return;
+    if (engine::Input::GetKeyUp(engine::KeyCode::Escape) && gEscapeFrame != engine::Time::FrameCount() &&
+        CanProcessKeyClick()) {
+        gEscapeFrame = engine::Time::FrameCount();
+        OnClose(nullptr);
+    }
+}
+
+// ---- Animation ----
+
+void WindowAnimation::PlayDefault() {
+    GameObject* go = GetGameObject();
+    go->GetTransform().SetLocalScale(glm::vec3(startScale));
+    engine::ui::TweenScale::Begin(go, showDuration, glm::vec3(1.f));
+    if (go->GetComponent<engine::ui::Widget>() || go->GetComponent<engine::ui::Panel>()) {
+        auto* alpha = engine::ui::TweenAlpha::Begin(go, showDuration, 1.f);
+        alpha->from = 0.f;
+    }
+}
+
+void WindowAnimation::Play(std::string_view clip) {
+    if (clip != kDismissClip) {
+        Log::warning("WindowAnimation.Play - unknown clip '{0}' on '{1}'", clip, GetGameObject()->Name());
+        return;
+    }
+    GameObject* go = GetGameObject();
+    engine::ui::TweenScale::Begin(go, hideDuration, glm::vec3(startScale));
+    if (go->GetComponent<engine::ui::Widget>() || go->GetComponent<engine::ui::Panel>()) {
+        engine::ui::TweenAlpha::Begin(go, hideDuration, 0.f);
+    }
+}
+
+void WindowAnimation::Stop() {
+    GameObject* go = GetGameObject();
+    for (auto* tween : go->GetComponents<engine::ui::Tween>()) tween->SetEnabled(false);
+    go->GetTransform().SetLocalScale(glm::vec3(1.f));
+    if (auto* widget = go->GetComponent<engine::ui::Widget>()) {
+        widget->SetAlpha(1.f);
+    } else if (auto* panel = go->GetComponent<engine::ui::Panel>()) {
+        panel->SetAlpha(1.f);
+    }
+}
+
+bool WindowAnimation::IsPlaying() const {
+    auto tweens = GetGameObject()->GetComponents<engine::ui::Tween>();
+    return std::any_of(tweens.begin(), tweens.end(), [](auto* t) { return t->Enabled(); });
+}
+
+void WindowAnimation::Deserialize(engine::content::Fields& fields) {
+    fields.Get("showDuration", showDuration);
+    fields.Get("hideDuration", hideDuration);
+    fields.Get("startScale", startScale);
+}
