@@ -7,9 +7,8 @@
 #include <memory>
 #include <string>
 
+#include "core/GameMode.h"
 #include "core/TextColorTheme.h"
-
-enum class GameMode : int32_t { None = 0, Login = 1, Lobby = 2, Battlefield = 3 };
 
 enum class SceneTypeFlags : int32_t { None = 0, Login = 1, Lobby = 2, Battlefield = 4, GameScene = 6 };
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include "engine/ui/Localization.h"
+
 #include "battle/Spawner.h"
 #include "core/ConfirmWindow.h"
 #include "core/ContextMenuWindow.h"
@@ -329,11 +331,11 @@ TEST_F(Scenes, LoadingScreenProgressAndRepeatedShow) {
         }
     }
     screen.Show(0, 0.3f);
+    // One of the ten tips, in the current language.
     const std::string tip = screen.TipLabel()->Text();
-    EXPECT_EQ(tip.rfind("LoadingTip_", 0), 0u);
-    const int number = std::stoi(tip.substr(11));
-    EXPECT_GE(number, 1);
-    EXPECT_LE(number, 10);
+    bool known = false;
+    for (int i = 1; i <= 10; ++i) known = known || tip == engine::ui::Localization::Get("LoadingTip_" + std::to_string(i));
+    EXPECT_TRUE(known) << tip;
     screen.Show(0, -1.f);
     EXPECT_EQ(screen.TipLabel()->Text(), tip);
     EXPECT_TRUE(screen.ProgressGroup()->ActiveSelf());
