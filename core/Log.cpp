@@ -3,6 +3,8 @@
 #include <cctype>
 
 #include "core/Logger.h"
+#include "engine/content/Content.h"
+#include "engine/content/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
@@ -50,17 +52,28 @@ void Log::writeError(const std::string& text) { engine::log::Error(text); }
 
 bool Log::isLogInited() { return static_cast<bool>(Logger::Instance); }
 
-void Log::InitLogger() {
+void Log::InitLogger(engine::GameObject* parent) {
     if (isLogInited()) return;
     engine::World* world = engine::World::Current();
     if (!world) {
         error("Log.InitLogger - no world to create the console in");
         return;
     }
-    // The console's widget template is not built yet: the console runs with its own
-    // in-memory input and message area until it is.
-    engine::GameObject* object = world->CreateGameObject("ConsoleWindow");
-    engine::DontDestroyOnLoad(object);
-    Logger* logger = object->AddComponent<Logger>();
+    constexpr const char* kConsoleTemplate = "GUI/ConsoleWindow";
+    engine::GameObject* object = nullptr;
+    if (world->GetContent() && world->GetContent()->HasTemplate(kConsoleTemplate)) {
+        object = engine::Instantiate(kConsoleTemplate, parent ? &parent->GetTransform() : nullptr);
+    }
+    if (!object) {
+        // No console template in this content: the console keeps its lines in memory.
+        object = world->CreateGameObject("ConsoleWindow", parent);
+        object->AddComponent<Logger>();
+    }
+    if (!parent) engine::DontDestroyOnLoad(object);
+    Logger* logger = object->GetComponent<Logger>();
+    if (!logger) {
+        error("Log.InitLogger - '{0}' has no console component", kConsoleTemplate);
+        return;
+    }
     logger->loggerType = logger->loggerType | LoggerType::Console;
 }

@@ -77,6 +77,10 @@ std::string ElementText(const T& element) {
 
 }  // namespace detail_log
 
+namespace engine {
+class GameObject;
+}
+
 class Log {
 public:
     // Messages with a priority above this level are not written.
@@ -145,7 +149,9 @@ public:
     }
 
     // Creates the debug console once per process (no-op when one exists).
-    static void InitLogger();
+    // Creates the debug console once per process, under parent (the interface root): from the
+    // template "GUI/ConsoleWindow" when the content has it, else a console without widgets.
+    static void InitLogger(engine::GameObject* parent = nullptr);
     static bool isLogInited();
 
 private:

@@ -12,6 +12,8 @@
 #include "core/TextTheme.h"
 #include "core/WindowBase.h"
 #include "core/WindowsQueue.h"
+#include "core/sound/SoundController.h"
+#include "core/sound/SoundManager.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/scene/World.h"
@@ -126,13 +128,29 @@ void SceneManager::Awake() {
     cameras[CameraType::Wexel_Camera] = wexelCameraGO;
 }
 
+void SceneManager::createSoundManager() {
+    using Orvan::Sound::SoundController;
+    Helper::CreateSingleton("SoundManager", "SoundsManager", false);
+    SoundManager::SetGameModeProvider([] { return gameMode; });
+    SoundController::SetLanguageProvider([] { return engine::ui::Localization::Language(); });
+    // Connected once per process: the first manager's set-up runs once.
+    GameModeChanged.Connect([](GameMode previous, GameMode current) {
+        if (SoundManager* manager = SoundManager::Instance()) manager->OnGameModeChanged(previous, current);
+        if (SoundController* controller = SoundController::Instance()) controller->OnGameModeChanged(previous, current);
+    });
+    engine::ui::Localization::LanguageChanged().Connect([](const std::string&) {
+        if (SoundController* controller = SoundController::Instance()) controller->OnLocalizationChanged();
+    });
+}
+
 void SceneManager::firstSetUp() {
     // Analytics start-up belongs to the analytics service, which adds it when it exists.
     UIRoot2DGO = Helper::CreateSingleton("_NoBundle/UIRoot2D", "UIRoot2D", true);
     if (!UIRoot2DGO) Log::error("SceneManager - no interface root '_NoBundle/UIRoot2D'");
-    Log::InitLogger();
+    Log::InitLogger(UIRoot2DGO.Get());
     installLocalization();
     SettingsWindow::InitLanguage();
+    createSoundManager();
     engine::Application::SetRunInBackground(true);
 
     GameObject* camera = Helper::FindInScene("Wexel_Camera");

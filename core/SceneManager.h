@@ -131,6 +131,7 @@ protected:
 
 private:
     void firstSetUp();
+    void createSoundManager();
     void processNotifications();
     engine::Routine loadLevel(std::string sceneName, GameMode curMode);
     engine::Routine returnTextEffect(engine::Ptr<engine::GameObject> effect, float seconds);

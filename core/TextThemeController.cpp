@@ -7,6 +7,7 @@
 #include "core/Constants.h"
 #include "core/Helper.h"
 #include "core/Log.h"
+#include "core/TextTheme.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/scene/GameObject.h"
@@ -130,3 +131,13 @@ void TextThemeController::Deserialize(engine::content::Fields& fields) {
                           "RedText2",       "DarkBlueText2",   "PinkText2",    "YellowNice",    "LightViolet",
                           "DimGreen",       "Hyperlink"});
 }
+
+namespace {
+// Labels that the framework colours by a named theme take the colour from this table.
+[[maybe_unused]] const bool gThemeApplierInstalled = [] {
+    TextTheme::Applier() = [](engine::ui::Label* label, TextColorTheme theme) {
+        if (label && theme != TextColorTheme::Custom) label->SetColor(TextThemeController::GetColorTheme(theme));
+    };
+    return true;
+}();
+}  // namespace

@@ -110,6 +110,12 @@ bool Content::HasScene(std::string_view name) const {
     return fs::is_regular_file(root_ / "scenes" / (std::string(name) + ".json"), ec);
 }
 
+bool Content::HasTemplate(std::string_view path) const {
+    if (!IsSafeRelativePath(path)) return false;
+    std::error_code ec;
+    return fs::is_regular_file(root_ / "templates" / (std::string(path) + ".json"), ec);
+}
+
 std::shared_ptr<const Template> Content::LoadTemplate(std::string_view path) {
     if (auto it = templates_.find(path); it != templates_.end()) return it->second;
     if (!IsSafeRelativePath(path)) {

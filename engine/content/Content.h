@@ -36,6 +36,8 @@ public:
     std::string FirstScene() const { return scenes_.empty() ? std::string() : scenes_.front(); }
 
     bool HasScene(std::string_view name) const;
+    // Whether a template file exists for the resource path (nothing is loaded or logged).
+    bool HasTemplate(std::string_view path) const;
     // A template by resource path ("GUI/ConfirmWindow"); null and a logged error when
     // it is missing or does not parse. Parsed templates are kept for the next call.
     std::shared_ptr<const Template> LoadTemplate(std::string_view path);

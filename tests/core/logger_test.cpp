@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
@@ -59,7 +61,8 @@ class Console : public ::testing::Test {
 protected:
     void SetUp() override {
         engine::log::SetEchoToStderr(false);
-        tw = std::make_unique<engine::testing::TestWorld>();  // 60 frames per second
+        // No content: the console's logic runs on its in-memory input and message area.
+        tw = std::make_unique<engine::testing::TestWorld>(std::filesystem::path("/nonexistent/content"));
         Log::InitLogger();
         logger = Logger::Instance.Get();
         ASSERT_NE(logger, nullptr);
