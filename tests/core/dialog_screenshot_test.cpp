@@ -1,0 +1,81 @@
+// The confirmation dialog drawn over the login scene by the window backend (offscreen), as a
+// player sees it. HEXTANKS_KEEP_SCREENSHOTS=1 keeps the picture in the temporary folder.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+
+#include "core/ConfirmWindow.h"
+#include "core/SceneManager.h"
+#include "engine/content/Content.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/scene/World.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
+
+namespace {
+
+using engine::render::Image;
+using engine::render::SdlBackend;
+
+TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
+    engine::log::SetEchoToStderr(false);
+    engine::testing::LogCapture log;
+    std::string error;
+    auto backend = SdlBackend::Create({1280, 720, "test", true}, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    engine::content::Content content(engine::testing::SourceContentDir());
+    ASSERT_TRUE(content.LoadProject());
+    engine::World world;
+    world.SetContent(&content);
+    world.SetBackend(backend.get());
+    world.LoadScene("login");
+    for (int i = 0; i < 10; ++i) world.Tick(1.0 / 60.0);
+
+    auto request = ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::YesNo, "GameTitle", "Login_Disconnect",
+                                                       [](const WindowInfoRef&) {});
+    ASSERT_TRUE(request);
+    for (int i = 0; i < 90; ++i) world.Tick(1.0 / 60.0);
+    ASSERT_TRUE(ConfirmWindow::Instance);
+    EXPECT_EQ(ConfirmWindow::Instance->ProcessState(), WindowProcessState::Shown);
+
+    // The dialog's texts are the localized ones.
+    bool titleShown = false, textShown = false;
+    for (auto* label : ConfirmWindow::Instance->GetGameObject()->GetComponentsInChildren<engine::ui::Label>()) {
+        titleShown = titleShown || label->Text() == engine::ui::Localization::Get("GameTitle");
+        textShown = textShown || label->Text() == engine::ui::Localization::Get("Login_Disconnect");
+    }
+    EXPECT_TRUE(titleShown);
+    EXPECT_TRUE(textShown);
+    // Every text the dialog shows is a localized one, the buttons' included.
+    for (auto* label : ConfirmWindow::Instance->GetGameObject()->GetComponentsInChildren<engine::ui::Label>()) {
+        EXPECT_EQ(label->Text().find('_'), std::string::npos) << label->Text();
+    }
+
+    auto path = std::filesystem::temp_directory_path() / ("confirm_dialog_" + std::to_string(::getpid()) + ".png");
+    backend->RequestScreenshot(path.string());
+    world.Tick(1.0 / 60.0);
+    ASSERT_EQ(backend->ScreenshotState(), 1);
+    Image shot = Image::ReadPng(path.string());
+    EXPECT_EQ(shot.Width(), 1280);
+    if (!std::getenv("HEXTANKS_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
+
+    // Hiding the dialog changes the middle of the frame: it was drawn.
+    ConfirmWindow::Instance->GetGameObject()->SetActive(false);
+    world.Tick(1.0 / 60.0);
+    Image without = backend->Capture();
+    size_t changed = 0;
+    for (int y = 260; y < 460; ++y) {
+        for (int x = 440; x < 840; ++x) changed += without.PixelAt(x, y) != shot.PixelAt(x, y);
+    }
+    EXPECT_GT(changed, 20000u);
+    for (const auto& e : log.Entries()) EXPECT_NE(e.level, engine::log::Level::Error) << e.text;
+    world.Clear();
+}
+
+}  // namespace
