@@ -1,5 +1,6 @@
 #include "login/Login.h"
 
+#include <cctype>
 #include <regex>
 
 #include "core/ConfirmWindow.h"
@@ -60,7 +61,10 @@ bool IsNoPlatformSource(AccountSource s) {
 }
 
 const std::regex& EmailPattern() {
-    static const std::regex re(R"(^[A-Za-z0-9._%+\-]+@[A-Za-z0-9.\-]+\.[A-Za-z]{2,}$)");
+    static const std::regex re(
+        "^[-a-z0-9!#$%&'*+/=?^_`{|}~]+(?:\\.[-a-z0-9!#$%&'*+/=?^_`{|}~]+)*@"
+        "(?:[a-z0-9]([-a-z0-9]{0,61}[a-z0-9])?\\.)*"
+        "(?:aero|arpa|asia|biz|cat|com|coop|edu|gov|info|int|jobs|mil|mobi|museum|name|net|org|pro|tel|travel|[a-z][a-z])$");
     return re;
 }
 
@@ -438,16 +442,18 @@ std::string Login::GetUrlToUpdateGame() {
 }
 
 bool Login::validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey) {
-    const std::string a(address);
-    if (a.empty() || a.size() > 64 || !std::regex_match(a, EmailPattern())) {
-        ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, titleKey, "AuthResult_Err_21", nullptr);
-        return false;
-    }
-    if (password.empty() || password.size() > 20) {
-        ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, titleKey, "AuthResult_Err_31", nullptr);
-        return false;
-    }
-    return true;
+    std::string a(address);
+    const auto first = a.find_first_not_of(" \t\r\n");
+    const auto last = a.find_last_not_of(" \t\r\n");
+    a = first == std::string::npos ? std::string() : a.substr(first, last - first + 1);
+    for (char& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const char* textKey = nullptr;
+    if (!std::regex_match(a, EmailPattern())) textKey = "AuthResult_Err_21";
+    else if (password.empty() || password.size() > 20) textKey = "AuthResult_Err_31";
+    if (!textKey) return true;
+    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, titleKey, textKey, 1000, nullptr,
+                                        WindowShowFlags::DontCloseOther | WindowShowFlags::DontUseQueue, 21);
+    return false;
 }
 
 // ---- scene creation and start ----
@@ -626,7 +632,10 @@ engine::GameObject* Login::GetLoginScreen(LoginScreen pScreen) {
     if (!loginScreens[i]) {
         engine::GameObject* parent = SceneManager::wexelCameraGO.Get();
         loginScreens[i] = Helper::CreateChild(parent, paths[i], false);
-        if (loginScreens[i]) SceneManager::InitAnchors(loginScreens[i].Get());
+        if (loginScreens[i]) {
+            SceneManager::InitAnchors(loginScreens[i].Get());
+            bindScreen(pScreen, loginScreens[i].Get());
+        }
     }
     engine::GameObject* screen = loginScreens[i].Get();
     if (screen && pScreen != curScreen) screen->SetActive(false);
@@ -912,18 +921,46 @@ void Login::OnAuthResult(int32_t code) {
 
 void Login::OnCreateAccountResult(int32_t code) {
     if (!authParams || authParams->UserID.empty()) return;
+    const AccountSource t = currentlyTryLoginType;
     if (code == 0) {
-        SetLastLoginType(currentlyTryLoginType);
+        SetLastLoginType(t);
         SetLastLoginUID(authParams->UserID);
-        if (currentlyTryLoginType == AccountSource::Email && RememberLogin())
-            SetEmailLoginPassword(authParams->AccessToken);
+        if (t == AccountSource::Email) {
+            if (RememberLogin()) SetEmailLoginPassword(authParams->AccessToken);
+        } else if (t != AccountSource::Guest) {
+            SetLastLoginUserRealName(FacadeText(&LoginPlatformFacade::UserRealName, t));
+        }
         authParams.reset();
         return;
     }
-    std::string key = "AuthResult_Err_" + std::to_string(code);
-    if (Helper::Localize(key) == key) {
-        Log::warning("Login.OnCreateAccountResult code={0} - unknown error code", code);
-        key = "AuthResult_Err_5";
+    std::string text;
+    bool back = false;
+    switch (code) {
+        case 1: text = Helper::Localize("AuthResult_Err_1"); break;
+        case 2: text = Helper::Localize("AuthResult_Err_2"); break;
+        case 3:
+            text = authParams->CurScreen == LoginScreen::ConfirmAcc
+                       ? Log::FormatArgs(Helper::Localize("AuthResult_PlatformInvalidData"), Helper::AccountSourceName(t))
+                       : Helper::Localize("AuthResult_Err_5");
+            back = true;
+            break;
+        case 5: text = Helper::Localize("AuthResult_Err_5"); break;
+        case 11: case 12: case 13: text = Helper::Localize("AuthResult_Err_11"); break;
+        case 21: case 22: case 23: text = Helper::Localize("AuthResult_Err_21"); break;
+        case 31: case 32: text = Helper::Localize("AuthResult_Err_31"); break;
+        default:
+            Log::warning("Login.OnCreateAccountResult code={0} - unknown error code", code);
+            text = Helper::Localize("AuthResult_Err_5");
+            back = true;
+            break;
     }
-    failedAuth(code, Helper::Localize(key), true);
+    authParams->UserID.clear();
+    if (SceneManager::gameMode != GameMode::Login) return;
+    SceneManager::SetLockControls(false);
+    ConfirmWindow::ShowConfirmWindow(
+        ConfirmBtnType::Ok, Helper::Localize("CreateAccount_CreateAccount"), text, 0,
+        [back](const WindowInfoRef&) {
+            if (Login* l = Instance.Get(); l && back) l->ShowScreen(LoginScreen::EmailLogin);
+        },
+        WindowShowFlags::None, 11);
 }

@@ -175,6 +175,20 @@ public:
     void StartLoginProcess();
     void StartReconnectProcess(bool useWait);
 
+    // ---- the screens' controls ----
+    void OnEmailLoginBtnClick(engine::GameObject* go);
+    void OnLoginWithClick(engine::GameObject* go);
+    void OnEmailCreateAccountBtnClick(engine::GameObject* go);
+    void OnCreateEmailAccountCancelBtnClick(engine::GameObject* go);
+    void OnCreateEmailAccountCreateBtnClick(engine::GameObject* go);
+    void OnConfirmAccountOkBtnClick(engine::GameObject* go);
+    void OnRememberLogin();
+    // At most 15 characters: Latin letters, '_' and '.' first, then also digits and '-'; or the
+    // same with Cyrillic letters.
+    static bool IsValidPlayerName(std::string_view name);
+    // "Player_" and seven random digits.
+    static std::string generatePlayerName();
+
 protected:
     void Awake() override;
     void Start() override;
@@ -188,6 +202,8 @@ private:
     engine::Routine LoginProcess();
     engine::Routine ReconnectProcess(bool useWait);
     void showFailureDialog(const PlatformLoginState& state);
+    void bindScreen(LoginScreen screen, engine::GameObject* root);
+    std::string inputText(LoginScreen screen, std::string_view name) const;
 
     std::vector<std::string> serverNamesList;
     LoginScreen curScreen = LoginScreen::None;
