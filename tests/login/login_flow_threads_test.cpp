@@ -68,7 +68,9 @@ protected:
         });
         VoxanClient::ServerPort = server->Port();
         VoxanClient::TransportSettings.useTls = false;
-        GlobalSettings::SetString("server_name", Login::TestServerName);
+        // Chosen the way the console adds a server, so release builds (without the built-in
+        // loopback entry) run the same.
+        Login::AddServer(Login::TestServerAddress, Login::TestServerName);
         engine::Application::SetLauncher([this](const std::vector<std::string>& argv) {
             launched.push_back(argv);
             return true;
