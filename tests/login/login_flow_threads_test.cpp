@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <regex>
 #include <string>
 #include <thread>
 
@@ -19,6 +20,8 @@
 #include "engine/scene/Time.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/TextInput.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/VoxanClient.h"
@@ -35,7 +38,7 @@ using engine::peer::testing::LoopbackGameServer;
 using engine::KeyCode;
 using namespace std::chrono_literals;
 
-constexpr uint8_t kOpGameVersion = 109, kOpAuth = 111;
+constexpr uint8_t kOpGameVersion = 109, kOpCreateAccount = 110, kOpAuth = 111;
 constexpr uint8_t kEvEnterLobby = 181, kEvGameVersion = 184;
 
 class LoginFlow : public frametest::FrameworkScene {
@@ -58,6 +61,11 @@ protected:
                 versionRequests++;
                 server->SendEvent({kEvGameVersion, {{252, Value::String(serverVersion)}}});
                 return std::nullopt;
+            }
+            if (r.operationCode == kOpCreateAccount) {
+                std::lock_guard lock(authMutex);
+                creates.push_back(r);
+                return OperationResponse{kOpCreateAccount, 0, "", {}};
             }
             if (r.operationCode == kOpAuth) {
                 std::lock_guard lock(authMutex);
@@ -110,6 +118,10 @@ protected:
         std::lock_guard lock(authMutex);
         return auths;
     }
+    std::vector<OperationRequest> Creates() {
+        std::lock_guard lock(authMutex);
+        return creates;
+    }
     bool RunUntilAuth(size_t n) {
         return RunUntil([&] { return Auths().size() >= n; });
     }
@@ -124,6 +136,7 @@ protected:
     std::atomic<int16_t> authAnswer{0};
     std::mutex authMutex;
     std::vector<OperationRequest> auths;
+    std::vector<OperationRequest> creates;
     std::vector<std::vector<std::string>> launched;
 };
 
@@ -155,12 +168,29 @@ TEST_F(LoginFlow, AGuestLogsInAndTheEnterLobbyEventLoadsTheLobby) {
     EXPECT_TRUE(InLobby());
 }
 
-TEST_F(LoginFlow, WithoutAStoredGuestIdentityTheFirstRunAsksForANewAccount) {
+TEST_F(LoginFlow, WithoutAStoredGuestIdentityTheFirstRunCreatesANewGuestAccount) {
     Start("login");
     ASSERT_TRUE(RunUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
     EXPECT_TRUE(Auths().empty());
     ASSERT_TRUE(Login::authParams);
     EXPECT_EQ(Login::authParams->Data, AccountSource::Guest);
+
+    // The screen offers a generated name; its Ok button asks for the account.
+    engine::GameObject* screen = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
+    auto* name = Helper::FindChild(screen, "PlayerNameInput")->GetComponent<engine::ui::TextInput>();
+    EXPECT_TRUE(Login::IsValidPlayerName(name->Value())) << name->Value();
+    name->SetValue("Rookie");
+    Helper::FindChild(screen, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(RunUntil([&] { return Creates().size() == 1; }));
+    const auto create = Creates().front();
+    EXPECT_EQ(Param(create, 2), "Rookie");
+    EXPECT_EQ(IntParam(create, 5), static_cast<int32_t>(AccountSource::Guest));
+    const std::string identity = Param(create, 6);
+    EXPECT_TRUE(std::regex_match(identity, std::regex("^[0-9a-f]{8}(-[0-9a-f]{4}){3}-[0-9a-f]{12}$"))) << identity;
+    // The server's yes makes the identity this device's guest, kept as a secret.
+    ASSERT_TRUE(RunUntil([] { return !Login::authParams; }));
+    EXPECT_EQ(secrets["guest"], identity);
+    EXPECT_EQ(Login::LastLoginType(), AccountSource::Guest);
 }
 
 // A remembered e-mail log-in, answered with each result.
