@@ -259,6 +259,26 @@ INSTANTIATE_TEST_SUITE_P(
                       EmailCase{"Unknown", 99, "AuthResult_Err", "", false}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(LoginFlow, TypedCredentialsLogInAndWithoutRememberingNoPasswordIsKept) {
+    GlobalSettings::SetInt("last_login_type", static_cast<int>(AccountSource::Email));
+    Start("login");
+    ASSERT_TRUE(RunUntil([] { return Login::serverGameVersion.has_value(); }));
+    ASSERT_EQ(Login::Instance->CurScreen(), LoginScreen::EmailLogin);
+    engine::GameObject* screen = Login::Instance->GetLoginScreen(LoginScreen::EmailLogin);
+    Helper::FindChild(screen, "EmailInput")->GetComponent<engine::ui::TextInput>()->SetValue("new@example.org");
+    Helper::FindChild(screen, "PasswordInput")->GetComponent<engine::ui::TextInput>()->SetValue("typed-pw");
+    Helper::FindChild(screen, "RememberChk")->GetComponent<engine::ui::Toggle>()->Set(false);
+    EXPECT_FALSE(Login::RememberLogin());
+    Helper::FindChild(screen, "LoginBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    EXPECT_EQ(Login::Instance->CurScreen(), LoginScreen::PlatformLogin);
+    ASSERT_TRUE(RunUntilAuth(1));
+    EXPECT_EQ(Param(Auths().front(), 6), "new@example.org");
+    EXPECT_EQ(Param(Auths().front(), 252), "typed-pw");
+    ASSERT_TRUE(RunUntil([] { return !Login::authParams; }));
+    EXPECT_EQ(Login::GetLastLoginUID(AccountSource::Email), "new@example.org");
+    EXPECT_EQ(secrets.count("password"), 0u);
+}
+
 TEST_F(LoginFlow, ANewerServerVersionStopsTheLogInAndOpensTheStorePage) {
     serverVersion = "999.0.0";
     secrets["guest"] = "known-guest";
