@@ -441,6 +441,10 @@ std::string Login::GetUrlToUpdateGame() {
     return "https://duckduckgo.com/?q=" + encoded;
 }
 
+bool Login::IsValidEmailAddress(std::string_view lowerTrimmed) {
+    return std::regex_match(std::string(lowerTrimmed), EmailPattern());
+}
+
 bool Login::validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey) {
     std::string a(address);
     const auto first = a.find_first_not_of(" \t\r\n");
@@ -491,6 +495,7 @@ void Login::Awake() {
 }
 
 void Login::OnDestroy() {
+    if (http) http->Shutdown();
     if (Instance.Get() == this) Instance = nullptr;
 }
 

@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/Helper.h"
+#include "engine/http/HttpClient.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 
@@ -119,6 +120,13 @@ public:
     static double FirstLoginTextWait;
     static double BeforeLoginWait;
 
+    // The web host of the account pages ("https://host[:port]"), a setting ("web_host"); the
+    // forgot-password request goes only there, over https. HttpCaFile replaces the system's
+    // trusted certificates (tests).
+    static std::string WebHost();
+    static std::string HttpCaFile;
+    static constexpr int ForgotPasswordTries = 5;
+
     static void SetSecrets(LoginSecrets secrets);
     static void SetPlatformFacade(LoginPlatformFacade* facade);
     static void ResetProcessState();  // tests
@@ -159,6 +167,7 @@ public:
     // The store page of the game for the build's platform.
     static std::string GetUrlToUpdateGame();
     // Checks an address and password; a failure shows its dialog titled with titleKey.
+    static bool IsValidEmailAddress(std::string_view lowerTrimmed);
     static bool validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey);
 
     // ---- the scene's controller ----
@@ -183,6 +192,7 @@ public:
     void OnCreateEmailAccountCreateBtnClick(engine::GameObject* go);
     void OnConfirmAccountOkBtnClick(engine::GameObject* go);
     void OnRememberLogin();
+    void OnForgotPasswordBtnClick(engine::GameObject* go);
     // At most 15 characters: Latin letters, '_' and '.' first, then also digits and '-'; or the
     // same with Cyrillic letters.
     static bool IsValidPlayerName(std::string_view name);
@@ -205,6 +215,10 @@ private:
     void bindScreen(LoginScreen screen, engine::GameObject* root);
     std::string inputText(LoginScreen screen, std::string_view name) const;
 
+    engine::Routine requestServer(std::string url, int tries, int kind);
+    void requestServerResult(const engine::http::Response& response, int kind);
+
+    std::unique_ptr<engine::http::Client> http;
     std::vector<std::string> serverNamesList;
     LoginScreen curScreen = LoginScreen::None;
     engine::Ptr<engine::GameObject> loginScreens[4];

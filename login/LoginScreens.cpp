@@ -1,11 +1,16 @@
 // The controls of the login scene's four screens: e-mail log-in, account creation, the waiting
 // screen of a log-in and the confirmation of a new account.
+#include <cctype>
+#include <cstdlib>
 #include <regex>
 
 #include "core/ConfirmWindow.h"
+#include "core/GlobalSettings.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "engine/scene/GameObject.h"
+#include "engine/http/Query.h"
+#include "engine/scene/World.h"
 #include "engine/system/Random.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -96,6 +101,7 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
             onClick("LoginBtn", &Login::OnEmailLoginBtnClick);
             onClick("CreateAccountBtn", &Login::OnEmailCreateAccountBtnClick);
             onClick("GuestLoginBtn", &Login::OnLoginWithClick);
+            onClick("ForgotPasswordBtn", &Login::OnForgotPasswordBtnClick);
             Helper::SetEnableBtn(Helper::FindChild(root, "ForgotPasswordBtn"), false);
             // Only sources this device can log in with get a button.
             if (engine::GameObject* guest = Helper::FindChild(root, "GuestLoginBtn"))
@@ -265,4 +271,88 @@ void Login::OnConfirmAccountOkBtnClick(engine::GameObject*) {
                                      engine::peer::Value::Null(), "", "",
                                      static_cast<int32_t>(Helper::GetPlatformType()), Helper::GetPlatformInfo(),
                                      static_cast<int32_t>(t), "", "", 1);
+}
+
+// ---- forgot password ----
+
+std::string Login::HttpCaFile;
+
+std::string Login::WebHost() { return GlobalSettings::GetString("web_host", ""); }
+
+void Login::OnForgotPasswordBtnClick(engine::GameObject* go) {
+    if (SceneManager::LockControls()) return;
+    if (curScreen != LoginScreen::EmailLogin && curScreen != LoginScreen::ConfirmAcc) return;
+    engine::ui::Button* button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
+    if (button && !button->IsEnabled()) return;
+    std::string address = inputText(curScreen, "EmailInput");
+    const auto first = address.find_first_not_of(" \t\r\n");
+    const auto last = address.find_last_not_of(" \t\r\n");
+    address = first == std::string::npos ? std::string() : address.substr(first, last - first + 1);
+    for (char& ch : address) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (!IsValidEmailAddress(address)) {
+        ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "ForgotPassword_Title", "AuthResult_Err_21", 1000,
+                                            nullptr, WindowShowFlags::None, 11);
+        return;
+    }
+    engine::Ptr<Login> self = this;
+    engine::Ptr<engine::GameObject> clicked = go;
+    const LoginScreen screen = curScreen;
+    ConfirmWindow::ShowConfirmWindow(
+        ConfirmBtnType::YesNo, Helper::Localize("ForgotPassword_Title"),
+        Log::FormatArgs(Helper::Localize("ForgotPassword_RestoreAsk"), address), 0,
+        [self, clicked, address, screen](const WindowInfoRef& info) {
+            auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
+            Login* l = self.Get();
+            if (!l || !ci || ci->resultCode != ConfirmWindowControl::OkBtn) return;
+            if (clicked) Helper::SetEnableBtn(clicked.Get(), false);
+            const std::string url = WebHost() + "/WebStatistics/forgot_password.aspx?" +
+                                    engine::http::BuildQuery({{"uid", address},
+                                                              {"screen", screen == LoginScreen::ConfirmAcc ? "ConfirmAcc" : "EmailLogin"},
+                                                              {"platform", PlatformTypeName(Helper::GetPlatformType())}});
+            l->StopRoutine("requestServer");
+            l->StartRoutine("requestServer", l->requestServer(url, ForgotPasswordTries, 1));
+        },
+        WindowShowFlags::None, 11);
+}
+
+engine::Routine Login::requestServer(std::string url, int tries, int kind) {
+    if (!http) {
+        engine::http::Settings settings;
+        settings.httpsOnly = true;
+        settings.caFile = HttpCaFile;
+        // Only the configured web host is ever reached.
+        std::string host = WebHost();
+        if (auto scheme = host.find("://"); scheme != std::string::npos) host = host.substr(scheme + 3);
+        host = host.substr(0, host.find_first_of(":/"));
+        settings.allowedHosts = {host.empty() ? std::string("-") : host};
+        http = std::make_unique<engine::http::Client>(settings);
+        http->AttachTo(GetGameObject()->GetWorld());
+    }
+    auto response = std::make_shared<std::optional<engine::http::Response>>();
+    for (int failed = 0;;) {
+        response->reset();
+        http->Get(url, [response](const engine::http::Response& r) { *response = r; });
+        while (!response->has_value()) co_await engine::NextFrame{};
+        if (!(*response)->TransportFailed() || ++failed >= tries) break;
+    }
+    requestServerResult(**response, kind);
+}
+
+void Login::requestServerResult(const engine::http::Response& response, int kind) {
+    if (kind != 1) {
+        Log::warning("Login.requestServerResult - unknown behaviour for pWWW.url={0} pParam={1}", "(request)", kind);
+        return;
+    }
+    if (curScreen != LoginScreen::None)
+        if (engine::GameObject* root = loginScreens[static_cast<int>(curScreen)].Get())
+            Helper::SetEnableBtn(Helper::FindChild(root, "ForgotPasswordBtn"), true);
+    int result = 0;
+    if (response.TransportFailed()) {
+        result = 2;
+    } else if (auto header = response.Header("INVOCATION-ERROR")) {
+        result = std::atoi(header->c_str()) == 3 ? 3 : 2;
+    }
+    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "ForgotPassword_Title",
+                                        "ForgotPassword_RestoreResult_" + std::to_string(result), 1000, nullptr,
+                                        WindowShowFlags::None, 11);
 }
