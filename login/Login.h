@@ -193,6 +193,10 @@ public:
     void OnConfirmAccountOkBtnClick(engine::GameObject* go);
     void OnRememberLogin();
     void OnForgotPasswordBtnClick(engine::GameObject* go);
+    void OnTabKeyClick();
+    void OnReturnKeyClick();
+    void OnEscKeyClick(engine::GameObject* go);
+    void OnQuitGame();
     // At most 15 characters: Latin letters, '_' and '.' first, then also digits and '-'; or the
     // same with Cyrillic letters.
     static bool IsValidPlayerName(std::string_view name);
@@ -202,6 +206,7 @@ public:
 protected:
     void Awake() override;
     void Start() override;
+    void Update() override;
     void OnDestroy() override;
 
 private:

@@ -7,6 +7,9 @@
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
+#include "core/Logger.h"
+#include "engine/input/Input.h"
+#include "engine/system/Application.h"
 #include "core/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/http/Query.h"
@@ -355,4 +358,65 @@ void Login::requestServerResult(const engine::http::Response& response, int kind
     ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "ForgotPassword_Title",
                                         "ForgotPassword_RestoreResult_" + std::to_string(result), 1000, nullptr,
                                         WindowShowFlags::None, 11);
+}
+
+// ---- keys ----
+
+namespace {
+bool KeysBlocked() {
+    Logger* console = Logger::Instance.Get();
+    SceneManager* manager = SceneManager::Instance.Get();
+    return (console && console->IsShown()) || SceneManager::LockControls() || (manager && manager->IsOpenWindow());
+}
+}  // namespace
+
+void Login::Update() {
+    if (KeysBlocked()) return;
+    using engine::Input;
+    using engine::KeyCode;
+    if (Input::GetKeyUp(KeyCode::Escape)) OnEscKeyClick(nullptr);
+    else if (Input::GetKeyUp(KeyCode::Tab)) OnTabKeyClick();
+    else if (Input::GetKeyUp(KeyCode::Return) || Input::GetKeyUp(KeyCode::KeypadEnter)) OnReturnKeyClick();
+}
+
+void Login::OnTabKeyClick() {
+    if (KeysBlocked()) return;
+    std::vector<const char*> order;
+    if (curScreen == LoginScreen::CreateEmailAcc) order = {"EmailInput", "PasswordInput", "Password2Input", "PlayerNameInput"};
+    else if (curScreen == LoginScreen::EmailLogin) order = {"EmailInput", "PasswordInput"};
+    else return;
+    engine::GameObject* root = loginScreens[static_cast<int>(curScreen)].Get();
+    if (!root) return;
+    // A focused input walks the order itself (its select-on-tab link); from elsewhere Tab
+    // starts at the address.
+    for (const char* name : order)
+        if (auto* input = InputOf(root, name); input && input->IsFocused()) return;
+    if (auto* input = InputOf(root, order.front())) Helper::focusInput(input);
+}
+
+void Login::OnReturnKeyClick() {
+    if (KeysBlocked()) return;
+    if (curScreen == LoginScreen::CreateEmailAcc) OnCreateEmailAccountCreateBtnClick(nullptr);
+    else if (curScreen == LoginScreen::EmailLogin) OnEmailLoginBtnClick(nullptr);
+}
+
+void Login::OnEscKeyClick(engine::GameObject*) {
+    if (KeysBlocked()) return;
+    switch (curScreen) {
+        case LoginScreen::EmailLogin: OnQuitGame(); break;
+        case LoginScreen::CreateEmailAcc: ShowScreen(LoginScreen::EmailLogin); break;
+        case LoginScreen::PlatformLogin: OnAuthorizationViaEmailBtnClick(nullptr); break;
+        case LoginScreen::ConfirmAcc: ShowScreen(LoginScreen::EmailLogin); break;
+        case LoginScreen::None: break;
+    }
+}
+
+void Login::OnQuitGame() {
+    ConfirmWindow::ShowConfirmWindowKey(
+        ConfirmBtnType::YesNo, "Login_ExitGame", "Login_ExitGameAsk", 0,
+        [](const WindowInfoRef& info) {
+            auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) engine::Application::Quit();
+        },
+        WindowShowFlags::None, 11);
 }
