@@ -4,6 +4,10 @@
 
 #include "core/Log.h"
 #include "core/Logger.h"
+#include "core/SceneManager.h"
+#include "core/WindowsQueue.h"
+#include "login/Login.h"
+#include "net/ClientManager.h"
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
 #include "net/RowReader.h"
@@ -40,6 +44,19 @@ Value ToValue(const Rows* v) { return v ? ToValue(*v) : Value::Null(); }
 Value ToValue(const std::vector<int32_t>* v) { return v ? Value::Int32Array(*v) : Value::Null(); }
 Value ToValue(const std::vector<int64_t>* v) { return v ? Value::Int64Array(*v) : Value::Null(); }
 
+// A message for a receiver that is gone (a scene left, a window closed) is dropped with a note;
+// nothing is ever called through a missing receiver.
+template <typename T, typename F>
+void Deliver(std::string_view handler, T* receiver, F&& action) {
+    if (!receiver) {
+        engine::log::Info("PacketsReceiver: " + std::string(handler) + " dropped, its receiver is gone");
+        return;
+    }
+    action(*receiver);
+}
+
+bool InMode(GameMode mode) { return SceneManager::gameMode == mode; }
+
 }  // namespace
 
 void PacketsReceiver::SetCallObserver(CallObserver observer) { Observer() = std::move(observer); }
@@ -61,27 +78,43 @@ void PacketsReceiver::notHandled(std::string_view handler) {
 void PacketsReceiver::OnConnectionEstablished() {
     observe("OnConnectionEstablished");
     engine::log::Info("PacketsReceiver.OnConnectionEstablished");
+    if (!InMode(GameMode::Login)) return;
+    Deliver("OnConnectionEstablished", Login::Instance.Get(), [](Login& l) { l.OnConnectionEstablished(); });
 }
 
 void PacketsReceiver::OnConnectionLost() {
     observe("OnConnectionLost");
     std::string reason = VoxanClient::Instance ? VoxanClient::Instance->OfflineReason() : std::string();
     engine::log::Info("PacketsReceiver.OnConnectionLost reason='" + reason + "'");
-    // The window queue and the login scene take the loss over once they exist; in emulation
-    // (ClientManager::IsServerEmulation) they must leave it alone: that link was given up.
+    // In emulation the network link was given up on purpose.
+    if (ClientManager::IsServerEmulation()) return;
+    WindowsQueue::RemoveAllWindows();
+    if (InMode(GameMode::Login)) {
+        Deliver("OnConnectionLost", Login::Instance.Get(), [](Login& l) { l.OnDisconnect(); });
+        return;
+    }
+    SceneManager* manager = SceneManager::Instance.Get();
+    if (!manager) {
+        engine::log::Info("PacketsReceiver: no scene is running, the lost link leaves nothing");
+        return;
+    }
+    const GameMode left = SceneManager::gameMode;
+    manager->SetGameMode(GameMode::Login);
+    SceneManager::LoadLevel("login", left);
 }
 
 void PacketsReceiver::OnGameVersion(const std::string& version) {
     observe("OnGameVersion", version);
-    notHandled("OnGameVersion");
+    if (!InMode(GameMode::Login)) return;
+    Deliver("OnGameVersion", Login::Instance.Get(), [&](Login& l) { l.OnGameVersion(version); });
 }
 void PacketsReceiver::OnCreateAccountResult(int32_t code) {
     observe("OnCreateAccountResult", code);
-    notHandled("OnCreateAccountResult");
+    Login::OnCreateAccountResult(code);
 }
 void PacketsReceiver::OnAuthResult(int32_t code) {
     observe("OnAuthResult", code);
-    notHandled("OnAuthResult");
+    Login::OnAuthResult(code);
 }
 void PacketsReceiver::OnTutorialInfo(int32_t progress) {
     observe("OnTutorialInfo", progress);
@@ -92,7 +125,7 @@ void PacketsReceiver::OnTutorialInfo(int32_t progress) {
 
 void PacketsReceiver::OnEnterLobby() {
     observe("OnEnterLobby");
-    notHandled("OnEnterLobby");
+    SceneManager::LoadLevel("lobby", SceneManager::gameMode);
 }
 
 void PacketsReceiver::OnCombatLoad(int32_t locationId) {
@@ -102,7 +135,15 @@ void PacketsReceiver::OnCombatLoad(int32_t locationId) {
 
 void PacketsReceiver::OnSceneLoadComplete() {
     observe("OnSceneLoadComplete");
-    notHandled("OnSceneLoadComplete");
+    WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    switch (SceneManager::gameMode) {
+        case GameMode::Lobby: notHandled("OnSceneLoadComplete (lobby)"); break;
+        case GameMode::Battlefield: notHandled("OnSceneLoadComplete (battle)"); break;
+        default:
+            Log::warning("PacketsReceiver.OnSceneLoadComplete - unknowm behaviour for GameMode={0}",
+                         GameModeName(SceneManager::gameMode));
+            break;
+    }
 }
 void PacketsReceiver::OnLeaveBattlefieldResult(int32_t code) {
     observe("OnLeaveBattlefieldResult", code);

@@ -1,0 +1,971 @@
+#include "login/Login.h"
+
+#include <cctype>
+#include <regex>
+
+#include "core/ConfirmWindow.h"
+#include "core/GlobalSettings.h"
+#include "core/Log.h"
+#include "core/Logger.h"
+#include "core/SceneManager.h"
+#include "core/WindowsQueue.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/prefs/CredentialStore.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/GameObject.h"
+#include "engine/system/Application.h"
+#include "engine/system/Random.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "net/ClientManager.h"
+
+ENGINE_COMPONENT(Login)
+
+namespace {
+
+constexpr const char* kPasswordKey = "password";
+constexpr const char* kGuestKey = "guest";
+
+LoginSecrets& Secrets() {
+    static LoginSecrets secrets;
+    return secrets;
+}
+LoginPlatformFacade*& Facade() {
+    static LoginPlatformFacade* facade = nullptr;
+    return facade;
+}
+
+std::string SecretGet(std::string_view key) {
+    if (Secrets().get) return Secrets().get(key);
+    auto found = engine::prefs::CredentialStore::Current().Lookup(key);
+    return found.status == engine::prefs::CredentialStatus::Ok ? found.secret : std::string();
+}
+void SecretSet(std::string_view key, std::string_view secret) {
+    if (Secrets().set) {
+        Secrets().set(key, secret);
+        return;
+    }
+    auto& store = engine::prefs::CredentialStore::Current();
+    store.Store(key, secret);
+    if (store.TakeUnavailableNotice())
+        SceneManager::ShowNotificationText(Helper::Localize("Login_CredentialsNotKept"), 5.f);
+}
+
+// The preference store's own has-key: the legacy keys are looked at without the settings cache.
+bool StoreHas(const char* key) {
+    return engine::prefs::PreferenceStore::Current().HasKey(key);
+}
+
+bool IsNoPlatformSource(AccountSource s) {
+    return s == AccountSource::Email || s == AccountSource::Guest || s == AccountSource::Max;
+}
+
+const std::regex& EmailPattern() {
+    static const std::regex re(
+        "^[-a-z0-9!#$%&'*+/=?^_`{|}~]+(?:\\.[-a-z0-9!#$%&'*+/=?^_`{|}~]+)*@"
+        "(?:[a-z0-9]([-a-z0-9]{0,61}[a-z0-9])?\\.)*"
+        "(?:aero|arpa|asia|biz|cat|com|coop|edu|gov|info|int|jobs|mil|mobi|museum|name|net|org|pro|tel|travel|[a-z][a-z])$");
+    return re;
+}
+
+std::string FacadeText(std::string (LoginPlatformFacade::*what)(AccountSource) const, AccountSource s) {
+    return Facade() ? (Facade()->*what)(s) : std::string();
+}
+
+}  // namespace
+
+// ---- names ----
+
+std::string AuthenticationResultName(int32_t code) {
+    switch (static_cast<AuthenticationResult>(code)) {
+        case AuthenticationResult::Success: return "Success";
+        case AuthenticationResult::AccountExist: return "AccountExist";
+        case AuthenticationResult::CharNameExist: return "CharNameExist";
+        case AuthenticationResult::InvalidData: return "InvalidData";
+        case AuthenticationResult::Banned: return "Banned";
+        case AuthenticationResult::CreateAccDB_Err: return "CreateAccDB_Err";
+        case AuthenticationResult::CharNameEmpty: return "CharNameEmpty";
+        case AuthenticationResult::CharNameLong: return "CharNameLong";
+        case AuthenticationResult::CharNameErr: return "CharNameErr";
+        case AuthenticationResult::EmailEmpty: return "EmailEmpty";
+        case AuthenticationResult::EmailLong: return "EmailLong";
+        case AuthenticationResult::EmailErr: return "EmailErr";
+        case AuthenticationResult::UID_Err: return "UID_Err";
+        case AuthenticationResult::PasswordEmpty: return "PasswordEmpty";
+        case AuthenticationResult::PasswordLong: return "PasswordLong";
+        case AuthenticationResult::UnknownError: return "UnknownError";
+    }
+    return std::to_string(code);
+}
+
+std::string PlatformProcessStateName(PlatformProcessState state) {
+    switch (state) {
+        case PlatformProcessState::NotProcessed: return "NotProcessed";
+        case PlatformProcessState::InProcess: return "InProcess";
+        case PlatformProcessState::Failed: return "Failed";
+        case PlatformProcessState::Succeeded: return "Succeeded";
+    }
+    return std::to_string(static_cast<int>(state));
+}
+
+void PlatformLoginState::Reset() {
+    inited = logined = PlatformProcessState::NotProcessed;
+    errMsgTitle.clear();
+    errMsg.clear();
+}
+
+std::string PlatformLoginState::ToString() const {
+    return Log::FormatArgs("accSource={0} inited={1} logined={2} errMsgTitle='{3}' errMsg='{4}'",
+                           AccountSourceMemberName(accSource), PlatformProcessStateName(inited),
+                           PlatformProcessStateName(logined), errMsgTitle, errMsg);
+}
+
+// ---- process-wide state ----
+
+engine::Ptr<Login> Login::Instance;
+std::optional<std::string> Login::serverGameVersion;
+bool Login::serverConnected = false;
+std::shared_ptr<AuthParams> Login::authParams;
+AccountSource Login::currentlyTryLoginType = AccountSource::Max;
+std::vector<PlatformLoginState> Login::platformsLoginState;
+bool Login::platformsDetected = false;
+PlatformLoginState* Login::needLoginPlatform = nullptr;
+double Login::ReconnectWait = 3.0;
+double Login::FirstLoginTextWait = 6.0;
+double Login::BeforeLoginWait = 1.0;
+
+namespace {
+std::string& CachedServerName() {
+    static std::string name;
+    return name;
+}
+}  // namespace
+
+std::map<std::string, std::string>& Login::ServerList() {
+    static std::map<std::string, std::string> list = [] {
+        std::map<std::string, std::string> made;
+        for (const std::string& entry : *GlobalSettings::GetList("server_list")) {
+            auto eq = entry.find('=');
+            if (eq == std::string::npos || eq == 0 || eq + 1 == entry.size()) {
+                Log::warning("Login - ignoring the server list entry '{0}'", entry);
+                continue;
+            }
+            made[entry.substr(0, eq)] = entry.substr(eq + 1);
+        }
+        if (engine::Application::IsDevelopmentBuild()) made.emplace(TestServerName, TestServerAddress);
+        return made;
+    }();
+    return list;
+}
+
+void Login::SetSecrets(LoginSecrets secrets) { Secrets() = std::move(secrets); }
+void Login::SetPlatformFacade(LoginPlatformFacade* facade) { Facade() = facade; }
+
+void Login::ResetProcessState() {
+    serverGameVersion.reset();
+    serverConnected = false;
+    authParams.reset();
+    currentlyTryLoginType = AccountSource::Max;
+    platformsLoginState.clear();
+    platformsDetected = false;
+    needLoginPlatform = nullptr;
+    CachedServerName().clear();
+}
+
+// ---- stored properties ----
+
+std::string Login::ServerName() {
+    if (CachedServerName().empty()) CachedServerName() = GlobalSettings::GetString("server_name", DefaultServerName());
+    return CachedServerName();
+}
+
+// The first configured server; the development build's loopback entry is never picked unasked.
+std::string Login::DefaultServerName() {
+    for (const auto& [name, address] : ServerList())
+        if (name != TestServerName) return name;
+    return "";
+}
+
+void Login::SetServerName(std::string_view name) {
+    CachedServerName() = std::string(name);
+    GlobalSettings::SetString("server_name", RememberLogin() ? name : std::string_view());
+}
+
+std::string Login::ServerIP() {
+    auto it = ServerList().find(ServerName());
+    return it == ServerList().end() ? std::string() : it->second;
+}
+
+bool Login::RememberLogin() { return GlobalSettings::GetBool("RememberLogin", true); }
+void Login::SetRememberLogin(bool on) {
+    GlobalSettings::SetBool("RememberLogin", on);
+    if (!on) SetEmailLoginPassword("");
+}
+
+std::string Login::EmailLoginPassword() { return SecretGet(kPasswordKey); }
+void Login::SetEmailLoginPassword(std::string_view password) {
+    SecretSet(kPasswordKey, RememberLogin() ? password : std::string_view());
+}
+
+AccountSource Login::LastLoginType() {
+    int v = GlobalSettings::GetInt("last_login_type", -1);
+    if (v < 0 || v >= static_cast<int>(AccountSource::Max)) return AccountSource::Max;
+    return static_cast<AccountSource>(v);
+}
+
+void Login::SetLastLoginType(AccountSource source) {
+    if (source == AccountSource::Max) {
+        GlobalSettings::SetInt("last_login_type", -1);
+        return;
+    }
+    GlobalSettings::SetInt("last_login_type", static_cast<int>(source));
+    int bits = GlobalSettings::GetInt("successfully_authorized_with", 0);
+    GlobalSettings::SetInt("successfully_authorized_with", bits | (1 << static_cast<int>(source)));
+}
+
+std::string Login::LastLoginUID() { return GetLastLoginUID(LastLoginType()); }
+void Login::SetLastLoginUID(std::string_view uid) { SetLastLoginUID(LastLoginType(), uid); }
+
+// The guest identity logs the guest in on its own, so it is kept as a secret.
+std::string Login::GetLastLoginUID(AccountSource source) {
+    if (source == AccountSource::Max) return "";
+    if (source == AccountSource::Guest) return SecretGet(kGuestKey);
+    return GlobalSettings::GetString("platform_uid_", AccountSourceMemberName(source), "");
+}
+
+void Login::SetLastLoginUID(AccountSource source, std::string_view uid) {
+    if (source == AccountSource::Max) return;
+    if (source == AccountSource::Guest) {
+        SecretSet(kGuestKey, uid);
+        return;
+    }
+    GlobalSettings::SetString("platform_uid_", AccountSourceMemberName(source), uid);
+}
+
+bool Login::WasSuccessfullyAuthorizedWith(AccountSource source) {
+    if (source == AccountSource::Max) return false;
+    return (GlobalSettings::GetInt("successfully_authorized_with", 0) >> static_cast<int>(source)) & 1;
+}
+
+std::string Login::getLoginUserRealName(AccountSource source) {
+    switch (source) {
+        case AccountSource::Email: return GetLastLoginUID(AccountSource::Email);
+        case AccountSource::Guest: return Helper::Localize("guest");
+        case AccountSource::Max: return "";
+        default: return GlobalSettings::GetString("platform_username_", AccountSourceMemberName(source), "unknown");
+    }
+}
+
+void Login::SetLastLoginUserRealName(std::string_view name) {
+    AccountSource s = LastLoginType();
+    if (IsNoPlatformSource(s)) return;
+    GlobalSettings::SetString("platform_username_", AccountSourceMemberName(s), name);
+}
+
+std::string Login::NewGuestIdentity() { return engine::Random::NewUuid(); }
+
+// ---- platforms ----
+
+void Login::detectLoginPlatforms() {
+    if (platformsDetected) return;
+    platformsDetected = true;
+    platformsLoginState.clear();
+    needLoginPlatform = nullptr;
+    struct Entry {
+        AccountSource source;
+        bool own;
+    };
+    std::vector<Entry> entries;
+    bool adoptFirst = false;
+    switch (Helper::GetAccountSource()) {
+        case AccountSource::Facebook: entries = {{AccountSource::Facebook, true}, {AccountSource::Email, false}}; break;
+        case AccountSource::Kongregate:
+        case AccountSource::Steam:
+            entries = {{Helper::GetAccountSource(), true}, {AccountSource::Email, false}, {AccountSource::Guest, false}};
+            break;
+        case AccountSource::Google:
+        case AccountSource::Apple:
+            entries = {{Helper::GetAccountSource(), false}, {AccountSource::Facebook, false},
+                       {AccountSource::Email, false}, {AccountSource::Guest, false}};
+            adoptFirst = true;
+            break;
+        case AccountSource::Microsoft:
+            entries = {{AccountSource::Microsoft, false}, {AccountSource::Email, false}, {AccountSource::Guest, false}};
+            adoptFirst = true;
+            break;
+        default: entries = {{AccountSource::Email, false}, {AccountSource::Guest, false}}; break;
+    }
+    // A source whose platform nobody can serve on this build is not offered at all.
+    int ownIndex = -1;
+    for (const Entry& e : entries) {
+        if (!IsNoPlatformSource(e.source) && !(Facade() && Facade()->CanServe(e.source))) continue;
+        if (e.own) ownIndex = static_cast<int>(platformsLoginState.size());
+        platformsLoginState.emplace_back(e.source);
+    }
+    if (ownIndex >= 0) needLoginPlatform = &platformsLoginState[static_cast<size_t>(ownIndex)];
+    if (adoptFirst && currentlyTryLoginType == AccountSource::Max && !platformsLoginState.empty() &&
+        !IsNoPlatformSource(platformsLoginState.front().accSource))
+        currentlyTryLoginType = platformsLoginState.front().accSource;
+    if (currentlyTryLoginType != AccountSource::Max && !CanLoginWith(currentlyTryLoginType))
+        currentlyTryLoginType = AccountSource::Max;
+}
+
+PlatformLoginState* Login::GetPlatformLoginState(AccountSource source, bool noWarning) {
+    if (source == AccountSource::Max || platformsLoginState.empty()) return nullptr;
+    for (auto& s : platformsLoginState)
+        if (s.accSource == source) return &s;
+    if (!noWarning) {
+        std::string list;
+        for (const auto& s : platformsLoginState) list += (list.empty() ? "" : ", ") + s.ToString();
+        Log::warning("Entrance.GetPlatformLoginState - can't find platform state for pAccSource={0} platformsLoginState={1}",
+                     AccountSourceMemberName(source), list);
+    }
+    return nullptr;
+}
+
+bool Login::CanLoginWith(AccountSource source) { return GetPlatformLoginState(source, true) != nullptr; }
+
+void Login::StartPlatformInit(AccountSource source) {
+    PlatformLoginState* s = GetPlatformLoginState(source, false);
+    if (!s) return;
+    if (IsNoPlatformSource(source) || !Facade()) {
+        s->inited = IsNoPlatformSource(source) ? PlatformProcessState::Succeeded : PlatformProcessState::Failed;
+        return;
+    }
+    s->inited = PlatformProcessState::InProcess;
+    Facade()->StartInit(source);
+}
+
+void Login::StartPlatformLogin(AccountSource source) {
+    PlatformLoginState* s = GetPlatformLoginState(source, false);
+    if (!s) return;
+    if (IsNoPlatformSource(source) || !Facade()) {
+        s->logined = IsNoPlatformSource(source) ? PlatformProcessState::Succeeded : PlatformProcessState::Failed;
+        return;
+    }
+    s->logined = PlatformProcessState::InProcess;
+    Facade()->StartLogin(source);
+}
+
+void Login::OnPlatformInitComplete(AccountSource source, std::optional<std::pair<bool, std::string>> result) {
+    PlatformLoginState* s = GetPlatformLoginState(source, true);
+    if (!s || !serverConnected) return;
+    if (result && result->first) {
+        s->inited = PlatformProcessState::Succeeded;
+        if (s == needLoginPlatform) StartPlatformLogin(source);
+        return;
+    }
+    s->inited = PlatformProcessState::Failed;
+    s->errMsgTitle = Helper::Localize("Login_LoginResultTitle");
+    s->errMsg = Log::FormatArgs(Helper::Localize("PlatformInit_CantInit"), Helper::AccountSourceName(source),
+                                result ? result->second : std::string("no social network"));
+}
+
+void Login::OnPlatformLoginComplete(AccountSource source, std::pair<bool, std::string> result) {
+    PlatformLoginState* s = GetPlatformLoginState(source, true);
+    if (!s || !serverConnected) return;
+    if (!result.first) {
+        s->logined = PlatformProcessState::Failed;
+        s->errMsgTitle = Helper::Localize("Login_LoginResultTitle");
+        s->errMsg = source == AccountSource::Steam
+                        ? Log::FormatArgs(Helper::Localize("AuthResult_PlatformInvalidData"),
+                                          Helper::AccountSourceName(source))
+                        : Log::FormatArgs(Helper::Localize("PlatformLogin_CantLogin"),
+                                          Helper::AccountSourceName(source), result.second);
+        return;
+    }
+    const std::string nowId = FacadeText(&LoginPlatformFacade::UserId, source);
+    if (!WasSuccessfullyAuthorizedWith(source) || nowId == GetLastLoginUID(source)) {
+        s->logined = PlatformProcessState::Succeeded;
+        return;
+    }
+    // Another platform identity than the one this device knows: ask first.
+    std::string text = Log::FormatArgs(Helper::Localize("Login_OtherPlatformUID"), Helper::AccountSourceName(source),
+                                       getLoginUserRealName(source),
+                                       FacadeText(&LoginPlatformFacade::UserRealName, source));
+    ConfirmWindow::ShowConfirmWindow(
+        ConfirmBtnType::YesNo, Helper::Localize("Login_LoginResultTitle"), text, 1000,
+        [source](const WindowInfoRef& info) {
+            PlatformLoginState* st = GetPlatformLoginState(source, true);
+            if (!st) return;
+            auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) {
+                st->logined = PlatformProcessState::Succeeded;
+                return;
+            }
+            st->logined = PlatformProcessState::NotProcessed;
+            if (SceneManager::gameMode == GameMode::Login) {
+                if (st == needLoginPlatform) st->logined = PlatformProcessState::Succeeded;
+                if (Login* l = Instance.Get()) {
+                    l->StopRoutine("LoginProcess");
+                    l->OnAuthorizationViaEmailBtnClick(nullptr);
+                }
+            }
+        },
+        WindowShowFlags::None, 11);
+}
+
+// ---- server list ----
+
+void Login::AddServer(std::string_view pIP, std::string_view pName) {
+    SetServerName(pName.empty() ? pIP : pName);
+    ServerList()[ServerName()] = std::string(pIP);
+}
+
+std::string Login::GetUrlToUpdateGame() {
+    const std::string title = Helper::Localize("GameTitle");
+    switch (Helper::GetPlatformType()) {
+        case PlatformType::Android:
+            return GlobalSettings::GetString("store_url_android", "https://play.google.com/store/apps/details?id=net.hextanks.game");
+        case PlatformType::IOS: return GlobalSettings::GetString("store_url_ios", "https://apps.apple.com/app/hextanks");
+        case PlatformType::SteamWin:
+        case PlatformType::SteamOSX:
+        case PlatformType::SteamLinux:
+            return GlobalSettings::GetString("store_url_steam", "https://store.steampowered.com/search/?term=hextanks");
+        case PlatformType::Kartridge:
+            return GlobalSettings::GetString("store_url_kartridge", "https://www.kartridge.com/search?q=hextanks");
+        default: break;
+    }
+    std::string query = title + " " + PlatformTypeName(Helper::GetPlatformType());
+    std::string encoded;
+    for (unsigned char c : query) {
+        if (std::isalnum(c)) encoded += static_cast<char>(c);
+        else if (c == ' ') encoded += '+';
+        else {
+            static const char* hex = "0123456789ABCDEF";
+            encoded += '%';
+            encoded += hex[c >> 4];
+            encoded += hex[c & 15];
+        }
+    }
+    return "https://duckduckgo.com/?q=" + encoded;
+}
+
+bool Login::IsValidEmailAddress(std::string_view lowerTrimmed) {
+    return std::regex_match(std::string(lowerTrimmed), EmailPattern());
+}
+
+bool Login::validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey) {
+    std::string a(address);
+    const auto first = a.find_first_not_of(" \t\r\n");
+    const auto last = a.find_last_not_of(" \t\r\n");
+    a = first == std::string::npos ? std::string() : a.substr(first, last - first + 1);
+    for (char& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const char* textKey = nullptr;
+    if (!std::regex_match(a, EmailPattern())) textKey = "AuthResult_Err_21";
+    else if (password.empty() || password.size() > 20) textKey = "AuthResult_Err_31";
+    if (!textKey) return true;
+    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, titleKey, textKey, 1000, nullptr,
+                                        WindowShowFlags::DontCloseOther | WindowShowFlags::DontUseQueue, 21);
+    return false;
+}
+
+// ---- scene creation and start ----
+
+void Login::migrateLegacyKeys() {
+    if (StoreHas("platform_login")) {
+        int v = GlobalSettings::GetInt("platform_login", 0);
+        SetLastLoginType(v != 0 ? Helper::GetAccountSource() : AccountSource::Email);
+        GlobalSettings::RemoveParam("platform_login");
+    }
+    if (StoreHas("email")) {
+        GlobalSettings::SetString("platform_uid_", "Email", GlobalSettings::GetString("email", ""));
+        GlobalSettings::RemoveParam("email");
+    }
+    if (StoreHas("guest")) {
+        SecretSet(kGuestKey, GlobalSettings::GetString("guest", ""));
+        GlobalSettings::RemoveParam("guest");
+    }
+    if (StoreHas("password")) {
+        SecretSet(kPasswordKey, GlobalSettings::GetString("password", ""));
+        GlobalSettings::RemoveParam("password");
+    }
+}
+
+void Login::Awake() {
+    Instance = this;
+    if (SceneManager* m = SceneManager::Instance.Get()) m->SetGameMode(GameMode::Login);
+    else SceneManager::gameMode = GameMode::Login;
+    WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    serverNamesList.clear();
+    for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
+    if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());
+    migrateLegacyKeys();
+    showFirstLoginText = LastLoginType() == AccountSource::Max;
+}
+
+void Login::OnDestroy() {
+    if (http) http->Shutdown();
+    if (Instance.Get() == this) Instance = nullptr;
+}
+
+void Login::Start() {
+    if (ClientManager::Inited()) serverConnected = ClientManager::Connected();
+    SceneManager::HideLoading();
+    if (SceneManager::prevGameMode == GameMode::Lobby) {
+        if (ClientManager::IsServerEmulation()) serverConnected = true;
+        ShowScreen(LoginScreen::EmailLogin);
+        StartReconnectProcess(false);
+        return;
+    }
+    currentlyTryLoginType = LastLoginType();
+    detectLoginPlatforms();
+    LoginScreen first = LoginScreen::EmailLogin;
+    if (currentlyTryLoginType != AccountSource::Email) {
+        first = LoginScreen::PlatformLogin;
+    } else if (RememberLogin()) {
+        authParams = std::make_shared<AuthParams>(LastLoginUID(), EmailLoginPassword(), LoginScreen::EmailLogin);
+        if (!authParams->AccessToken.empty() &&
+            validateEmailLoginInfo(authParams->UserID, authParams->AccessToken, "EntranceLoginResultTitle"))
+            first = LoginScreen::PlatformLogin;
+    }
+    ShowScreen(first);
+    if (!ClientManager::Inited() && !ClientManager::IsServerEmulation()) {
+        if (ServerIP().empty()) {
+            Log::warning("Login - no game server is chosen; set \"server_list\" or add one from the console");
+            serverConnected = false;
+            updateScreenConnectState();
+            return;
+        }
+        ClientManager::Init(ServerIP());
+        if (ClientManager::IsServerEmulation()) OnConnectionEstablished();
+    } else if (serverConnected) {
+        OnConnectionEstablished();
+    } else {
+        OnDisconnect();
+    }
+}
+
+// ---- connection and version ----
+
+void Login::OnConnectionEstablished() {
+    if (Logger* logger = Logger::Instance.Get())
+        logger->addConsoleMsg(Log::FormatArgs("[FFB900]Connected to server '{0}'[-]", ServerName()));
+    serverConnected = true;
+    if (needLoginPlatform && needLoginPlatform->inited == PlatformProcessState::NotProcessed)
+        StartPlatformInit(needLoginPlatform->accSource);
+    if (serverGameVersion) {
+        updateScreenConnectState();
+        return;
+    }
+    SceneManager::SetLockControls(true);
+    ClientManager::SendGameVersion(static_cast<int32_t>(Helper::GetPlatformType()), engine::Application::Version());
+}
+
+void Login::OnGameVersion(const std::string& version) {
+    SceneManager::SetLockControls(false);
+    serverGameVersion = version;
+    if (Logger* logger = Logger::Instance.Get()) logger->addConsoleMsg("ServerVersion='" + version + "' ");
+    if (checkClientVersion()) updateScreenConnectState();
+}
+
+bool Login::checkClientVersion() {
+    if (!serverGameVersion) return false;
+    if (serverGameVersion->empty() || !Helper::IsServerVersionGreater(*serverGameVersion)) return true;
+    engine::Ptr<Login> self = this;
+    ConfirmWindow::ShowConfirmWindowKey(
+        ConfirmBtnType::Ok, "Login_OutOfDateTitle", "Login_OutOfDateMsg", 0,
+        [self](const WindowInfoRef&) {
+            engine::Application::OpenURL(GetUrlToUpdateGame());
+            if (Login* l = self.Get(); l && l->curScreen != LoginScreen::EmailLogin) l->ShowScreen(LoginScreen::EmailLogin);
+        },
+        WindowShowFlags::None, 11);
+    return false;
+}
+
+void Login::OnDisconnect() {
+    if (ClientManager::IsServerEmulation()) return;
+    serverGameVersion.reset();
+    if (!ClientManager::OfflineReason().empty()) {
+        const bool wasUp = serverConnected || SceneManager::prevGameMode == GameMode::Login;
+        engine::Ptr<Login> self = this;
+        ConfirmWindow::ShowConfirmWindowKey(
+            ConfirmBtnType::Ok, "Login_LoginResultTitle", wasUp ? "Login_Disconnect" : "Login_ErrorConnecting", 0,
+            [self](const WindowInfoRef&) {
+                if (Login* l = self.Get()) {
+                    l->StopAllRoutines();
+                    l->StartReconnectProcess(true);
+                }
+            },
+            WindowShowFlags::None, 11);
+    }
+    serverConnected = false;
+    updateScreenConnectState();
+}
+
+void Login::StartReconnectProcess(bool useWait) {
+    StopRoutine("ReconnectProcess");
+    StartRoutine("ReconnectProcess", ReconnectProcess(useWait));
+}
+
+engine::Routine Login::ReconnectProcess(bool useWait) {
+    if (useWait) co_await engine::WaitSeconds{ReconnectWait};
+    serverGameVersion.reset();
+    serverConnected = false;
+    updateScreenConnectState();
+    ClientManager::Reconnect(ServerIP());
+    if (ClientManager::IsServerEmulation()) OnConnectionEstablished();
+}
+
+// ---- screens ----
+
+void Login::ShowScreen(LoginScreen pScreen) {
+    if (curScreen != LoginScreen::None) {
+        if (engine::GameObject* old = loginScreens[static_cast<int>(curScreen)].Get()) old->SetActive(false);
+        if (curScreen == LoginScreen::PlatformLogin) StopRoutine("LoginProcess");
+    }
+    curScreen = pScreen;
+    engine::GameObject* screen = GetLoginScreen(pScreen);
+    if (!screen) {
+        curScreen = LoginScreen::None;
+        return;
+    }
+    if (pScreen == LoginScreen::EmailLogin) showFirstLoginText = false;
+    screen->SetActive(true);
+    updateScreenConnectState();
+}
+
+engine::GameObject* Login::GetLoginScreen(LoginScreen pScreen) {
+    static const char* const paths[] = {"GUI/Login/LoginScreen", "GUI/Login/CreateAccountScreen",
+                                        "GUI/Login/PlatformLoginScreen", "GUI/Login/ConfirmAccountScreen"};
+    if (pScreen == LoginScreen::None) return nullptr;
+    const int i = static_cast<int>(pScreen);
+    if (i < 0 || i > 3) {
+        Log::warning("Login.GetLoginScreen unknown behaviour for pScreen={0}", i);
+        return nullptr;
+    }
+    if (!loginScreens[i]) {
+        engine::GameObject* parent = SceneManager::wexelCameraGO.Get();
+        loginScreens[i] = Helper::CreateChild(parent, paths[i], false);
+        if (loginScreens[i]) {
+            SceneManager::InitAnchors(loginScreens[i].Get());
+            bindScreen(pScreen, loginScreens[i].Get());
+        }
+    }
+    engine::GameObject* screen = loginScreens[i].Get();
+    if (screen && pScreen != curScreen) screen->SetActive(false);
+    return screen;
+}
+
+void Login::updateScreenConnectState() {
+    if (curScreen == LoginScreen::None) return;
+    engine::GameObject* screen = loginScreens[static_cast<int>(curScreen)].Get();
+    if (!screen) return;
+    SceneManager::SetLockControls(false);
+    if (!serverConnected)
+        for (auto& s : platformsLoginState) s.Reset();
+    switch (curScreen) {
+        case LoginScreen::EmailLogin: {
+            Helper::SetEnableBtn(Helper::FindChild(screen, "LoginBtn"), serverConnected);
+            Helper::SetEnableBtn(Helper::FindChild(screen, "CreateAccountBtn"), serverConnected);
+            if (engine::GameObject* icon = Helper::FindChild(screen, "ServerStatusIcon"))
+                if (auto* sprite = icon->GetComponent<engine::ui::Sprite>())
+                    sprite->SetColor(serverConnected ? glm::vec4(0.f, 1.f, 76.f / 255.f, 1.f) : glm::vec4(1.f));
+            break;
+        }
+        case LoginScreen::CreateEmailAcc:
+            if (!serverConnected) ShowScreen(LoginScreen::EmailLogin);
+            break;
+        case LoginScreen::PlatformLogin:
+            if (!serverConnected) StopRoutine("LoginProcess");
+            else if (serverGameVersion) StartLoginProcess();
+            break;
+        case LoginScreen::ConfirmAcc:
+            StopRoutine("ConfirmProcess");
+            if (!serverConnected) ShowScreen(LoginScreen::PlatformLogin);
+            break;
+        case LoginScreen::None: break;
+    }
+}
+
+void Login::OnAuthorizationViaEmailBtnClick(engine::GameObject*) {
+    if (SceneManager::LockControls()) return;
+    if (PlatformLoginState* s = GetPlatformLoginState(currentlyTryLoginType, true)) {
+        if (s->logined == PlatformProcessState::InProcess) s->logined = PlatformProcessState::NotProcessed;
+        else if (s->inited == PlatformProcessState::InProcess) s->inited = PlatformProcessState::NotProcessed;
+    }
+    ShowScreen(LoginScreen::EmailLogin);
+}
+
+// ---- the log-in sequence ----
+
+void Login::StartLoginProcess() {
+    StopRoutine("LoginProcess");
+    StartRoutine("LoginProcess", LoginProcess());
+}
+
+void Login::tryGuestInstead() {
+    currentlyTryLoginType = AccountSource::Guest;
+    if (Login* l = Instance.Get()) l->StartLoginProcess();
+}
+
+void Login::showFailureDialog(const PlatformLoginState& state) {
+    engine::Ptr<Login> self = this;
+    ConfirmWindow::ShowConfirmWindow(
+        ConfirmBtnType::Ok, state.errMsgTitle, state.errMsg, 0,
+        [self](const WindowInfoRef&) {
+            if (Login* l = self.Get()) l->OnAuthorizationViaEmailBtnClick(nullptr);
+        },
+        WindowShowFlags::None, 11);
+}
+
+engine::Routine Login::LoginProcess() {
+    auto setText = [this](std::string_view key) {
+        if (engine::GameObject* screen = loginScreens[static_cast<int>(LoginScreen::PlatformLogin)].Get())
+            if (engine::GameObject* lbl = Helper::FindChild(screen, "PlatformLoginTextLbl"))
+                if (auto* label = lbl->GetComponent<engine::ui::Label>()) label->SetText(Helper::Localize(key));
+    };
+    setText(showFirstLoginText ? "PlatformLoginScreen_FirstLoginText" : "PlatformLoginScreen_Text");
+    if (currentlyTryLoginType == AccountSource::Max)
+        currentlyTryLoginType = needLoginPlatform ? needLoginPlatform->accSource : AccountSource::Guest;
+    while (!serverGameVersion) co_await engine::NextFrame{};
+    if (!checkClientVersion()) co_return;
+    if (needLoginPlatform) {
+        auto pending = [](PlatformProcessState s) {
+            return s == PlatformProcessState::NotProcessed || s == PlatformProcessState::InProcess;
+        };
+        while (pending(needLoginPlatform->inited) ||
+               (needLoginPlatform->inited == PlatformProcessState::Succeeded && pending(needLoginPlatform->logined)))
+            co_await engine::NextFrame{};
+    }
+    PlatformLoginState* state = GetPlatformLoginState(currentlyTryLoginType, false);
+    if (!state) {
+        OnAuthorizationViaEmailBtnClick(nullptr);
+        co_return;
+    }
+    const AccountSource source = state->accSource;
+    auto tries = [&](PlatformProcessState PlatformLoginState::*field, int maxTry, void (*start)(AccountSource))
+        -> engine::Routine {
+        if (state->*field == PlatformProcessState::Failed || state->*field == PlatformProcessState::NotProcessed)
+            start(source);
+        int failed = 0;
+        for (;;) {
+            PlatformProcessState s = state->*field;
+            if (s == PlatformProcessState::NotProcessed || s == PlatformProcessState::InProcess) {
+                co_await engine::NextFrame{};
+                continue;
+            }
+            if (s == PlatformProcessState::Succeeded) co_return;
+            if (++failed >= maxTry) co_return;
+            start(source);
+        }
+    };
+    co_await tries(&PlatformLoginState::inited, state->initsMaxTry, &Login::StartPlatformInit);
+    if (state->inited == PlatformProcessState::Failed) {
+        if (LastLoginType() == AccountSource::Max) tryGuestInstead();
+        else if (state->errMsg.empty()) OnAuthorizationViaEmailBtnClick(nullptr);
+        else showFailureDialog(*state);
+        co_return;
+    }
+    if (showFirstLoginText) {
+        co_await engine::WaitSeconds{FirstLoginTextWait};
+        setText("PlatformLoginScreen_Text");
+    }
+    co_await engine::WaitSeconds{ClientManager::IsServerEmulation() ? 2 * BeforeLoginWait : BeforeLoginWait};
+    co_await tries(&PlatformLoginState::logined, state->loginsMaxTry, &Login::StartPlatformLogin);
+    if (state->logined == PlatformProcessState::Failed) {
+        if (LastLoginType() == AccountSource::Max) tryGuestInstead();
+        else showFailureDialog(*state);
+        co_return;
+    }
+    switch (source) {
+        case AccountSource::Guest:
+            authParams = std::make_shared<AuthParams>(GetLastLoginUID(AccountSource::Guest), "", LoginScreen::PlatformLogin);
+            if (authParams->UserID.empty()) {
+                authParams->Data = AccountSource::Guest;
+                ShowScreen(LoginScreen::ConfirmAcc);
+            } else {
+                SendAuth();
+            }
+            co_return;
+        case AccountSource::Email:
+            if (authParams) SendAuth();
+            else ShowScreen(LoginScreen::EmailLogin);
+            co_return;
+        default: break;
+    }
+    authParams = std::make_shared<AuthParams>(FacadeText(&LoginPlatformFacade::UserId, source),
+                                              FacadeText(&LoginPlatformFacade::AccessToken, source),
+                                              LoginScreen::PlatformLogin);
+    if (!authParams->AccessToken.empty()) {
+        SendAuth();
+        co_return;
+    }
+    state->errMsgTitle = Helper::Localize("Login_LoginResultTitle");
+    state->errMsg = Log::FormatArgs(Helper::Localize("PlatformLogin_CantLogin"), Helper::AccountSourceName(source),
+                                    "AccessToken is empty");
+    authParams.reset();
+    if (LastLoginType() == AccountSource::Max) {
+        tryGuestInstead();
+        co_return;
+    }
+    Log::error("Login.LoginProcess - AccessToken is null for Platform={0}", AccountSourceMemberName(source));
+    showFailureDialog(*state);
+}
+
+void Login::SendAuth() {
+    if (!authParams) {
+        Log::warning("Entrance.SendAuth() authParams == null");
+        return;
+    }
+    SceneManager::SetLockControls(true);
+    const AccountSource t = currentlyTryLoginType;
+    const bool own = needLoginPlatform && needLoginPlatform->inited == PlatformProcessState::Succeeded &&
+                     needLoginPlatform->logined == PlatformProcessState::Succeeded;
+    const AccountSource platformSource = own ? needLoginPlatform->accSource : t;
+    ClientManager::SendAuth(static_cast<int32_t>(t), authParams->UserID, authParams->AccessToken,
+                            engine::peer::Value::Null(),
+                            IsNoPlatformSource(t) ? std::string() : FacadeText(&LoginPlatformFacade::UserRealName, t),
+                            static_cast<int32_t>(Helper::GetPlatformType()), Helper::GetPlatformInfo(),
+                            static_cast<int32_t>(platformSource),
+                            own ? FacadeText(&LoginPlatformFacade::UserId, platformSource) : std::string(),
+                            own ? FacadeText(&LoginPlatformFacade::AccessToken, platformSource) : std::string());
+}
+
+// ---- results ----
+
+void Login::failedAuth(int32_t code, const std::string& text, bool backToEmail) {
+    const LoginScreen s = authParams->CurScreen;
+    const AccountSource t = currentlyTryLoginType;
+    authParams->UserID.clear();
+    if (SceneManager::gameMode != GameMode::Login) return;
+    (void)code;
+    ConfirmWindow::ShowConfirmWindow(
+        ConfirmBtnType::Ok, Helper::Localize("Login_LoginResultTitle"), text, 0,
+        [backToEmail, s, t](const WindowInfoRef&) {
+            Login* l = Instance.Get();
+            if (!l) return;
+            if (backToEmail && l->curScreen != LoginScreen::EmailLogin) l->ShowScreen(LoginScreen::EmailLogin);
+            if (t == AccountSource::Email && (s == LoginScreen::ConfirmAcc || s == LoginScreen::EmailLogin)) {
+                int cur = static_cast<int>(l->curScreen);
+                if (cur >= 0 && cur < 4 && l->loginScreens[cur])
+                    Helper::SetEnableBtn(Helper::FindChild(l->loginScreens[cur].Get(), "ForgotPasswordBtn"), true);
+            }
+        },
+        WindowShowFlags::None, 30);
+}
+
+void Login::OnAuthResult(int32_t code) {
+    if (!authParams || authParams->UserID.empty()) return;
+    const LoginScreen s = authParams->CurScreen;
+    const AccountSource t = currentlyTryLoginType;
+    switch (static_cast<AuthenticationResult>(code)) {
+        case AuthenticationResult::Success: {
+            SetLastLoginType(t);
+            SetLastLoginUID(authParams->UserID);
+            if (t == AccountSource::Email) {
+                if (RememberLogin()) SetEmailLoginPassword(authParams->AccessToken);
+            } else if (t != AccountSource::Guest) {
+                SetLastLoginUserRealName(FacadeText(&LoginPlatformFacade::UserRealName, t));
+            }
+            authParams.reset();
+            return;
+        }
+        case AuthenticationResult::InvalidData: {
+            if (s != LoginScreen::PlatformLogin || t == AccountSource::Guest) {
+                if (s == LoginScreen::ConfirmAcc) {
+                    std::string text = t == AccountSource::Email
+                                           ? Helper::Localize("AuthResult_Err_3")
+                                           : Log::FormatArgs(Helper::Localize("AuthResult_PlatformInvalidData_NotExist"),
+                                                             Helper::AccountSourceName(t),
+                                                             FacadeText(&LoginPlatformFacade::UserRealName, t));
+                    failedAuth(code, text, false);
+                } else if (t != AccountSource::Guest) {
+                    failedAuth(code,
+                               Helper::Localize("AuthResult_Err_3") + "\n\n" + Helper::Localize("AuthResult_CreateAccAsk"),
+                               true);
+                } else if (Login* l = Instance.Get()) {
+                    authParams->Data = AccountSource::Guest;
+                    l->ShowScreen(LoginScreen::ConfirmAcc);
+                }
+                return;
+            }
+            SceneManager::SetLockControls(false);
+            Login* l = Instance.Get();
+            if (LastLoginType() == AccountSource::Max || LastLoginUID() != authParams->UserID) {
+                authParams->Data = t;
+                if (l) l->ShowScreen(LoginScreen::ConfirmAcc);
+                return;
+            }
+            if (WasSuccessfullyAuthorizedWith(t)) {
+                failedAuth(code, Log::FormatArgs(Helper::Localize("AuthResult_PlatformInvalidData"), Helper::AccountSourceName(t)),
+                           true);
+                return;
+            }
+            authParams->Data = t;
+            ConfirmWindow::ShowConfirmWindow(
+                ConfirmBtnType::YesNo, Helper::Localize("CreateAccount_CreateAccount"),
+                Log::FormatArgs(Helper::Localize("CreateAccount_OtherAccountExist"),
+                                Helper::AccountSourceName(LastLoginType()), getLoginUserRealName(LastLoginType())),
+                0,
+                [](const WindowInfoRef& info) {
+                    Login* li = Instance.Get();
+                    if (!li) return;
+                    auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
+                    li->ShowScreen(ci && ci->resultCode == ConfirmWindowControl::OkBtn ? LoginScreen::ConfirmAcc
+                                                                                      : LoginScreen::EmailLogin);
+                },
+                WindowShowFlags::None, 11);
+            return;
+        }
+        case AuthenticationResult::Banned: failedAuth(code, Helper::Localize("AuthResult_Err_4"), true); return;
+        case AuthenticationResult::EmailEmpty:
+        case AuthenticationResult::EmailLong:
+        case AuthenticationResult::EmailErr:
+            if (s == LoginScreen::ConfirmAcc) failedAuth(code, Helper::Localize("AuthResult_Err_21"), false);
+            else
+                failedAuth(code, Helper::Localize("AuthResult_Err_21") + "\n\n" + Helper::Localize("AuthResult_CreateAccAsk"),
+                           true);
+            return;
+        default:
+            Log::warning("Entrance.OnLoginResult code={0} - unknown error code", code);
+            failedAuth(code, Helper::Localize("AuthResult_Err"), false);
+            return;
+    }
+}
+
+void Login::OnCreateAccountResult(int32_t code) {
+    if (!authParams || authParams->UserID.empty()) return;
+    const AccountSource t = currentlyTryLoginType;
+    if (code == 0) {
+        SetLastLoginType(t);
+        SetLastLoginUID(authParams->UserID);
+        if (t == AccountSource::Email) {
+            if (RememberLogin()) SetEmailLoginPassword(authParams->AccessToken);
+        } else if (t != AccountSource::Guest) {
+            SetLastLoginUserRealName(FacadeText(&LoginPlatformFacade::UserRealName, t));
+        }
+        authParams.reset();
+        return;
+    }
+    std::string text;
+    bool back = false;
+    switch (code) {
+        case 1: text = Helper::Localize("AuthResult_Err_1"); break;
+        case 2: text = Helper::Localize("AuthResult_Err_2"); break;
+        case 3:
+            text = authParams->CurScreen == LoginScreen::ConfirmAcc
+                       ? Log::FormatArgs(Helper::Localize("AuthResult_PlatformInvalidData"), Helper::AccountSourceName(t))
+                       : Helper::Localize("AuthResult_Err_5");
+            back = true;
+            break;
+        case 5: text = Helper::Localize("AuthResult_Err_5"); break;
+        case 11: case 12: case 13: text = Helper::Localize("AuthResult_Err_11"); break;
+        case 21: case 22: case 23: text = Helper::Localize("AuthResult_Err_21"); break;
+        case 31: case 32: text = Helper::Localize("AuthResult_Err_31"); break;
+        default:
+            Log::warning("Login.OnCreateAccountResult code={0} - unknown error code", code);
+            text = Helper::Localize("AuthResult_Err_5");
+            back = true;
+            break;
+    }
+    authParams->UserID.clear();
+    if (SceneManager::gameMode != GameMode::Login) return;
+    SceneManager::SetLockControls(false);
+    ConfirmWindow::ShowConfirmWindow(
+        ConfirmBtnType::Ok, Helper::Localize("CreateAccount_CreateAccount"), text, 0,
+        [back](const WindowInfoRef&) {
+            if (Login* l = Instance.Get(); l && back) l->ShowScreen(LoginScreen::EmailLogin);
+        },
+        WindowShowFlags::None, 11);
+}
