@@ -15,18 +15,18 @@ ListenerController::SceneView& View() {
 }
 }  // namespace
 
-ListenerController* ListenerController::instance_ = nullptr;
+engine::Ptr<ListenerController> ListenerController::instance_;
 
 ListenerController::~ListenerController() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) instance_.Reset();
 }
 
 void ListenerController::SetSceneView(SceneView view) { View() = std::move(view); }
 
-void ListenerController::Awake() { instance_ = this; }
+void ListenerController::Awake() { instance_ = engine::Ptr<ListenerController>(this); }
 
 void ListenerController::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) instance_.Reset();
 }
 
 void ListenerController::Start() {

@@ -38,7 +38,7 @@ public:
     static void SetSceneView(SceneView view);
 
     // The listener of the current battle, or null.
-    static ListenerController* Instance() { return instance_; }
+    static ListenerController* Instance() { return instance_.Get(); }
 
     static constexpr float threshold = 0.5f;
     static constexpr float heightAboveTerraineScale = 0.1f;
@@ -55,7 +55,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static ListenerController* instance_;
+    static engine::Ptr<ListenerController> instance_;
     // The terrain taken when the listener starts.
     std::function<std::optional<glm::vec3>(const ViewRay&, float)> terrainHit_;
     std::function<std::optional<glm::vec3>()> terrainPosition_;

@@ -67,10 +67,10 @@ struct CounterCleanup {
 
 }  // namespace
 
-SoundController* SoundController::instance_ = nullptr;
+engine::Ptr<SoundController> SoundController::instance_;
 
 SoundController::~SoundController() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) instance_.Reset();
 }
 
 void SoundController::SetLanguageProvider(std::function<std::string()> provider) {
@@ -120,7 +120,7 @@ void SoundController::Deserialize(engine::content::Fields& fields) {
 }
 
 void SoundController::Awake() {
-    instance_ = this;
+    instance_ = engine::Ptr<SoundController>(this);
     engine::Ptr<SoundController> self(this);
     AudioSystem* audio = AudioSystem::Current();
     auto load = [&](const std::vector<std::string>& names, std::vector<ClipRef> SoundController::*list) {
@@ -150,7 +150,7 @@ void SoundController::Awake() {
 }
 
 void SoundController::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) instance_.Reset();
 }
 
 ClipRef SoundController::Effect(SoundEffect2D e) const {

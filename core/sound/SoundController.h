@@ -97,7 +97,7 @@ public:
     };
 
     // The controller of the process, or null.
-    static SoundController* Instance() { return instance_; }
+    static SoundController* Instance() { return instance_.Get(); }
 
     // ---- Content ----
     std::vector<ClipRef> effects2D;       // by SoundEffect2D
@@ -172,7 +172,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static SoundController* instance_;
+    static engine::Ptr<SoundController> instance_;
 
     engine::Routine MusicPlayer(GameMode mode);
     void PlayMusic(const ClipRef& clip, bool shouldPlay);

@@ -32,10 +32,10 @@ int Index(AudioVolumeType t) {
 }
 }  // namespace
 
-SoundManager* SoundManager::instance_ = nullptr;
+engine::Ptr<SoundManager> SoundManager::instance_;
 
 SoundManager::~SoundManager() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) instance_.Reset();
 }
 
 void SoundManager::SetGameModeProvider(std::function<GameMode()> provider) { ModeProvider() = std::move(provider); }
@@ -51,7 +51,7 @@ void SoundManager::Deserialize(engine::content::Fields& fields) {
 }
 
 void SoundManager::Awake() {
-    instance_ = this;
+    instance_ = engine::Ptr<SoundManager>(this);
     engine::DontDestroyOnLoad(GetGameObject());
     auto* audio = engine::audio::AudioSystem::Current();
     for (int i = 0; i < kChannels; ++i) {
@@ -69,7 +69,7 @@ void SoundManager::Start() {
 }
 
 void SoundManager::OnDestroy() {
-    if (instance_ == this) instance_ = nullptr;
+    if (instance_ == this) instance_.Reset();
 }
 
 float SoundManager::ConvertVolume(float inValue) { return inValue < 0.01f ? -80.f : 20.f * inValue - 20.f; }

@@ -55,7 +55,7 @@ public:
         "MasterVolume", "MusicVolume", "SoundEffectsVolume", "AmbientSoundsVolume", "SpeechVolume"};
 
     // The manager of the process, or null.
-    static SoundManager* Instance() { return instance_; }
+    static SoundManager* Instance() { return instance_.Get(); }
 
     // The channel's linear volume; 0 for Max or an out-of-range value.
     float GetAudioVolume(AudioVolumeType pType) const;
@@ -82,7 +82,7 @@ protected:
     void OnDestroy() override;
 
 private:
-    static SoundManager* instance_;
+    static engine::Ptr<SoundManager> instance_;
     std::array<float, kChannels> audioVolume_ = DEFAULT_VOLUME;
     std::array<engine::audio::AudioMixerGroup*, kChannels> audioMixerGroup_{};
     std::vector<std::string> groupPaths_{"Main/Master", "Main/Music", "Main/Effects", "Main/Ambient", "Main/Speech"};
