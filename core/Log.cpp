@@ -1,49 +1,18 @@
 #include "core/Log.h"
 
-#include <cctype>
 
 #include "core/Logger.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/system/Format.h"
 #include "engine/system/Log.h"
 
 int Log::sPriorityLevel = 0;
 
 std::string Log::Format(std::string_view pattern, const std::vector<std::string>& args) {
-    std::string out;
-    out.reserve(pattern.size() + 16 * args.size());
-    for (size_t i = 0; i < pattern.size(); ++i) {
-        char c = pattern[i];
-        if (c == '{' && i + 1 < pattern.size() && pattern[i + 1] == '{') {
-            out += '{';
-            ++i;
-            continue;
-        }
-        if (c == '}' && i + 1 < pattern.size() && pattern[i + 1] == '}') {
-            out += '}';
-            ++i;
-            continue;
-        }
-        if (c == '{') {
-            size_t j = i + 1;
-            size_t index = 0;
-            bool digits = false;
-            while (j < pattern.size() && std::isdigit(static_cast<unsigned char>(pattern[j]))) {
-                index = index * 10 + static_cast<size_t>(pattern[j] - '0');
-                digits = true;
-                ++j;
-            }
-            if (digits && j < pattern.size() && pattern[j] == '}' && index < args.size()) {
-                out += args[index];
-                i = j;
-                continue;
-            }
-        }
-        out += c;
-    }
-    return out;
+    return engine::FormatPlaceholders(pattern, args);
 }
 
 void Log::exception(const std::exception& e) { engine::log::Error(std::string("Exception: ") + e.what()); }

@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "engine/system/Format.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Content.h"
 #include "engine/content/Fields.h"
@@ -214,43 +215,8 @@ bool Localization::SetLanguage(std::string_view language) {
 }
 
 std::string Localization::Format(std::string_view format, const std::vector<std::string>& args) {
-    std::string out;
-    out.reserve(format.size());
     bool missing = false;
-    for (size_t i = 0; i < format.size(); ++i) {
-        char c = format[i];
-        if (c == '{' && i + 1 < format.size() && format[i + 1] == '{') {
-            out += '{';
-            ++i;
-            continue;
-        }
-        if (c == '}' && i + 1 < format.size() && format[i + 1] == '}') {
-            out += '}';
-            ++i;
-            continue;
-        }
-        if (c == '{') {
-            size_t j = i + 1;
-            size_t index = 0;
-            bool digits = false;
-            while (j < format.size() && format[j] >= '0' && format[j] <= '9' && j - i < 9) {
-                index = index * 10 + static_cast<size_t>(format[j] - '0');
-                digits = true;
-                ++j;
-            }
-            if (digits && j < format.size() && format[j] == '}') {
-                if (index < args.size()) {
-                    out += args[index];
-                } else {
-                    out.append(format.substr(i, j - i + 1));
-                    missing = true;
-                }
-                i = j;
-                continue;
-            }
-        }
-        out += c;
-    }
+    std::string out = FormatPlaceholders(format, args, &missing);
     if (missing && S().reportedFormats.insert(std::string(format)).second) {
         log::Warning("Localization.Format - '" + std::string(format) + "' asks for more than its " +
                      std::to_string(args.size()) + " argument(s)");
