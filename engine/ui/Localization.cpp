@@ -9,12 +9,12 @@
 
 #include <nlohmann/json.hpp>
 
-#include "engine/system/Format.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Content.h"
 #include "engine/content/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Application.h"
+#include "engine/system/Format.h"
 #include "engine/system/Log.h"
 #include "engine/ui/Label.h"
 
