@@ -9,38 +9,29 @@
 
 #include "core/ConfirmWindow.h"
 #include "core/SceneManager.h"
-#include "engine/content/Content.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
-#include "engine/scene/World.h"
 #include "engine/testing/LogCapture.h"
-#include "engine/testing/TestWorld.h"
+#include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 
 namespace {
 
 using engine::render::Image;
-using engine::render::SdlBackend;
 
 TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
     engine::log::SetEchoToStderr(false);
     engine::testing::LogCapture log;
-    std::string error;
-    auto backend = SdlBackend::Create({1280, 720, "test", true}, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    engine::content::Content content(engine::testing::SourceContentDir());
-    ASSERT_TRUE(content.LoadProject());
-    engine::World world;
-    world.SetContent(&content);
-    world.SetBackend(backend.get());
-    world.LoadScene("login");
-    for (int i = 0; i < 10; ++i) world.Tick(1.0 / 60.0);
+    engine::testing::OffscreenScene scene;
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    scene.LoadScene("login");
+    engine::render::SdlBackend* backend = scene.Backend();
 
     auto request = ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::YesNo, "GameTitle", "Login_Disconnect",
                                                        [](const WindowInfoRef&) {});
     ASSERT_TRUE(request);
-    for (int i = 0; i < 90; ++i) world.Tick(1.0 / 60.0);
+    scene.RunFrames(90);
     ASSERT_TRUE(ConfirmWindow::Instance);
     EXPECT_EQ(ConfirmWindow::Instance->ProcessState(), WindowProcessState::Shown);
 
@@ -59,7 +50,7 @@ TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
 
     auto path = std::filesystem::temp_directory_path() / ("confirm_dialog_" + std::to_string(::getpid()) + ".png");
     backend->RequestScreenshot(path.string());
-    world.Tick(1.0 / 60.0);
+    scene.RunFrames(1);
     ASSERT_EQ(backend->ScreenshotState(), 1);
     Image shot = Image::ReadPng(path.string());
     EXPECT_EQ(shot.Width(), 1280);
@@ -67,7 +58,7 @@ TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
 
     // Hiding the dialog changes the middle of the frame: it was drawn.
     ConfirmWindow::Instance->GetGameObject()->SetActive(false);
-    world.Tick(1.0 / 60.0);
+    scene.RunFrames(1);
     Image without = backend->Capture();
     size_t changed = 0;
     for (int y = 260; y < 460; ++y) {
@@ -75,7 +66,6 @@ TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
     }
     EXPECT_GT(changed, 20000u);
     for (const auto& e : log.Entries()) EXPECT_NE(e.level, engine::log::Level::Error) << e.text;
-    world.Clear();
 }
 
 }  // namespace

@@ -9,36 +9,27 @@
 #include <filesystem>
 
 #include "core/SceneManager.h"
-#include "engine/content/Content.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
-#include "engine/scene/World.h"
 #include "engine/testing/LogCapture.h"
-#include "engine/testing/TestWorld.h"
+#include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Label.h"
 #include "login/Login.h"
 
 namespace {
 
 using engine::render::Image;
-using engine::render::SdlBackend;
 
 TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
     engine::log::SetEchoToStderr(false);
     engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
     Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
     engine::testing::LogCapture log;
-    std::string error;
-    auto backend = SdlBackend::Create({1280, 720, "test", true}, &error);
-    ASSERT_NE(backend, nullptr) << error;
-    engine::content::Content content(engine::testing::SourceContentDir());
-    ASSERT_TRUE(content.LoadProject());
-    engine::World world;
-    world.SetContent(&content);
-    world.SetBackend(backend.get());
-    world.LoadScene("login");
-    for (int i = 0; i < 10; ++i) world.Tick(1.0 / 60.0);
+    engine::testing::OffscreenScene scene;
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    scene.LoadScene("login");
+    engine::render::SdlBackend* backend = scene.Backend();
     Login* login = Login::Instance.Get();
     ASSERT_NE(login, nullptr);
 
@@ -49,7 +40,7 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
                                LoginScreen::ConfirmAcc}) {
         SCOPED_TRACE(static_cast<int>(screen));
         login->ShowScreen(screen);
-        for (int i = 0; i < 5; ++i) world.Tick(1.0 / 60.0);
+        scene.RunFrames(5);
         ASSERT_EQ(login->CurScreen(), screen);
         engine::GameObject* root = login->GetLoginScreen(screen);
         ASSERT_NE(root, nullptr);
@@ -63,7 +54,7 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
         auto path = std::filesystem::temp_directory_path() /
                     ("login_screen_" + std::to_string(static_cast<int>(screen)) + "_" + std::to_string(::getpid()) + ".png");
         backend->RequestScreenshot(path.string());
-        world.Tick(1.0 / 60.0);
+        scene.RunFrames(1);
         ASSERT_EQ(backend->ScreenshotState(), 1);
         Image shot = Image::ReadPng(path.string());
         EXPECT_EQ(shot.Width(), 1280);
@@ -78,7 +69,6 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
         previous = shot;
     }
     for (const auto& e : log.Entries()) EXPECT_NE(e.level, engine::log::Level::Error) << e.text;
-    world.Clear();
 }
 
 }  // namespace
