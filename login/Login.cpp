@@ -18,6 +18,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
+#include "platform/AnalyticsController.h"
 
 ENGINE_COMPONENT(Login)
 
@@ -157,6 +158,10 @@ std::map<std::string, std::string>& Login::ServerList() {
     }();
     return list;
 }
+
+std::string Login::PlatformUserId(AccountSource s) { return FacadeText(&LoginPlatformFacade::UserId, s); }
+std::string Login::PlatformAccessToken(AccountSource s) { return FacadeText(&LoginPlatformFacade::AccessToken, s); }
+std::string Login::PlatformUserRealName(AccountSource s) { return FacadeText(&LoginPlatformFacade::UserRealName, s); }
 
 void Login::SetSecrets(LoginSecrets secrets) { Secrets() = std::move(secrets); }
 void Login::SetPlatformFacade(LoginPlatformFacade* facade) { Facade() = facade; }
@@ -303,9 +308,7 @@ void Login::detectLoginPlatforms() {
         platformsLoginState.emplace_back(e.source);
     }
     if (ownIndex >= 0) needLoginPlatform = &platformsLoginState[static_cast<size_t>(ownIndex)];
-    if (adoptFirst && currentlyTryLoginType == AccountSource::Max && !platformsLoginState.empty() &&
-        !IsNoPlatformSource(platformsLoginState.front().accSource))
-        currentlyTryLoginType = platformsLoginState.front().accSource;
+    if (adoptFirst && currentlyTryLoginType == AccountSource::Max) currentlyTryLoginType = entries.front().source;
     if (currentlyTryLoginType != AccountSource::Max && !CanLoginWith(currentlyTryLoginType))
         currentlyTryLoginType = AccountSource::Max;
 }
@@ -621,6 +624,21 @@ void Login::ShowScreen(LoginScreen pScreen) {
         return;
     }
     if (pScreen == LoginScreen::EmailLogin) showFirstLoginText = false;
+    if (LastLoginType() == AccountSource::Max) {
+        switch (pScreen) {
+            case LoginScreen::EmailLogin: AnalyticsController::OnEvent(AnalyticsController::EmailLoginScreen::Show, true); break;
+            case LoginScreen::CreateEmailAcc:
+                AnalyticsController::OnEvent(AnalyticsController::CreateEmailAccountScreen::Show, true);
+                break;
+            case LoginScreen::PlatformLogin:
+                AnalyticsController::OnEvent(AnalyticsController::PlatformLoginScreen::Show, true);
+                break;
+            case LoginScreen::ConfirmAcc:
+                AnalyticsController::OnEvent(AnalyticsController::ConfirmAccountScreen::Show, true);
+                break;
+            case LoginScreen::None: break;
+        }
+    }
     screen->SetActive(true);
     updateScreenConnectState();
 }
@@ -671,15 +689,17 @@ void Login::updateScreenConnectState() {
             else if (serverGameVersion) StartLoginProcess();
             break;
         case LoginScreen::ConfirmAcc:
-            StopRoutine("ConfirmProcess");
+            StopRoutine(ConfirmLoginWithPlatformName);
             if (!serverConnected) ShowScreen(LoginScreen::PlatformLogin);
             break;
         case LoginScreen::None: break;
     }
 }
 
-void Login::OnAuthorizationViaEmailBtnClick(engine::GameObject*) {
+void Login::OnAuthorizationViaEmailBtnClick(engine::GameObject* go) {
     if (SceneManager::LockControls()) return;
+    if (LastLoginType() == AccountSource::Max && go)
+        AnalyticsController::OnEvent(AnalyticsController::PlatformLoginScreen::BackBtn, true);
     if (PlatformLoginState* s = GetPlatformLoginState(currentlyTryLoginType, true)) {
         if (s->logined == PlatformProcessState::InProcess) s->logined = PlatformProcessState::NotProcessed;
         else if (s->inited == PlatformProcessState::InProcess) s->inited = PlatformProcessState::NotProcessed;
@@ -709,6 +729,26 @@ void Login::showFailureDialog(const PlatformLoginState& state) {
         WindowShowFlags::None, 11);
 }
 
+// An attempt starts when the state is Failed or NotProcessed; the sequence waits a frame at a time
+// while it runs, and starts another after a failure until maxTry attempts have failed.
+engine::Routine Login::platformTries(PlatformLoginState* state, PlatformProcessState PlatformLoginState::*field,
+                                     int maxTry, void (*start)(AccountSource)) {
+    const AccountSource source = state->accSource;
+    if (state->*field == PlatformProcessState::Failed || state->*field == PlatformProcessState::NotProcessed)
+        start(source);
+    int failed = 0;
+    for (;;) {
+        PlatformProcessState s = state->*field;
+        if (s == PlatformProcessState::NotProcessed || s == PlatformProcessState::InProcess) {
+            co_await engine::NextFrame{};
+            continue;
+        }
+        if (s == PlatformProcessState::Succeeded) co_return;
+        if (++failed >= maxTry) co_return;
+        start(source);
+    }
+}
+
 engine::Routine Login::LoginProcess() {
     auto setText = [this](std::string_view key) {
         if (engine::GameObject* screen = loginScreens[static_cast<int>(LoginScreen::PlatformLogin)].Get())
@@ -734,23 +774,7 @@ engine::Routine Login::LoginProcess() {
         co_return;
     }
     const AccountSource source = state->accSource;
-    auto tries = [&](PlatformProcessState PlatformLoginState::*field, int maxTry, void (*start)(AccountSource))
-        -> engine::Routine {
-        if (state->*field == PlatformProcessState::Failed || state->*field == PlatformProcessState::NotProcessed)
-            start(source);
-        int failed = 0;
-        for (;;) {
-            PlatformProcessState s = state->*field;
-            if (s == PlatformProcessState::NotProcessed || s == PlatformProcessState::InProcess) {
-                co_await engine::NextFrame{};
-                continue;
-            }
-            if (s == PlatformProcessState::Succeeded) co_return;
-            if (++failed >= maxTry) co_return;
-            start(source);
-        }
-    };
-    co_await tries(&PlatformLoginState::inited, state->initsMaxTry, &Login::StartPlatformInit);
+    co_await platformTries(state, &PlatformLoginState::inited, state->initsMaxTry, &Login::StartPlatformInit);
     if (state->inited == PlatformProcessState::Failed) {
         if (LastLoginType() == AccountSource::Max) tryGuestInstead();
         else if (state->errMsg.empty()) OnAuthorizationViaEmailBtnClick(nullptr);
@@ -762,7 +786,7 @@ engine::Routine Login::LoginProcess() {
         setText("PlatformLoginScreen_Text");
     }
     co_await engine::WaitSeconds{ClientManager::IsServerEmulation() ? 2 * BeforeLoginWait : BeforeLoginWait};
-    co_await tries(&PlatformLoginState::logined, state->loginsMaxTry, &Login::StartPlatformLogin);
+    co_await platformTries(state, &PlatformLoginState::logined, state->loginsMaxTry, &Login::StartPlatformLogin);
     if (state->logined == PlatformProcessState::Failed) {
         if (LastLoginType() == AccountSource::Max) tryGuestInstead();
         else showFailureDialog(*state);
@@ -827,9 +851,15 @@ void Login::SendAuth() {
 void Login::failedAuth(int32_t code, const std::string& text, bool backToEmail) {
     const LoginScreen s = authParams->CurScreen;
     const AccountSource t = currentlyTryLoginType;
+    if (LastLoginType() == AccountSource::Max) {
+        AnalyticsParams params{{"LoginType", AccountSourceMemberName(t)}, {"Error", AuthenticationResultName(code)}};
+        if (s == LoginScreen::ConfirmAcc)
+            AnalyticsController::OnEvent(AnalyticsController::ConfirmAccountScreen::LoginFailed, false, params);
+        else
+            AnalyticsController::OnEvent(AnalyticsController::PlatformLoginScreen::LoginFailed, false, params);
+    }
     authParams->UserID.clear();
     if (SceneManager::gameMode != GameMode::Login) return;
-    (void)code;
     ConfirmWindow::ShowConfirmWindow(
         ConfirmBtnType::Ok, Helper::Localize("Login_LoginResultTitle"), text, 0,
         [backToEmail, s, t](const WindowInfoRef&) {
@@ -851,6 +881,13 @@ void Login::OnAuthResult(int32_t code) {
     const AccountSource t = currentlyTryLoginType;
     switch (static_cast<AuthenticationResult>(code)) {
         case AuthenticationResult::Success: {
+            if (LastLoginType() == AccountSource::Max) {
+                AnalyticsParams params{{"LoginType", AccountSourceMemberName(t)}};
+                if (s == LoginScreen::ConfirmAcc)
+                    AnalyticsController::OnEvent(AnalyticsController::ConfirmAccountScreen::LoginSucceeded, true, params);
+                else
+                    AnalyticsController::OnEvent(AnalyticsController::PlatformLoginScreen::LoginSucceeded, true, params);
+            }
             SetLastLoginType(t);
             SetLastLoginUID(authParams->UserID);
             if (t == AccountSource::Email) {
@@ -927,6 +964,8 @@ void Login::OnAuthResult(int32_t code) {
 void Login::OnCreateAccountResult(int32_t code) {
     if (!authParams || authParams->UserID.empty()) return;
     const AccountSource t = currentlyTryLoginType;
+    const bool firstLogin = LastLoginType() == AccountSource::Max;
+    const bool fromCreateScreen = authParams->CurScreen == LoginScreen::CreateEmailAcc;
     if (code == 0) {
         SetLastLoginType(t);
         SetLastLoginUID(authParams->UserID);
@@ -934,6 +973,13 @@ void Login::OnCreateAccountResult(int32_t code) {
             if (RememberLogin()) SetEmailLoginPassword(authParams->AccessToken);
         } else if (t != AccountSource::Guest) {
             SetLastLoginUserRealName(FacadeText(&LoginPlatformFacade::UserRealName, t));
+        }
+        if (firstLogin) {
+            if (fromCreateScreen)
+                AnalyticsController::OnEvent(AnalyticsController::CreateEmailAccountScreen::CreateSucceeded, true);
+            else
+                AnalyticsController::OnEvent(AnalyticsController::ConfirmAccountScreen::CreateSucceeded, true,
+                                             AnalyticsParams{{"LoginType", AccountSourceMemberName(t)}});
         }
         authParams.reset();
         return;
@@ -961,6 +1007,15 @@ void Login::OnCreateAccountResult(int32_t code) {
     }
     authParams->UserID.clear();
     if (SceneManager::gameMode != GameMode::Login) return;
+    if (firstLogin) {
+        AnalyticsParams params{{"ErrorMsg", text}, {"ErrorCode", int64_t{code}}};
+        if (fromCreateScreen) {
+            AnalyticsController::OnEvent(AnalyticsController::CreateEmailAccountScreen::CreateFailed, false, params);
+        } else {
+            params["TryLoginType"] = AccountSourceMemberName(t);
+            AnalyticsController::OnEvent(AnalyticsController::ConfirmAccountScreen::CreateFailed, false, params);
+        }
+    }
     SceneManager::SetLockControls(false);
     ConfirmWindow::ShowConfirmWindow(
         ConfirmBtnType::Ok, Helper::Localize("CreateAccount_CreateAccount"), text, 0,

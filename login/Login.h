@@ -127,6 +127,12 @@ public:
     static std::string HttpCaFile;
     static constexpr int ForgotPasswordTries = 5;
 
+    // The platform's user id, token for the game server and user name for a source; "" without a
+    // platform that serves it.
+    static std::string PlatformUserId(AccountSource source);
+    static std::string PlatformAccessToken(AccountSource source);
+    static std::string PlatformUserRealName(AccountSource source);
+
     static void SetSecrets(LoginSecrets secrets);
     static void SetPlatformFacade(LoginPlatformFacade* facade);
     static void ResetProcessState();  // tests
@@ -180,7 +186,7 @@ public:
     void updateScreenConnectState();
     bool checkClientVersion();
     void OnAuthorizationViaEmailBtnClick(engine::GameObject* go);
-    void SendAuth();
+    static void SendAuth();
     void StartLoginProcess();
     void StartReconnectProcess(bool useWait);
 
@@ -190,7 +196,17 @@ public:
     void OnEmailCreateAccountBtnClick(engine::GameObject* go);
     void OnCreateEmailAccountCancelBtnClick(engine::GameObject* go);
     void OnCreateEmailAccountCreateBtnClick(engine::GameObject* go);
+    void OnConfirmAccChooseChanged();
     void OnConfirmAccountOkBtnClick(engine::GameObject* go);
+    // Logs in with (mode 1) or binds to the logged-in account (mode 2) a platform source: its
+    // initialisation and log-in tries, then the request. Runs on the component that starts it,
+    // by the name ConfirmLoginWithPlatformName.
+    static engine::Routine ConfirmLoginWithPlatform(std::pair<AccountSource, int> pArgs);
+    static constexpr const char* ConfirmLoginWithPlatformName = "ConfirmLoginWithPlatform";
+    void OnServerPrevBtnClick(engine::GameObject* go);
+    void OnServerNextBtnClick(engine::GameObject* go);
+    void OnServerChanged(int pServerListIndex);
+    const std::vector<std::string>& ServerNamesList() const { return serverNamesList; }
     void OnRememberLogin();
     void OnForgotPasswordBtnClick(engine::GameObject* go);
     void OnTabKeyClick();
@@ -215,9 +231,15 @@ private:
     static void failedAuth(int32_t code, const std::string& text, bool backToEmail);
     static void tryGuestInstead();
     engine::Routine LoginProcess();
+    static engine::Routine platformTries(PlatformLoginState* state, PlatformProcessState PlatformLoginState::*field,
+                                         int maxTry, void (*start)(AccountSource));
     engine::Routine ReconnectProcess(bool useWait);
     void showFailureDialog(const PlatformLoginState& state);
     void bindScreen(LoginScreen screen, engine::GameObject* root);
+    void loadFastLoginButtonsPanel(engine::GameObject* screenGO);
+    // 1001 when the screen's second avatar is chosen, else 1.
+    static int32_t avatarId(engine::GameObject* screenGO);
+    int serverIndex() const;
     std::string inputText(LoginScreen screen, std::string_view name) const;
 
     engine::Routine requestServer(std::string url, int tries, int kind);
@@ -228,4 +250,5 @@ private:
     LoginScreen curScreen = LoginScreen::None;
     engine::Ptr<engine::GameObject> loginScreens[4];
     bool showFirstLoginText = false;
+    engine::Ptr<engine::GameObject> confirmAccChoose;
 };

@@ -19,7 +19,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/TextInput.h"
 #include "login/Login.h"
+#include "engine/ui/Tween.h"
 #include "net/ClientManager.h"
+#include "platform/AnalyticsController.h"
 
 namespace {
 
@@ -54,6 +56,46 @@ bool Decode(std::string_view text, std::u32string& out) {
         i += static_cast<size_t>(extra) + 1;
     }
     return true;
+}
+
+// The platform log-in buttons: template name, source, whether the button starts enabled, and the
+// funnel event of a click before the first log-in.
+struct PlatformButton {
+    const char* name;
+    AccountSource source;
+    bool enabled;
+    AnalyticsController::EmailLoginScreen event;
+};
+constexpr PlatformButton kPlatformButtons[] = {
+    {"VKontakteLoginBtn", AccountSource::VKontakte, false, AnalyticsController::EmailLoginScreen::VKLoginBtn},
+    {"FacebookLoginBtn", AccountSource::Facebook, true, AnalyticsController::EmailLoginScreen::FBLoginBtn},
+    {"KongregateLoginBtn", AccountSource::Kongregate, false, AnalyticsController::EmailLoginScreen::KongregateLoginBtn},
+    {"SteamLoginBtn", AccountSource::Steam, false, AnalyticsController::EmailLoginScreen::SteamLoginBtn},
+    {"GooglePlatformLoginBtn", AccountSource::Google, true, AnalyticsController::EmailLoginScreen::GoogleLoginBtn},
+    {"AppleGameCenterLoginBtn", AccountSource::Apple, false, AnalyticsController::EmailLoginScreen::AppleLoginBtn},
+    {"MicrosoftLoginBtn", AccountSource::Microsoft, false, AnalyticsController::EmailLoginScreen::MicrosoftLoginBtn},
+    {"GuestLoginBtn", AccountSource::Guest, true, AnalyticsController::EmailLoginScreen::GuestLoginBtn},
+};
+
+const PlatformButton* ButtonFor(AccountSource source) {
+    for (const auto& b : kPlatformButtons)
+        if (b.source == source) return &b;
+    return nullptr;
+}
+
+bool FirstLogin() { return Login::LastLoginType() == AccountSource::Max; }
+
+std::string LowerTrimmed(std::string text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return text;
+}
+
+// The highlight animation of a choice line: the first tween in its subtree.
+engine::ui::Tween* HighlightOf(engine::GameObject* line) {
+    return line ? line->GetComponentInChildren<engine::ui::Tween>(true) : nullptr;
 }
 
 }  // namespace
@@ -103,12 +145,9 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
                 if (auto* label = text->GetComponent<engine::ui::Label>()) label->SetText(ServerName());
             onClick("LoginBtn", &Login::OnEmailLoginBtnClick);
             onClick("CreateAccountBtn", &Login::OnEmailCreateAccountBtnClick);
-            onClick("GuestLoginBtn", &Login::OnLoginWithClick);
             onClick("ForgotPasswordBtn", &Login::OnForgotPasswordBtnClick);
+            onClick("ExitBtn", &Login::OnEscKeyClick);
             Helper::SetEnableBtn(Helper::FindChild(root, "ForgotPasswordBtn"), false);
-            // Only sources this device can log in with get a button.
-            if (engine::GameObject* guest = Helper::FindChild(root, "GuestLoginBtn"))
-                guest->SetActive(CanLoginWith(AccountSource::Guest));
             if (engine::ui::Toggle* remember = ToggleOf(root, "RememberChk")) {
                 remember->Set(RememberLogin());
                 remember->Changed.Connect([self](bool) {
@@ -119,11 +158,20 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
                 if (auto* email = InputOf(root, "EmailInput")) email->SetValue(GetLastLoginUID(AccountSource::Email));
                 if (auto* password = InputOf(root, "PasswordInput")) password->SetValue(EmailLoginPassword());
             }
+            if (serverNamesList.size() > 1) {
+                onClick("ServerPrevBtn", &Login::OnServerPrevBtnClick);
+                onClick("ServerNextBtn", &Login::OnServerNextBtnClick);
+            } else {
+                Helper::SetEnableBtn(Helper::FindChild(root, "ServerPrevBtn"), false);
+                Helper::SetEnableBtn(Helper::FindChild(root, "ServerNextBtn"), false);
+            }
+            loadFastLoginButtonsPanel(root);
             break;
         }
         case LoginScreen::CreateEmailAcc:
             onClick("CancelBtn", &Login::OnCreateEmailAccountCancelBtnClick);
             onClick("CreateBtn", &Login::OnCreateEmailAccountCreateBtnClick);
+            loadFastLoginButtonsPanel(root);
             break;
         case LoginScreen::PlatformLogin:
             onClick("EmailLoginBtn", &Login::OnAuthorizationViaEmailBtnClick);
@@ -132,14 +180,108 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
                     label->SetText(Helper::Localize(showFirstLoginText ? "PlatformLoginScreen_FirstLoginText"
                                                                        : "PlatformLoginScreen_Text"));
             break;
-        case LoginScreen::ConfirmAcc:
+        case LoginScreen::ConfirmAcc: {
             onClick("OkBtn", &Login::OnConfirmAccountOkBtnClick);
-            onClick("BackBtn", &Login::OnAuthorizationViaEmailBtnClick);
+            Helper::SetEnableBtn(Helper::FindChild(root, "OkBtn"), false);
+            onClick("BackBtn", &Login::OnEscKeyClick);
+            // A line is offered only for a source this build can log in with, and never for the
+            // source whose log-in has just found no account.
+            auto line = [&](const char* name, bool offered) {
+                engine::GameObject* go = Helper::FindChild(root, name);
+                if (!go) return;
+                if (!offered) {
+                    go->SetActive(false);
+                    return;
+                }
+                if (engine::ui::Toggle* toggle = go->GetComponent<engine::ui::Toggle>())
+                    toggle->Changed.Connect([self](bool) {
+                        if (Login* l = self.Get()) l->OnConfirmAccChooseChanged();
+                    });
+            };
+            line("NewAccountLine", true);
+            line("EmailLoginLine", true);
+            line("FacebookLoginLine",
+                 currentlyTryLoginType != AccountSource::Facebook && CanLoginWith(AccountSource::Facebook));
+            line("VKontakteLoginLine", false);
             if (auto* name = InputOf(root, "PlayerNameInput"); name && name->Value().empty())
                 name->SetValue(generatePlayerName());
+            onClick("ForgotPasswordBtn", &Login::OnForgotPasswordBtnClick);
+            Helper::SetEnableBtn(Helper::FindChild(root, "ForgotPasswordBtn"), false);
             break;
+        }
         case LoginScreen::None: break;
     }
+}
+
+void Login::loadFastLoginButtonsPanel(engine::GameObject* screenGO) {
+    engine::GameObject* panel = Helper::FindChild(screenGO, "PlatformLoginWith");
+    if (!panel) return;
+    panel->SetActive(true);
+    engine::Ptr<Login> self = this;
+    std::vector<engine::GameObject*> made;
+    for (const PlatformLoginState& state : platformsLoginState) {
+        const PlatformButton* kind = ButtonFor(state.accSource);
+        if (!kind) continue;
+        engine::GameObject* go = Helper::CreateChild(panel, std::string("GUI/Login/") + kind->name, false, kind->name);
+        if (!go) continue;
+        if (engine::ui::Button* button = go->GetComponent<engine::ui::Button>()) {
+            engine::Ptr<engine::GameObject> ref = go;
+            button->Clicked.Connect([self, ref] {
+                if (Login* l = self.Get()) l->OnLoginWithClick(ref.Get());
+            });
+        }
+        if (!kind->enabled) Helper::SetEnableBtn(go, false);
+        made.push_back(go);
+    }
+    static const glm::vec2 layouts[][4] = {
+        {},
+        {{0, 100}},
+        {{-300, 100}, {300, 100}},
+        {{-470, 100}, {0, 100}, {470, 100}},
+        {{-470, 80}, {0, 80}, {470, 80}, {470, 195}},
+    };
+    if (made.empty()) {
+        panel->SetActive(false);
+        return;
+    }
+    const size_t row = std::min<size_t>(made.size(), 4);
+    for (size_t i = 0; i < made.size() && i < 4; ++i) {
+        const glm::vec3 p = made[i]->GetTransform().LocalPosition();
+        made[i]->GetTransform().SetLocalPosition({layouts[row][i].x, layouts[row][i].y, p.z});
+    }
+    if (engine::GameObject* lbl = Helper::FindChild(panel, "PlatformLoginLbl")) {
+        const glm::vec3 p = lbl->GetTransform().LocalPosition();
+        lbl->GetTransform().SetLocalPosition(made.size() < 4 ? glm::vec3(0, 200, p.z) : glm::vec3(-240, 200, p.z));
+    }
+}
+
+int32_t Login::avatarId(engine::GameObject* screenGO) {
+    engine::ui::Toggle* second = screenGO ? ToggleOf(screenGO, "avaIcon_2") : nullptr;
+    return second && second->Value() ? 1001 : 1;
+}
+
+void Login::OnServerPrevBtnClick(engine::GameObject*) { OnServerChanged(serverIndex() - 1); }
+void Login::OnServerNextBtnClick(engine::GameObject*) { OnServerChanged(serverIndex() + 1); }
+
+int Login::serverIndex() const {
+    const std::string current = ServerName();
+    for (size_t i = 0; i < serverNamesList.size(); ++i)
+        if (serverNamesList[i] == current) return static_cast<int>(i);
+    return 0;
+}
+
+void Login::OnServerChanged(int pServerListIndex) {
+    if (serverNamesList.empty()) return;
+    const int count = static_cast<int>(serverNamesList.size());
+    if (pServerListIndex < 0) pServerListIndex = count - 1;
+    if (pServerListIndex >= count) pServerListIndex = 0;
+    const std::string& name = serverNamesList[static_cast<size_t>(pServerListIndex)];
+    if (name == ServerName()) return;
+    SetServerName(name);
+    if (engine::GameObject* root = loginScreens[static_cast<int>(LoginScreen::EmailLogin)].Get())
+        if (engine::GameObject* text = Helper::FindChild(root, "ServerText"))
+            if (auto* label = text->GetComponent<engine::ui::Label>()) label->SetText(name);
+    StartReconnectProcess(false);
 }
 
 void Login::OnRememberLogin() {
@@ -149,6 +291,7 @@ void Login::OnRememberLogin() {
 
 void Login::OnEmailLoginBtnClick(engine::GameObject*) {
     if (SceneManager::LockControls() || curScreen != LoginScreen::EmailLogin || !checkClientVersion()) return;
+    if (FirstLogin()) AnalyticsController::OnEvent(AnalyticsController::EmailLoginScreen::EmailLoginBtn, true);
     authParams = std::make_shared<AuthParams>(inputText(LoginScreen::EmailLogin, "EmailInput"),
                                               inputText(LoginScreen::EmailLogin, "PasswordInput"), LoginScreen::EmailLogin);
     if (!validateEmailLoginInfo(authParams->UserID, authParams->AccessToken, "Login_LoginResultTitle")) {
@@ -164,19 +307,15 @@ void Login::OnLoginWithClick(engine::GameObject* go) {
     if (curScreen != LoginScreen::EmailLogin && curScreen != LoginScreen::CreateEmailAcc) return;
     if (!checkClientVersion()) return;
     const std::string name = go ? go->Name() : std::string();
-    static const std::pair<const char*, AccountSource> buttons[] = {
-        {"VKontakteLoginBtn", AccountSource::VKontakte},      {"FacebookLoginBtn", AccountSource::Facebook},
-        {"KongregateLoginBtn", AccountSource::Kongregate},    {"SteamLoginBtn", AccountSource::Steam},
-        {"GooglePlatformLoginBtn", AccountSource::Google},    {"AppleGameCenterLoginBtn", AccountSource::Apple},
-        {"MicrosoftLoginBtn", AccountSource::Microsoft},      {"GuestLoginBtn", AccountSource::Guest},
-    };
-    std::optional<AccountSource> source;
-    for (const auto& [button, s] : buttons)
-        if (name == button) source = s;
-    if (!source) {
+    const PlatformButton* kind = nullptr;
+    for (const auto& b : kPlatformButtons)
+        if (name == b.name) kind = &b;
+    if (!kind) {
         Log::warning("Login.OnLoginWithClick - unknown behaviour for go.name='{0}'", name);
         return;
     }
+    const AccountSource* source = &kind->source;
+    if (FirstLogin()) AnalyticsController::OnEvent(kind->event, true);
     PlatformLoginState* state = GetPlatformLoginState(*source, false);
     if (!state) return;
     if (!state->errMsg.empty()) {
@@ -192,6 +331,7 @@ void Login::OnEmailCreateAccountBtnClick(engine::GameObject*) {
     if (SceneManager::LockControls() || curScreen != LoginScreen::EmailLogin || !checkClientVersion()) return;
     const AccountSource last = LastLoginType();
     if (last == AccountSource::Max) {
+        AnalyticsController::OnEvent(AnalyticsController::EmailLoginScreen::CreateAccountBtn, true);
         ShowScreen(LoginScreen::CreateEmailAcc);
         return;
     }
@@ -240,15 +380,29 @@ void Login::OnCreateEmailAccountCreateBtnClick(engine::GameObject*) {
             ClientManager::SendCreateAccount(name, static_cast<int32_t>(AccountSource::Email), address, password,
                                              engine::peer::Value::Null(), address.substr(0, address.find('@')), "",
                                              static_cast<int32_t>(Helper::GetPlatformType()), Helper::GetPlatformInfo(),
-                                             static_cast<int32_t>(AccountSource::Email), "", "", 1);
+                                             static_cast<int32_t>(AccountSource::Email), "", "",
+                                             avatarId(loginScreens[static_cast<int>(LoginScreen::CreateEmailAcc)].Get()));
             return;
         }
     }
     authParams.reset();
 }
 
+void Login::OnConfirmAccChooseChanged() {
+    engine::ui::Toggle* toggle = engine::ui::Toggle::CurrentToggle();
+    if (!toggle || !toggle->Value()) return;
+    engine::GameObject* chosen = toggle->GetGameObject();
+    if (chosen == confirmAccChoose.Get()) return;
+    if (engine::ui::Tween* old = HighlightOf(confirmAccChoose.Get())) old->PlayReverse();
+    confirmAccChoose = chosen;
+    if (engine::GameObject* root = loginScreens[static_cast<int>(LoginScreen::ConfirmAcc)].Get())
+        Helper::SetEnableBtn(Helper::FindChild(root, "OkBtn"), true);
+    if (engine::ui::Tween* highlight = HighlightOf(chosen)) highlight->PlayForward();
+}
+
 void Login::OnConfirmAccountOkBtnClick(engine::GameObject*) {
-    if (curScreen != LoginScreen::ConfirmAcc || currentlyTryLoginType == AccountSource::Max) return;
+    engine::GameObject* choice = confirmAccChoose.Get();
+    if (!choice || curScreen != LoginScreen::ConfirmAcc || currentlyTryLoginType == AccountSource::Max) return;
     if (!authParams) {
         Log::warning("Login.OnConfirmAccountOkBtnClick - authParams == null - go to login screen");
         ShowScreen(LoginScreen::EmailLogin);
@@ -256,24 +410,88 @@ void Login::OnConfirmAccountOkBtnClick(engine::GameObject*) {
     }
     authParams->CurScreen = LoginScreen::ConfirmAcc;
     if (!authParams->Data) authParams->Data = currentlyTryLoginType;
-    const std::string name = inputText(LoginScreen::ConfirmAcc, "PlayerNameInput");
-    if (!IsValidPlayerName(name)) {
-        ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "CreateAccount_CreateAccount", "CreateAccount_WrongName",
-                                            nullptr);
+    const std::string& line = choice->Name();
+    if (line == "NewAccountLine") {
+        const std::string name = inputText(LoginScreen::ConfirmAcc, "PlayerNameInput");
+        if (!IsValidPlayerName(name)) {
+            ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "CreateAccount_CreateAccount",
+                                                "CreateAccount_WrongName", nullptr);
+            return;
+        }
+        SceneManager::SetLockControls(true);
+        currentlyTryLoginType = *authParams->Data;
+        const AccountSource t = currentlyTryLoginType;
+        if (t == AccountSource::Guest) {
+            authParams->UserID = GetLastLoginUID(AccountSource::Guest);
+            if (authParams->UserID.empty()) authParams->UserID = NewGuestIdentity();
+            authParams->AccessToken.clear();
+        } else {
+            authParams->UserID = PlatformUserId(t);
+            authParams->AccessToken = PlatformAccessToken(t);
+        }
+        const bool own = needLoginPlatform && needLoginPlatform->inited == PlatformProcessState::Succeeded &&
+                         needLoginPlatform->logined == PlatformProcessState::Succeeded;
+        const AccountSource platformSource = own ? needLoginPlatform->accSource : t;
+        ClientManager::SendCreateAccount(
+            name, static_cast<int32_t>(t), authParams->UserID, authParams->AccessToken, engine::peer::Value::Null(),
+            PlatformUserRealName(t), "", static_cast<int32_t>(Helper::GetPlatformType()),
+            Helper::GetPlatformInfo(), static_cast<int32_t>(platformSource),
+            own ? PlatformUserId(platformSource) : std::string(),
+            own ? PlatformAccessToken(platformSource) : std::string(),
+            avatarId(loginScreens[static_cast<int>(LoginScreen::ConfirmAcc)].Get()));
         return;
     }
-    SceneManager::SetLockControls(true);
-    currentlyTryLoginType = *authParams->Data;
-    if (currentlyTryLoginType == AccountSource::Guest) {
-        authParams->UserID = GetLastLoginUID(AccountSource::Guest);
-        if (authParams->UserID.empty()) authParams->UserID = NewGuestIdentity();
-        authParams->AccessToken.clear();
+    if (line == "EmailLoginLine") {
+        authParams->UserID = inputText(LoginScreen::ConfirmAcc, "EmailInput");
+        authParams->AccessToken = inputText(LoginScreen::ConfirmAcc, "PasswordInput");
+        if (!validateEmailLoginInfo(authParams->UserID, authParams->AccessToken, "CreateAccount_CreateAccount")) return;
+        currentlyTryLoginType = AccountSource::Email;
+    } else if (line == "FacebookLoginLine") {
+        currentlyTryLoginType = AccountSource::Facebook;
+    } else if (line == "VKontakteLoginLine") {
+        currentlyTryLoginType = AccountSource::VKontakte;
+    } else {
+        Log::warning("Login.OnConfirmAccountOkBtnClick - unknown behaviour for confirmAccChoose.name='{0}'", line);
+        return;
     }
-    const AccountSource t = currentlyTryLoginType;
-    ClientManager::SendCreateAccount(name, static_cast<int32_t>(t), authParams->UserID, authParams->AccessToken,
-                                     engine::peer::Value::Null(), "", "",
-                                     static_cast<int32_t>(Helper::GetPlatformType()), Helper::GetPlatformInfo(),
-                                     static_cast<int32_t>(t), "", "", 1);
+    StopRoutine(ConfirmLoginWithPlatformName);
+    StartRoutine(ConfirmLoginWithPlatformName, ConfirmLoginWithPlatform({currentlyTryLoginType, 1}));
+}
+
+engine::Routine Login::ConfirmLoginWithPlatform(std::pair<AccountSource, int> pArgs) {
+    const auto [source, mode] = pArgs;
+    PlatformLoginState* state = GetPlatformLoginState(source, false);
+    if (!state) {
+        Log::error("Login.LoginSocialPlatform pls == null for pAccSource = {0}", AccountSourceMemberName(source));
+        co_return;
+    }
+    SceneManager::SetLockControls(true);
+    auto failed = [state] {
+        if (state->errMsg.empty()) return false;
+        ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, state->errMsgTitle, state->errMsg, 0, nullptr,
+                                         WindowShowFlags::None, 11);
+        return true;
+    };
+    co_await platformTries(state, &PlatformLoginState::inited, state->initsMaxTry, &Login::StartPlatformInit);
+    if (failed()) co_return;
+    co_await platformTries(state, &PlatformLoginState::logined, state->loginsMaxTry, &Login::StartPlatformLogin);
+    if (failed()) co_return;
+    if (state->logined != PlatformProcessState::Succeeded) {
+        SceneManager::SetLockControls(false);
+        co_return;
+    }
+    if (mode == 2) {
+        ClientManager::SendBindAccount(static_cast<int32_t>(source), PlatformUserId(source),
+                                       PlatformAccessToken(source),
+                                       engine::peer::Value::Null());
+        co_return;
+    }
+    currentlyTryLoginType = source;
+    if (source != AccountSource::Email && authParams) {
+        authParams->UserID = PlatformUserId(source);
+        authParams->AccessToken = PlatformAccessToken(source);
+    }
+    SendAuth();
 }
 
 // ---- forgot password ----
@@ -287,11 +505,8 @@ void Login::OnForgotPasswordBtnClick(engine::GameObject* go) {
     if (curScreen != LoginScreen::EmailLogin && curScreen != LoginScreen::ConfirmAcc) return;
     engine::ui::Button* button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
     if (button && !button->IsEnabled()) return;
-    std::string address = inputText(curScreen, "EmailInput");
-    const auto first = address.find_first_not_of(" \t\r\n");
-    const auto last = address.find_last_not_of(" \t\r\n");
-    address = first == std::string::npos ? std::string() : address.substr(first, last - first + 1);
-    for (char& ch : address) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    if (FirstLogin()) AnalyticsController::OnEvent(AnalyticsController::EmailLoginScreen::ForgotPasswordBtn, true);
+    const std::string address = LowerTrimmed(inputText(curScreen, "EmailInput"));
     if (!IsValidEmailAddress(address)) {
         ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "ForgotPassword_Title", "AuthResult_Err_21", 1000,
                                             nullptr, WindowShowFlags::None, 11);

@@ -1,153 +1,13 @@
 // The login scene against the loopback game server: the connection and version exchange, the
 // guest and e-mail log-ins with every answer, the out-of-date client, a refused connection and a
 // link lost after the log-in.
-#include <gtest/gtest.h>
-
-#include <chrono>
-#include <functional>
-#include <map>
-#include <optional>
-#include <regex>
-#include <string>
-#include <thread>
-
-#include "core/ConfirmWindow.h"
-#include "core/GlobalSettings.h"
-#include "core/Helper.h"
-#include "core/SceneManager.h"
-#include "engine/input/Input.h"
-#include "engine/prefs/PreferenceStore.h"
-#include "engine/scene/Time.h"
-#include "engine/system/Application.h"
-#include "engine/testing/LogCapture.h"
-#include "engine/ui/Button.h"
-#include "engine/ui/TextInput.h"
-#include "login/Login.h"
-#include "net/ClientManager.h"
-#include "net/VoxanClient.h"
-#include "tests/core/FrameworkScene.h"
-#include "tests/fixtures/LoopbackGameServer.h"
+#include "tests/login/LoginFlowFixture.h"
 
 namespace {
 
-using engine::peer::EventData;
-using engine::peer::OperationRequest;
-using engine::peer::OperationResponse;
-using engine::peer::Value;
-using engine::peer::testing::LoopbackGameServer;
+using namespace logintest;
 using engine::KeyCode;
-using namespace std::chrono_literals;
-
-constexpr uint8_t kOpGameVersion = 109, kOpCreateAccount = 110, kOpAuth = 111;
-constexpr uint8_t kEvEnterLobby = 181, kEvGameVersion = 184;
-
-class LoginFlow : public frametest::FrameworkScene {
-protected:
-    void SetUp() override {
-        FrameworkScene::SetUp();
-        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-        Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
-                           [this](std::string_view k, std::string_view v) {
-                               if (v.empty()) secrets.erase(std::string(k));
-                               else secrets[std::string(k)] = std::string(v);
-                           }});
-        LoopbackGameServer::Options options;
-        options.tls = false;
-        options.applicationName = VoxanClient::ApplicationName;
-        server = std::make_unique<LoopbackGameServer>(options);
-        // The version request is answered with the version event; everything else by the table.
-        server->SetOperationHandler([this](const OperationRequest& r) -> std::optional<OperationResponse> {
-            if (r.operationCode == kOpGameVersion) {
-                versionRequests++;
-                server->SendEvent({kEvGameVersion, {{252, Value::String(serverVersion)}}});
-                return std::nullopt;
-            }
-            if (r.operationCode == kOpCreateAccount) {
-                std::lock_guard lock(authMutex);
-                creates.push_back(r);
-                return OperationResponse{kOpCreateAccount, 0, "", {}};
-            }
-            if (r.operationCode == kOpAuth) {
-                std::lock_guard lock(authMutex);
-                auths.push_back(r);
-                return OperationResponse{kOpAuth, authAnswer, "", {}};
-            }
-            return std::nullopt;
-        });
-        VoxanClient::ServerPort = server->Port();
-        VoxanClient::TransportSettings.useTls = false;
-        // Chosen the way the console adds a server, so release builds (without the built-in
-        // loopback entry) run the same.
-        Login::AddServer(Login::TestServerAddress, Login::TestServerName);
-        engine::Application::SetLauncher([this](const std::vector<std::string>& argv) {
-            launched.push_back(argv);
-            return true;
-        });
-    }
-    void TearDown() override {
-        tw.reset();
-        server.reset();
-        engine::Application::SetLauncher(nullptr);
-        FrameworkScene::TearDown();
-    }
-
-    // Frames with a little real time between them, until pred holds or the deadline passes.
-    bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 30s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            tw->RunFrames(1);
-            if (pred()) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return pred();
-    }
-    bool DialogShownWith(const std::string& textKey) {
-        return RunUntil([&] {
-            return Dialog() && Dialog()->ProcessState() == WindowProcessState::Shown && DialogText() == Helper::Localize(textKey);
-        });
-    }
-    std::string DialogText() const {
-        auto* go = tw->FindAny(std::string(frametest::kDialog) + "/AnimationContainer/MultiTextRoot/text");
-        return go ? go->GetComponent<engine::ui::Label>()->Text() : "<none>";
-    }
-    void ConfirmDialog() {
-        tw->PressKey(KeyCode::Return);
-        ASSERT_TRUE(RunUntilNoWindow());
-    }
-    std::vector<OperationRequest> Auths() {
-        std::lock_guard lock(authMutex);
-        return auths;
-    }
-    std::vector<OperationRequest> Creates() {
-        std::lock_guard lock(authMutex);
-        return creates;
-    }
-    bool RunUntilAuth(size_t n) {
-        return RunUntil([&] { return Auths().size() >= n; });
-    }
-    bool InLobby() {
-        return RunUntil([&] { return tw->GetWorld().SceneName() == "lobby" && SceneManager::Instance; });
-    }
-
-    std::unique_ptr<LoopbackGameServer> server;
-    std::map<std::string, std::string> secrets;
-    std::string serverVersion = "0.0.1";
-    std::atomic<int> versionRequests{0};
-    std::atomic<int16_t> authAnswer{0};
-    std::mutex authMutex;
-    std::vector<OperationRequest> auths;
-    std::vector<OperationRequest> creates;
-    std::vector<std::vector<std::string>> launched;
-};
-
-std::string Param(const OperationRequest& r, uint8_t key) {
-    const Value* v = r.parameters ? r.parameters->Find(key) : nullptr;
-    return v && v->AsString() ? *v->AsString() : "<none>";
-}
-int32_t IntParam(const OperationRequest& r, uint8_t key) {
-    const Value* v = r.parameters ? r.parameters->Find(key) : nullptr;
-    return v && v->AsInt32() ? *v->AsInt32() : -999;
-}
+using engine::peer::Value;
 
 TEST_F(LoginFlow, AGuestLogsInAndTheEnterLobbyEventLoadsTheLobby) {
     secrets["guest"] = "6f1c2a9e-0000-4000-8000-123456789abc";
@@ -342,6 +202,39 @@ TEST_F(LoginFlow, SecretsOfAnEarlierVersionMoveOutOfThePreferences) {
     }
     EXPECT_EQ(GlobalSettings::GetString("platform_uid_", "Email", ""), "old@example.org");
     EXPECT_EQ(Login::LastLoginType(), AccountSource::Email);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginFlow, TheServerButtonsChooseTheNextServerRoundTheListAndReconnect) {
+    // The fixture's server plus a second one on another loopback address where nobody listens.
+    Login::AddServer("127.0.0.2", "SECOND");
+    Login::AddServer(Login::TestServerAddress, Login::TestServerName);
+    GlobalSettings::SetInt("last_login_type", static_cast<int>(AccountSource::Email));
+    Start("login");
+    ASSERT_TRUE(RunUntil([] { return Login::serverGameVersion.has_value(); }));
+    Login* login = Login::Instance.Get();
+    ASSERT_EQ(login->ServerNamesList(), (std::vector<std::string>{Login::TestServerName, "SECOND"}));
+    engine::GameObject* screen = login->GetLoginScreen(LoginScreen::EmailLogin);
+    auto click = [&](const char* name) { Helper::FindChild(screen, name)->GetComponent<engine::ui::Button>()->Clicked.Emit(); };
+    auto shown = [&] { return Helper::FindChild(screen, "ServerText")->GetComponent<engine::ui::Label>()->Text(); };
+    EXPECT_EQ(shown(), Login::TestServerName);
+
+    click("ServerPrevBtn");  // before the first: the last
+    EXPECT_EQ(Login::ServerName(), "SECOND");
+    EXPECT_EQ(shown(), "SECOND");
+    EXPECT_EQ(GlobalSettings::GetString("server_name", ""), "SECOND");
+    ASSERT_TRUE(RunUntil([] { return VoxanClient::ServerIP == "127.0.0.2"; }));
+    ASSERT_TRUE(RunUntil([&] { return Dialog() && Dialog()->ProcessState() == WindowProcessState::Shown; }));
+    ConfirmDialog();
+
+    const size_t handshakes = server->HandshakeNames().size();
+    click("ServerNextBtn");  // past the last: the first
+    EXPECT_EQ(Login::ServerName(), Login::TestServerName);
+    ASSERT_TRUE(RunUntil([&] { return server->HandshakeNames().size() > handshakes; }));
+    EXPECT_EQ(VoxanClient::ServerIP, Login::TestServerAddress);
 }
 
 }  // namespace

@@ -1,0 +1,126 @@
+// The e-mail log-in screen without a game server: the row of platform buttons as the device's
+// sources decide it, the server buttons with a single server, and the funnel events of a device
+// that never logged in (the link and the server version taken as known).
+#include <gtest/gtest.h>
+
+#include "core/GlobalSettings.h"
+#include "core/SceneManager.h"
+#include "core/WindowsQueue.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/ui/Button.h"
+#include "login/Login.h"
+#include "platform/AnalyticsController.h"
+#include "tests/core/FrameworkScene.h"
+#include "tests/login/StandInPlatforms.h"
+
+namespace {
+
+class EmailScreen : public frametest::FrameworkScene {
+protected:
+    void SetUp() override {
+        FrameworkScene::SetUp();
+        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+        Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
+        AnalyticsController::SetAppEventService(&events);
+    }
+    void TearDown() override {
+        AnalyticsController::SetAppEventService(nullptr);
+        Login::SetPlatformFacade(nullptr);
+        FrameworkScene::TearDown();
+    }
+    void StartOnEmailScreen() {
+        Start("login");
+        Login::serverConnected = true;
+        Login::serverGameVersion = "";
+        login = Login::Instance.Get();
+        ASSERT_NE(login, nullptr);
+        login->ShowScreen(LoginScreen::EmailLogin);
+        screen = login->GetLoginScreen(LoginScreen::EmailLogin);
+    }
+    void Click(engine::GameObject* root, const char* name) {
+        engine::GameObject* go = Helper::FindChild(root, name);
+        ASSERT_NE(go, nullptr) << name;
+        go->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    }
+    // The buttons of a screen's platform row, in order, with their local positions.
+    std::vector<std::pair<std::string, glm::vec2>> RowOf(engine::GameObject* root) const {
+        std::vector<std::pair<std::string, glm::vec2>> row;
+        engine::GameObject* panel = Helper::FindChild(root, "PlatformLoginWith");
+        if (!panel || !panel->ActiveSelf()) return row;
+        for (engine::Transform* child : panel->GetTransform().Children()) {
+            engine::GameObject& go = *child->GetGameObject();
+            if (go.GetComponent<engine::ui::Button>())
+                row.emplace_back(go.Name(), glm::vec2(child->LocalPosition()));
+        }
+        return row;
+    }
+    logintest::RecordedAppEvents events;
+    Login* login = nullptr;
+    engine::GameObject* screen = nullptr;
+};
+
+using Row = std::vector<std::pair<std::string, glm::vec2>>;
+
+TEST_F(EmailScreen, WithoutAPlatformServiceOnlyTheGuestButtonIsOffered) {
+    StartOnEmailScreen();
+    EXPECT_EQ(RowOf(screen), (Row{{"GuestLoginBtn", {0, 100}}}));
+    const glm::vec3 label = Helper::FindChild(screen, "PlatformLoginLbl")->GetTransform().LocalPosition();
+    EXPECT_EQ(glm::vec2(label), glm::vec2(0, 200));
+    login->ShowScreen(LoginScreen::CreateEmailAcc);
+    EXPECT_EQ(RowOf(login->GetLoginScreen(LoginScreen::CreateEmailAcc)), (Row{{"GuestLoginBtn", {0, 100}}}));
+    // One server only: nothing to switch to.
+    ASSERT_EQ(login->ServerNamesList().size(), 1u);
+    EXPECT_FALSE(Helper::FindChild(screen, "ServerPrevBtn")->GetComponent<engine::ui::Button>()->IsEnabled());
+    EXPECT_FALSE(Helper::FindChild(screen, "ServerNextBtn")->GetComponent<engine::ui::Button>()->IsEnabled());
+}
+
+TEST_F(EmailScreen, APlatformServiceAddsItsSourcesInListOrder) {
+    logintest::StandInPlatforms platforms;
+    platforms.served = {AccountSource::Google, AccountSource::Facebook};
+    platforms.answer = false;  // the automatic platform log-in never completes here
+    Login::SetPlatformFacade(&platforms);
+    StartOnEmailScreen();
+    EXPECT_EQ(RowOf(screen), (Row{{"GooglePlatformLoginBtn", {-470, 100}},
+                                {"FacebookLoginBtn", {0, 100}},
+                                {"GuestLoginBtn", {470, 100}}}));
+}
+
+TEST_F(EmailScreen, AFreshDeviceReportsEachFirstStepOnce) {
+    StartOnEmailScreen();
+    Click(screen, "CreateAccountBtn");
+    ASSERT_EQ(login->CurScreen(), LoginScreen::CreateEmailAcc);
+    Click(login->GetLoginScreen(LoginScreen::CreateEmailAcc), "CancelBtn");
+    Click(screen, "CreateAccountBtn");
+    Click(login->GetLoginScreen(LoginScreen::CreateEmailAcc), "CancelBtn");
+    Click(screen, "GuestLoginBtn");
+    // The scene starts on the platform screen (a guest log-in); its Show is not sent again.
+    EXPECT_EQ(events.Names(),
+              (std::vector<std::string>{"PlatformLoginScreen_Show", "EmailLoginScreen_Show",
+                                        "EmailLoginScreen_CreateAccountBtn", "CreateEmailAccountScreen_Show",
+                                        "EmailLoginScreen_GuestLoginBtn"}));
+    EXPECT_EQ(login->CurScreen(), LoginScreen::PlatformLogin);
+}
+
+TEST_F(EmailScreen, AccountCreationResultsAreReportedUntilTheFirstSuccess) {
+    StartOnEmailScreen();
+    events.logged.clear();
+    auto answer = [&](int code) {
+        Login::authParams = std::make_shared<AuthParams>("new@example.org", "pw", LoginScreen::CreateEmailAcc);
+        Login::currentlyTryLoginType = AccountSource::Email;
+        Login::OnCreateAccountResult(code);
+        WindowsQueue::RemoveAllWindows();
+    };
+    answer(static_cast<int>(AuthenticationResult::AccountExist));
+    answer(static_cast<int>(AuthenticationResult::PasswordLong));
+    answer(static_cast<int>(AuthenticationResult::Success));
+    answer(static_cast<int>(AuthenticationResult::AccountExist));
+    EXPECT_EQ(events.Names(), (std::vector<std::string>{"CreateEmailAccountScreen_CreateFailed",
+                                                        "CreateEmailAccountScreen_CreateFailed",
+                                                        "CreateEmailAccountScreen_CreateSucceeded"}));
+    const AnalyticsParams& failed = events.logged[1].second;
+    EXPECT_EQ(failed.at("ErrorMsg"), AnalyticsValue(Helper::Localize("AuthResult_Err_31")));
+    EXPECT_EQ(failed.at("ErrorCode"), AnalyticsValue(int64_t{32}));
+    EXPECT_EQ(Login::LastLoginType(), AccountSource::Email);
+}
+
+}  // namespace

@@ -1,0 +1,91 @@
+// Funnel events: their names, the "fired" parameter, the once-per-installation flag and events that
+// wait for the app-event service to come up.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/GlobalSettings.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/system/Log.h"
+#include "platform/AnalyticsController.h"
+
+namespace {
+
+struct RecordingService : AppEventService {
+    bool initialized = true;
+    std::vector<std::function<void()>> pendingInits;
+    std::vector<std::pair<std::string, AnalyticsParams>> logged;
+    bool IsInitialized() const override { return initialized; }
+    void Initialize(std::function<void()> done) override { pendingInits.push_back(std::move(done)); }
+    void LogAppEvent(const std::string& name, const AnalyticsParams& params) override { logged.emplace_back(name, params); }
+};
+
+class Analytics : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::SetEchoToStderr(false);
+        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+        AnalyticsController::SetAppEventService(&service);
+    }
+    void TearDown() override { AnalyticsController::SetAppEventService(nullptr); }
+    RecordingService service;
+};
+
+using AC = AnalyticsController;
+
+TEST_F(Analytics, NamesJoinTheGroupAndTheMember) {
+    EXPECT_EQ(AC::EventName(AC::EmailLoginScreen::FBLoginBtn), "EmailLoginScreen_FBLoginBtn");
+    EXPECT_EQ(AC::EventName(AC::EmailLoginScreen::KongregateLoginBtn), "EmailLoginScreen_KongregateLoginBtn");
+    EXPECT_EQ(AC::EventName(AC::ConfirmAccountScreen::LoginFailed), "ConfirmAccountScreen_LoginFailed");
+    EXPECT_EQ(AC::EventName(AC::PlatformLoginScreen::BackBtn), "PlatformLoginScreen_BackBtn");
+    EXPECT_EQ(AC::EventName(AC::CreateEmailAccountScreen::CreateFailed), "CreateEmailAccountScreen_CreateFailed");
+    EXPECT_EQ(AC::EventName(AC::Tutorial::Canceled), "Tutorial_Canceled");
+    EXPECT_EQ(AC::EventName(AC::Battlefield::Show), "Battlefield_Show");
+}
+
+TEST_F(Analytics, AFirstTimeEventGoesOutOncePerInstallationAndOthersEveryTime) {
+    AC::OnEvent(AC::Lobby::Show, true);
+    AC::OnEvent(AC::Lobby::Show, true);
+    ASSERT_EQ(service.logged.size(), 1u);
+    EXPECT_EQ(service.logged[0].first, "Lobby_Show");
+    EXPECT_EQ(service.logged[0].second, (AnalyticsParams{{"Show", std::string("fired")}}));
+    EXPECT_TRUE(GlobalSettings::GetBool("Lobby_Show", false));
+
+    AnalyticsParams params{{"LoginType", std::string("Guest")}, {"ErrorCode", int64_t{3}}};
+    AC::OnEvent(AC::PlatformLoginScreen::LoginFailed, false, params);
+    AC::OnEvent(AC::PlatformLoginScreen::LoginFailed, false, params);
+    ASSERT_EQ(service.logged.size(), 3u);
+    params["LoginFailed"] = std::string("fired");
+    EXPECT_EQ(service.logged[2].second, params);
+    EXPECT_FALSE(engine::prefs::PreferenceStore::Current().HasKey("PlatformLoginScreen_LoginFailed"));
+}
+
+TEST_F(Analytics, EventsWaitingForTheServiceEachGoOutWhenTheirOwnInitialisationCompletes) {
+    service.initialized = false;
+    AC::OnEvent(AC::EmailLoginScreen::Show, true);
+    AC::OnEvent(AC::Tutorial::Start, true);
+    ASSERT_EQ(service.pendingInits.size(), 2u);
+    EXPECT_TRUE(service.logged.empty());
+    // The flags are stored at once, so a restart before the service comes up sends nothing again.
+    EXPECT_TRUE(GlobalSettings::GetBool("EmailLoginScreen_Show", false));
+    EXPECT_TRUE(GlobalSettings::GetBool("Tutorial_Start", false));
+    service.initialized = true;
+    service.pendingInits[1]();
+    service.pendingInits[0]();
+    ASSERT_EQ(service.logged.size(), 2u);
+    EXPECT_EQ(service.logged[0].first, "Tutorial_Start");
+    EXPECT_EQ(service.logged[1].first, "EmailLoginScreen_Show");
+}
+
+TEST_F(Analytics, WithoutAServiceEventsAreDroppedButStillMarkedSent) {
+    AnalyticsController::SetAppEventService(nullptr);
+    AC::OnEvent(AC::Battlefield::Show, true);
+    EXPECT_TRUE(GlobalSettings::GetBool("Battlefield_Show", false));
+    AnalyticsController::SetAppEventService(&service);
+    AC::OnEvent(AC::Battlefield::Show, true);
+    EXPECT_TRUE(service.logged.empty());
+}
+
+}  // namespace
