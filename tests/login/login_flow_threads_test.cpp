@@ -40,6 +40,7 @@ TEST_F(LoginFlow, WithoutAStoredGuestIdentityTheFirstRunCreatesANewGuestAccount)
     auto* name = Helper::FindChild(screen, "PlayerNameInput")->GetComponent<engine::ui::TextInput>();
     EXPECT_TRUE(Login::IsValidPlayerName(name->Value())) << name->Value();
     name->SetValue("Rookie");
+    Helper::FindChild(screen, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
     Helper::FindChild(screen, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
     ASSERT_TRUE(RunUntil([&] { return Creates().size() == 1; }));
     const auto create = Creates().front();
