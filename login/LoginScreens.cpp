@@ -1,5 +1,6 @@
 // The controls of the login scene's four screens: e-mail log-in, account creation, the waiting
 // screen of a log-in and the confirmation of a new account.
+#include <algorithm>
 #include <cctype>
 #include <cstdlib>
 #include <regex>
@@ -142,7 +143,8 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
     switch (screen) {
         case LoginScreen::EmailLogin: {
             if (engine::GameObject* text = Helper::FindChild(root, "ServerText"))
-                if (auto* label = text->GetComponent<engine::ui::Label>()) label->SetText(ServerName());
+                if (auto* label = text->GetComponent<engine::ui::Label>())
+                    label->SetText(ServerName().empty() ? Helper::Localize("Login_NoServer") : ServerName());
             onClick("LoginBtn", &Login::OnEmailLoginBtnClick);
             onClick("CreateAccountBtn", &Login::OnEmailCreateAccountBtnClick);
             onClick("ForgotPasswordBtn", &Login::OnForgotPasswordBtnClick);
@@ -158,7 +160,10 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
                 if (auto* email = InputOf(root, "EmailInput")) email->SetValue(GetLastLoginUID(AccountSource::Email));
                 if (auto* password = InputOf(root, "PasswordInput")) password->SetValue(EmailLoginPassword());
             }
-            if (serverNamesList.size() > 1) {
+            // With no server chosen yet (none is built in), the arrows offer the configured ones.
+            const bool chosen =
+                std::find(serverNamesList.begin(), serverNamesList.end(), ServerName()) != serverNamesList.end();
+            if (serverNamesList.size() > 1 || (!chosen && !serverNamesList.empty())) {
                 onClick("ServerPrevBtn", &Login::OnServerPrevBtnClick);
                 onClick("ServerNextBtn", &Login::OnServerNextBtnClick);
             } else {

@@ -8,6 +8,7 @@
 #include "core/WindowsQueue.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
 #include "login/Login.h"
 #include "platform/AnalyticsController.h"
 #include "tests/core/FrameworkScene.h"
@@ -68,10 +69,17 @@ TEST_F(EmailScreen, WithoutAPlatformServiceOnlyTheGuestButtonIsOffered) {
     EXPECT_EQ(glm::vec2(label), glm::vec2(0, 200));
     login->ShowScreen(LoginScreen::CreateEmailAcc);
     EXPECT_EQ(RowOf(login->GetLoginScreen(LoginScreen::CreateEmailAcc)), (Row{{"GuestLoginBtn", {0, 100}}}));
-    // One server only: nothing to switch to.
-    ASSERT_EQ(login->ServerNamesList().size(), 1u);
-    EXPECT_FALSE(Helper::FindChild(screen, "ServerPrevBtn")->GetComponent<engine::ui::Button>()->IsEnabled());
-    EXPECT_FALSE(Helper::FindChild(screen, "ServerNextBtn")->GetComponent<engine::ui::Button>()->IsEnabled());
+}
+
+TEST_F(EmailScreen, WithNoServerChosenTheArrowsOfferTheConfiguredOnes) {
+    StartOnEmailScreen();
+    // No production server is built in; development builds list the loopback server, unchosen.
+    EXPECT_EQ(Login::ServerName(), "");
+    EXPECT_EQ(Helper::FindChild(screen, "ServerText")->GetComponent<engine::ui::Label>()->Text(),
+              Helper::Localize("Login_NoServer"));
+    const bool offered = !login->ServerNamesList().empty();
+    EXPECT_EQ(Helper::FindChild(screen, "ServerPrevBtn")->GetComponent<engine::ui::Button>()->IsEnabled(), offered);
+    EXPECT_EQ(Helper::FindChild(screen, "ServerNextBtn")->GetComponent<engine::ui::Button>()->IsEnabled(), offered);
 }
 
 TEST_F(EmailScreen, APlatformServiceAddsItsSourcesInListOrder) {
