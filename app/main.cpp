@@ -22,6 +22,8 @@
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
 #include "engine/ui/Localization.h"
+#include "login/Login.h"
+#include "net/VoxanClient.h"
 
 namespace {
 
@@ -38,6 +40,8 @@ struct Options {
     std::string show;        // a template to show on top of the first scene
     int width = 1280;
     int height = 720;
+    std::string serverHost;  // a game server to add to the list and choose
+    int serverPort = 0;      // 0: the client's default
 };
 
 void PrintUsage(FILE* out) {
@@ -51,6 +55,7 @@ void PrintUsage(FILE* out) {
                  "  --screenshot FILE draw the frames (--frames, default 1) offscreen, write the last\n"
                  "                    one to FILE as PNG and quit; needs no display\n"
                  "  --show TEMPLATE   show a template over the first scene (e.g. Dev/WidgetGallery)\n"
+                 "  --server HOST[:PORT]  add this game server to the login's list and choose it\n"
                  "  --help            print this text\n");
 }
 
@@ -107,6 +112,25 @@ int ParseOptions(int argc, char** argv, Options& options) {
             }
             options.width = w;
             options.height = h;
+        } else if (arg == "--server") {
+            const char* v = value("--server");
+            if (!v) return 2;
+            std::string text = v;
+            int port = 0;
+            if (auto colon = text.rfind(':'); colon != std::string::npos) {
+                char extra = 0;
+                if (std::sscanf(text.c_str() + colon + 1, "%d%c", &port, &extra) != 1 || port < 1 || port > 65535) {
+                    std::fprintf(stderr, "hextanks: --server wants HOST or HOST:PORT (1 to 65535), not '%s'\n", v);
+                    return 2;
+                }
+                text.resize(colon);
+            }
+            if (text.empty() || text.find_first_of(" \t=") != std::string::npos) {
+                std::fprintf(stderr, "hextanks: --server wants a host name or address, not '%s'\n", v);
+                return 2;
+            }
+            options.serverHost = text;
+            options.serverPort = port;
         } else {
             std::fprintf(stderr, "hextanks: unknown option '%s'\n", argv[i]);
             PrintUsage(stderr);
@@ -152,6 +176,11 @@ int main(int argc, char** argv) {
             std::fprintf(stderr, "hextanks: cannot use the data folder '%s': %s\n", options.dataDir.c_str(), e.what());
             return 1;
         }
+    }
+
+    if (!options.serverHost.empty()) {
+        Login::AddServer(options.serverHost, options.serverHost);
+        if (options.serverPort != 0) VoxanClient::ServerPort = options.serverPort;
     }
 
     std::filesystem::path contentDir =
