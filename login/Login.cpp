@@ -444,16 +444,20 @@ std::string Login::GetUrlToUpdateGame() {
     return "https://duckduckgo.com/?q=" + encoded;
 }
 
+std::string Login::LowerTrimmed(std::string_view text) {
+    const auto first = text.find_first_not_of(" \t\r\n");
+    const auto last = text.find_last_not_of(" \t\r\n");
+    std::string out = first == std::string_view::npos ? std::string() : std::string(text.substr(first, last - first + 1));
+    for (char& ch : out) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    return out;
+}
+
 bool Login::IsValidEmailAddress(std::string_view lowerTrimmed) {
     return std::regex_match(std::string(lowerTrimmed), EmailPattern());
 }
 
 bool Login::validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey) {
-    std::string a(address);
-    const auto first = a.find_first_not_of(" \t\r\n");
-    const auto last = a.find_last_not_of(" \t\r\n");
-    a = first == std::string::npos ? std::string() : a.substr(first, last - first + 1);
-    for (char& ch : a) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    const std::string a = LowerTrimmed(address);
     const char* textKey = nullptr;
     if (!std::regex_match(a, EmailPattern())) textKey = "AuthResult_Err_21";
     else if (password.empty() || password.size() > 20) textKey = "AuthResult_Err_31";

@@ -174,6 +174,8 @@ public:
     static std::string GetUrlToUpdateGame();
     // Checks an address and password; a failure shows its dialog titled with titleKey.
     static bool IsValidEmailAddress(std::string_view lowerTrimmed);
+    // Addresses are checked lower-cased and without surrounding white space.
+    static std::string LowerTrimmed(std::string_view text);
     static bool validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey);
 
     // ---- the scene's controller ----

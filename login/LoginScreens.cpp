@@ -86,14 +86,6 @@ const PlatformButton* ButtonFor(AccountSource source) {
 
 bool FirstLogin() { return Login::LastLoginType() == AccountSource::Max; }
 
-std::string LowerTrimmed(std::string text) {
-    const auto first = text.find_first_not_of(" \t\r\n");
-    const auto last = text.find_last_not_of(" \t\r\n");
-    text = first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-    for (char& ch : text) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-    return text;
-}
-
 // The highlight animation of a choice line: the first tween in its subtree.
 engine::ui::Tween* HighlightOf(engine::GameObject* line) {
     return line ? line->GetComponentInChildren<engine::ui::Tween>(true) : nullptr;
