@@ -59,10 +59,13 @@ protected:
         options.applicationName = VoxanClient::ApplicationName;
         server = std::make_unique<LoopbackGameServer>(options);
         // The version request is answered with the version event; everything else by the table.
-        server->SetOperationHandler([this](const OperationRequest& r) -> std::optional<OperationResponse> {
+        // The handler runs on the server's thread: it reaches the server through a plain pointer,
+        // never through the member that TearDown resets.
+        LoopbackGameServer* srv = server.get();
+        server->SetOperationHandler([this, srv](const OperationRequest& r) -> std::optional<OperationResponse> {
             if (r.operationCode == kOpGameVersion) {
                 versionRequests++;
-                server->SendEvent({kEvGameVersion, {{252, Value::String(serverVersion)}}});
+                srv->SendEvent({kEvGameVersion, {{252, Value::String(serverVersion)}}});
                 return std::nullopt;
             }
             if (r.operationCode == kOpCreateAccount) {
