@@ -831,6 +831,14 @@ engine::Routine Login::LoginProcess() {
     showFailureDialog(*state);
 }
 
+Login::PlatformIdentity Login::platformIdentity(AccountSource tried) {
+    const bool own = needLoginPlatform && needLoginPlatform->inited == PlatformProcessState::Succeeded &&
+                     needLoginPlatform->logined == PlatformProcessState::Succeeded;
+    if (!own) return {tried, "", ""};
+    const AccountSource s = needLoginPlatform->accSource;
+    return {s, PlatformUserId(s), PlatformAccessToken(s)};
+}
+
 void Login::SendAuth() {
     if (!authParams) {
         Log::warning("Entrance.SendAuth() authParams == null");
@@ -838,16 +846,11 @@ void Login::SendAuth() {
     }
     SceneManager::SetLockControls(true);
     const AccountSource t = currentlyTryLoginType;
-    const bool own = needLoginPlatform && needLoginPlatform->inited == PlatformProcessState::Succeeded &&
-                     needLoginPlatform->logined == PlatformProcessState::Succeeded;
-    const AccountSource platformSource = own ? needLoginPlatform->accSource : t;
+    const PlatformIdentity platform = platformIdentity(t);
     ClientManager::SendAuth(static_cast<int32_t>(t), authParams->UserID, authParams->AccessToken,
-                            engine::peer::Value::Null(),
-                            IsNoPlatformSource(t) ? std::string() : FacadeText(&LoginPlatformFacade::UserRealName, t),
+                            engine::peer::Value::Null(), IsNoPlatformSource(t) ? std::string() : PlatformUserRealName(t),
                             static_cast<int32_t>(Helper::GetPlatformType()), Helper::GetPlatformInfo(),
-                            static_cast<int32_t>(platformSource),
-                            own ? FacadeText(&LoginPlatformFacade::UserId, platformSource) : std::string(),
-                            own ? FacadeText(&LoginPlatformFacade::AccessToken, platformSource) : std::string());
+                            static_cast<int32_t>(platform.source), platform.userId, platform.token);
 }
 
 // ---- results ----

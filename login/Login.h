@@ -108,6 +108,8 @@ public:
     static bool serverConnected;
     static std::shared_ptr<AuthParams> authParams;
     static AccountSource currentlyTryLoginType;
+    // Built once per process and never resized after, so the log-in and confirmation sequences
+    // may keep pointers to its entries while they wait.
     static std::vector<PlatformLoginState> platformsLoginState;
     static bool platformsDetected;
     static PlatformLoginState* needLoginPlatform;
@@ -231,6 +233,14 @@ private:
     static void detectLoginPlatforms();
     static void migrateLegacyKeys();
     static void failedAuth(int32_t code, const std::string& text, bool backToEmail);
+    // The platform identity that goes with a request: the build's own platform account once it
+    // is initialised and logged in, else the tried source with no id and no token.
+    struct PlatformIdentity {
+        AccountSource source;
+        std::string userId;
+        std::string token;
+    };
+    static PlatformIdentity platformIdentity(AccountSource tried);
     static void tryGuestInstead();
     engine::Routine LoginProcess();
     static engine::Routine platformTries(PlatformLoginState* state, PlatformProcessState PlatformLoginState::*field,

@@ -19,8 +19,8 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextInput.h"
-#include "login/Login.h"
 #include "engine/ui/Tween.h"
+#include "login/Login.h"
 #include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
 
@@ -311,16 +311,15 @@ void Login::OnLoginWithClick(engine::GameObject* go) {
         Log::warning("Login.OnLoginWithClick - unknown behaviour for go.name='{0}'", name);
         return;
     }
-    const AccountSource* source = &kind->source;
     if (FirstLogin()) AnalyticsController::OnEvent(kind->event, true);
-    PlatformLoginState* state = GetPlatformLoginState(*source, false);
+    PlatformLoginState* state = GetPlatformLoginState(kind->source, false);
     if (!state) return;
     if (!state->errMsg.empty()) {
         ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, state->errMsgTitle, state->errMsg, 0, nullptr,
                                          WindowShowFlags::None, 11);
         return;
     }
-    currentlyTryLoginType = *source;
+    currentlyTryLoginType = kind->source;
     ShowScreen(LoginScreen::PlatformLogin);
 }
 
@@ -426,15 +425,11 @@ void Login::OnConfirmAccountOkBtnClick(engine::GameObject*) {
             authParams->UserID = PlatformUserId(t);
             authParams->AccessToken = PlatformAccessToken(t);
         }
-        const bool own = needLoginPlatform && needLoginPlatform->inited == PlatformProcessState::Succeeded &&
-                         needLoginPlatform->logined == PlatformProcessState::Succeeded;
-        const AccountSource platformSource = own ? needLoginPlatform->accSource : t;
+        const PlatformIdentity platform = platformIdentity(t);
         ClientManager::SendCreateAccount(
             name, static_cast<int32_t>(t), authParams->UserID, authParams->AccessToken, engine::peer::Value::Null(),
-            PlatformUserRealName(t), "", static_cast<int32_t>(Helper::GetPlatformType()),
-            Helper::GetPlatformInfo(), static_cast<int32_t>(platformSource),
-            own ? PlatformUserId(platformSource) : std::string(),
-            own ? PlatformAccessToken(platformSource) : std::string(),
+            PlatformUserRealName(t), "", static_cast<int32_t>(Helper::GetPlatformType()), Helper::GetPlatformInfo(),
+            static_cast<int32_t>(platform.source), platform.userId, platform.token,
             avatarId(loginScreens[static_cast<int>(LoginScreen::ConfirmAcc)].Get()));
         return;
     }
@@ -478,8 +473,7 @@ engine::Routine Login::ConfirmLoginWithPlatform(std::pair<AccountSource, int> pA
         co_return;
     }
     if (mode == 2) {
-        ClientManager::SendBindAccount(static_cast<int32_t>(source), PlatformUserId(source),
-                                       PlatformAccessToken(source),
+        ClientManager::SendBindAccount(static_cast<int32_t>(source), PlatformUserId(source), PlatformAccessToken(source),
                                        engine::peer::Value::Null());
         co_return;
     }
