@@ -494,6 +494,8 @@ void Login::Awake() {
     if (SceneManager* m = SceneManager::Instance.Get()) m->SetGameMode(GameMode::Login);
     else SceneManager::gameMode = GameMode::Login;
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    // A new log-in starts clean: the subsystems that keep process-wide state (the tutorial, chat,
+    // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
     if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());
@@ -506,9 +508,17 @@ void Login::OnDestroy() {
     if (Instance.Get() == this) Instance = nullptr;
 }
 
+// Per-scene objects live under the root that the scene manager empties on every scene change,
+// so nothing of the login scene stays on screen in the lobby.
+engine::GameObject* Login::sceneRoot() {
+    if (engine::GameObject* root = SceneManager::sceneSpecificRoot.Get()) return root;
+    return SceneManager::wexelCameraGO.Get();
+}
+
 void Login::Start() {
     if (ClientManager::Inited()) serverConnected = ClientManager::Connected();
     SceneManager::HideLoading();
+    Helper::CreateChild(sceneRoot(), "GUI/SceneBG", false);
     if (SceneManager::prevGameMode == GameMode::Lobby) {
         if (ClientManager::IsServerEmulation()) serverConnected = true;
         ShowScreen(LoginScreen::EmailLogin);
@@ -657,8 +667,7 @@ engine::GameObject* Login::GetLoginScreen(LoginScreen pScreen) {
         return nullptr;
     }
     if (!loginScreens[i]) {
-        engine::GameObject* parent = SceneManager::wexelCameraGO.Get();
-        loginScreens[i] = Helper::CreateChild(parent, paths[i], false);
+        loginScreens[i] = Helper::CreateChild(sceneRoot(), paths[i], false);
         if (loginScreens[i]) {
             SceneManager::InitAnchors(loginScreens[i].Get());
             bindScreen(pScreen, loginScreens[i].Get());

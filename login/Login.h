@@ -247,6 +247,7 @@ private:
                                          int maxTry, void (*start)(AccountSource));
     engine::Routine ReconnectProcess(bool useWait);
     void showFailureDialog(const PlatformLoginState& state);
+    static engine::GameObject* sceneRoot();
     void bindScreen(LoginScreen screen, engine::GameObject* root);
     void loadFastLoginButtonsPanel(engine::GameObject* screenGO);
     // 1001 when the screen's second avatar is chosen, else 1.

@@ -26,6 +26,9 @@ TEST_F(LoginFlow, AGuestLogsInAndTheEnterLobbyEventLoadsTheLobby) {
 
     ASSERT_TRUE(server->SendEvent({kEvEnterLobby, {}}));
     EXPECT_TRUE(InLobby());
+    // Nothing of the login scene stays on screen.
+    for (const char* name : {"SceneBG", "LoginScreen", "PlatformLoginScreen", "ConfirmAccountScreen"})
+        EXPECT_EQ(Helper::FindInScene(name), nullptr) << name;
 }
 
 TEST_F(LoginFlow, WithoutAStoredGuestIdentityTheFirstRunCreatesANewGuestAccount) {
