@@ -377,7 +377,7 @@ void Login::OnPlatformLoginComplete(AccountSource source, std::pair<bool, std::s
                                           Helper::AccountSourceName(source), result.second);
         return;
     }
-    const std::string nowId = FacadeText(&LoginPlatformFacade::UserId, source);
+    const std::string nowId = PlatformUserId(source);
     if (!WasSuccessfullyAuthorizedWith(source) || nowId == GetLastLoginUID(source)) {
         s->logined = PlatformProcessState::Succeeded;
         return;
@@ -385,7 +385,7 @@ void Login::OnPlatformLoginComplete(AccountSource source, std::pair<bool, std::s
     // Another platform identity than the one this device knows: ask first.
     std::string text = Log::FormatArgs(Helper::Localize("Login_OtherPlatformUID"), Helper::AccountSourceName(source),
                                        getLoginUserRealName(source),
-                                       FacadeText(&LoginPlatformFacade::UserRealName, source));
+                                       PlatformUserRealName(source));
     ConfirmWindow::ShowConfirmWindow(
         ConfirmBtnType::YesNo, Helper::Localize("Login_LoginResultTitle"), text, 1000,
         [source](const WindowInfoRef& info) {
@@ -821,8 +821,8 @@ engine::Routine Login::LoginProcess() {
             co_return;
         default: break;
     }
-    authParams = std::make_shared<AuthParams>(FacadeText(&LoginPlatformFacade::UserId, source),
-                                              FacadeText(&LoginPlatformFacade::AccessToken, source),
+    authParams = std::make_shared<AuthParams>(PlatformUserId(source),
+                                              PlatformAccessToken(source),
                                               LoginScreen::PlatformLogin);
     if (!authParams->AccessToken.empty()) {
         SendAuth();
@@ -909,7 +909,7 @@ void Login::OnAuthResult(int32_t code) {
             if (t == AccountSource::Email) {
                 if (RememberLogin()) SetEmailLoginPassword(authParams->AccessToken);
             } else if (t != AccountSource::Guest) {
-                SetLastLoginUserRealName(FacadeText(&LoginPlatformFacade::UserRealName, t));
+                SetLastLoginUserRealName(PlatformUserRealName(t));
             }
             authParams.reset();
             return;
@@ -921,7 +921,7 @@ void Login::OnAuthResult(int32_t code) {
                                            ? Helper::Localize("AuthResult_Err_3")
                                            : Log::FormatArgs(Helper::Localize("AuthResult_PlatformInvalidData_NotExist"),
                                                              Helper::AccountSourceName(t),
-                                                             FacadeText(&LoginPlatformFacade::UserRealName, t));
+                                                             PlatformUserRealName(t));
                     failedAuth(code, text, false);
                 } else if (t != AccountSource::Guest) {
                     failedAuth(code,
@@ -988,7 +988,7 @@ void Login::OnCreateAccountResult(int32_t code) {
         if (t == AccountSource::Email) {
             if (RememberLogin()) SetEmailLoginPassword(authParams->AccessToken);
         } else if (t != AccountSource::Guest) {
-            SetLastLoginUserRealName(FacadeText(&LoginPlatformFacade::UserRealName, t));
+            SetLastLoginUserRealName(PlatformUserRealName(t));
         }
         if (firstLogin) {
             if (fromCreateScreen)
