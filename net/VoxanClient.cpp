@@ -112,8 +112,6 @@ void VoxanClient::Start() {
     engine::DontDestroyOnLoad(GetGameObject());
     engine::Application::SetRunInBackground(true);
 
-    peerPacketsQueue.autoresize = true;
-    packetsQueue.autoresize = true;
     _peer = std::make_unique<engine::peer::Peer>(*this, TransportSettings);
     _peer->RegisterType<Point>(PointTypeCode, &VoxanClient::SerializePoint, &VoxanClient::DeserializePoint);
     Connect();
@@ -146,10 +144,7 @@ std::string VoxanClient::OfflineReason() const {
     return offlineReason;
 }
 
-size_t VoxanClient::QueuedMessageCount() {
-    std::lock_guard lock(handOverLock);
-    return static_cast<size_t>(packetsQueue.Size());
-}
+size_t VoxanClient::QueuedMessageCount() { return packets.MainCount(); }
 
 PeerState VoxanClient::GetPeerState() const { return _peer ? _peer->State() : PeerState::Disconnected; }
 
@@ -163,7 +158,7 @@ void VoxanClient::Connect() {
         // connection it is, so the login scene sees the loss and its reason.
         Log::error("VoxanClient.Connect - cannot connect to '{0}'", address);
         offlineReason = ReasonFor(StatusCode::ExceptionOnConnect);
-        peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Disconnected));
+        packets.Put(PeerPacket::Of(PeerPacketKind::Disconnected));
         return;
     }
     if (!_peer->Connect(address, ApplicationName)) {
@@ -408,21 +403,15 @@ void VoxanClient::packetsThread() {
             std::lock_guard lock(peerLock);
             try {
                 updatePeer();
-                if (!peerPacketsQueue.IsEmpty()) {
-                    std::unique_lock handOver(handOverLock, std::defer_lock);
-                    // Against the system clock on purpose: this form waits in pthread_mutex_timedlock,
-                    // which ThreadSanitizer understands; the steady-clock form does not.
-                    auto deadline = std::chrono::system_clock::now() + std::chrono::milliseconds(packetsQueueLockWaitTime);
-                    if (handOver.try_lock_until(deadline)) {
-                        while (!peerPacketsQueue.IsEmpty()) packetsQueue.Push(peerPacketsQueue.Pop());
-                    } else if (curPacketsQueueWaitTime.load() >= 0) {
-                        curPacketsQueueWaitTime += 100;
-                        timeSinceLastTickChecking += 100000;
-                    }
+                if (packets.TryMove(std::chrono::milliseconds(packetsQueueLockWaitTime)) ==
+                        HandOver<PeerPacket>::MoveResult::TimedOut &&
+                    curPacketsQueueWaitTime.load() >= 0) {
+                    curPacketsQueueWaitTime += 100;
+                    timeSinceLastTickChecking += 100000;
                 }
                 if (curPacketsQueueWaitTime.load() >= 0 && (curPacketsQueueWaitTime += 80) > maxPacketsQueueWaitTime) {
                     curPacketsQueueWaitTime = -1;
-                    peerPacketsQueue.Clear();
+                    packets.ClearPending();
                     Disconnect();
                     offlineReason = "AFK detected";
                 }
@@ -454,10 +443,10 @@ void VoxanClient::updatePeer() {
 
 void VoxanClient::DebugReturn(engine::peer::DebugLevel, const std::string&) {}
 
-void VoxanClient::OnEvent(const engine::peer::EventData& event) { peerPacketsQueue.Push(PeerPacket::Of(event)); }
+void VoxanClient::OnEvent(const engine::peer::EventData& event) { packets.Put(PeerPacket::Of(event)); }
 
 void VoxanClient::OnOperationResponse(const engine::peer::OperationResponse& response) {
-    peerPacketsQueue.Push(PeerPacket::Of(response));
+    packets.Put(PeerPacket::Of(response));
 }
 
 void VoxanClient::OnStatusChanged(StatusCode status) {
@@ -466,12 +455,12 @@ void VoxanClient::OnStatusChanged(StatusCode status) {
             _connected = true;
             _prevTicks = currentTicks();
             timeSinceLastTickChecking = 0;
-            peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Connected));
+            packets.Put(PeerPacket::Of(PeerPacketKind::Connected));
             return;
         case StatusCode::Disconnect:
             _connected = false;
             timeSinceLastTickChecking = -FLT_MAX;  // no clock check until the next connection
-            peerPacketsQueue.Push(PeerPacket::Of(PeerPacketKind::Disconnected));
+            packets.Put(PeerPacket::Of(PeerPacketKind::Disconnected));
             return;
         default:
             if (const char* reason = ReasonFor(status)) offlineReason = reason;
@@ -482,14 +471,17 @@ void VoxanClient::OnStatusChanged(StatusCode status) {
 // ---- main thread ----
 
 void VoxanClient::Update() {
-    std::lock_guard lock(handOverLock);
-    if (_connected) curPacketsQueueWaitTime = 0;
-    if (!packetsQueue.IsEmpty() && m_isMessageQueueRunning) packetsQueueProcessing();
+    // The hand-over lock is held for the whole dispatch: a pause (combat load) leaves the rest
+    // queued in order, in front of what the service thread hands over meanwhile.
+    packets.WithMainQueue([this](FifoQueue<PeerPacket>& queue) {
+        if (_connected) curPacketsQueueWaitTime = 0;
+        if (!queue.IsEmpty() && m_isMessageQueueRunning) packetsQueueProcessing(queue);
+    });
 }
 
-void VoxanClient::packetsQueueProcessing() {
-    while (!packetsQueue.IsEmpty() && m_isMessageQueueRunning) {
-        PeerPacket packet = packetsQueue.Pop();
+void VoxanClient::packetsQueueProcessing(FifoQueue<PeerPacket>& queue) {
+    while (!queue.IsEmpty() && m_isMessageQueueRunning) {
+        PeerPacket packet = queue.Pop();
         gMessageAbandoned = false;
         try {
             switch (packet.kind) {

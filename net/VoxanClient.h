@@ -3,9 +3,9 @@
 //
 // Threads: the main thread runs Update (the drain), the senders, the reconnection
 // sequences, Connect, Disconnect and Reconnect. The service thread services the peer
-// every 50 ms under the peer lock; the peer's callbacks run there and push records into
-// peerPacketsQueue, which the thread moves into packetsQueue whenever it gets the
-// hand-over lock within 100 ms. The main thread holds the hand-over lock for the whole
+// every 50 ms under the peer lock; the peer's callbacks run there and put records into
+// the hand-over's pending queue, which the thread moves to the main thread's queue whenever
+// it gets the hand-over lock within 100 ms. The main thread holds the hand-over lock for the whole
 // of a frame's dispatch and may take the peer lock inside it (a handler that sends); the
 // bounded try on the service thread breaks that cycle.
 #include <atomic>
@@ -19,6 +19,7 @@
 
 #include "battle/hexmap/Point.h"
 #include "core/FifoQueue.h"
+#include "core/HandOver.h"
 #include "engine/peer/Peer.h"
 #include "engine/scene/Component.h"
 #include "net/ObjectProperty.h"
@@ -161,7 +162,7 @@ protected:
 private:
     void packetsThread();
     void updatePeer();
-    void packetsQueueProcessing();
+    void packetsQueueProcessing(FifoQueue<PeerPacket>& queue);
     void stopServiceThread();
     void beginReconnect(const std::string& server);
     engine::Routine WaitForReconnecting(std::string server);
@@ -172,16 +173,15 @@ private:
     void send(OperationCode code) { peerSend(code, nullptr, true); }
 
     std::unique_ptr<engine::peer::Peer> _peer;
-    // Guards every call into the peer, peerPacketsQueue and OfflineReason. Re-entrant:
-    // Connect and Disconnect take it again when called from code that holds it.
+    // Guards every call into the peer, the hand-over's pending records and OfflineReason.
+    // Re-entrant: Connect and Disconnect take it again when called from code that holds it.
     mutable std::recursive_mutex peerLock;
-    // Guards packetsQueue. The service thread only tries it, for at most 100 ms.
-    std::timed_mutex handOverLock;
     std::thread serviceThread;
     std::atomic<bool> serviceRunning{false};
 
-    FifoQueue<PeerPacket> peerPacketsQueue{128};
-    FifoQueue<PeerPacket> packetsQueue{32};
+    // Records from the peer's callbacks to the frame's drain. The service thread tries the
+    // hand-over lock for at most packetsQueueLockWaitTime.
+    HandOver<PeerPacket> packets{128, 32};
     std::atomic<bool> _connected{false};
     bool m_isMessageQueueRunning = true;
     std::string offlineReason;
