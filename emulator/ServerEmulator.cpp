@@ -1,11 +1,13 @@
 #include "emulator/ServerEmulator.h"
 
-#include "core/Log.h"
+#include <string>
+
+#include "engine/system/Log.h"
 
 namespace {
 
 void NotEmulated(const char* request) {
-    Log::warning("ServerEmulator.{0} - not emulated yet; nothing answers", request);
+    engine::log::Info(std::string("ServerEmulator.") + request + " - not emulated yet; nothing answers");
 }
 
 }  // namespace
