@@ -85,13 +85,7 @@ protected:
     }
     // Runs frames with a little real time between them until pred holds.
     bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 20s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            tw->RunFrames(1);
-            if (pred()) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return pred();
+        return tw->RunUntilRealTime(pred, timeout, 2ms);
     }
     bool RunUntilConnected(VoxanClient* c) {
         return RunUntil([&] { return c->Connected() && !Connections().empty() && Connections().back() == "up"; });
