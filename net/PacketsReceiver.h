@@ -41,7 +41,12 @@ public:
     // ---- scene flow ----
     static void OnEnterLobby();
     // Loads the scene "battlefield" followed by the location number.
+    // A battle scene that cannot be loaded (none of that name, no scene framework) is reported
+    // and not waited for.
     static void OnCombatLoad(int32_t locationId);
+    // Whether the last OnCombatLoad started loading its scene: the network client pauses its
+    // messages after a combat load only then.
+    static bool BattleLoadStarted() { return battleLoadStarted(); }
     static void OnSceneLoadComplete();
     static void OnLeaveBattlefieldResult(int32_t code);
 
@@ -152,5 +157,6 @@ private:
     template <typename... Args>
     static void observe(std::string_view handler, const Args&... args);
     static CallObserver& callObserver();
+    static bool& battleLoadStarted();
     static void notHandled(std::string_view handler);
 };

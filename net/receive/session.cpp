@@ -4,6 +4,7 @@
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/WindowsQueue.h"
+#include "engine/content/Content.h"
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
 #include "login/Login.h"
@@ -69,7 +70,19 @@ void PacketsReceiver::OnEnterLobby() {
 
 void PacketsReceiver::OnCombatLoad(int32_t locationId) {
     observe("OnCombatLoad", locationId);
-    if (engine::World* world = engine::World::Current()) world->LoadScene("battlefield" + std::to_string(locationId));
+    battleLoadStarted() = false;
+    const std::string scene = "battlefield" + std::to_string(locationId);
+    engine::World* world = engine::World::Current();
+    const engine::content::Content* content = world ? world->GetContent() : nullptr;
+    // Received messages wait for a battle only while one is really being loaded: a scene that
+    // does not exist, or no scene framework to load it, would hold them (the lost link too) for
+    // ever.
+    if (!SceneManager::Instance || !world || (content && !content->HasScene(scene))) {
+        Log::error("PacketsReceiver.OnCombatLoad - the scene '{0}' cannot be loaded; the battle is not shown", scene);
+        return;
+    }
+    SceneManager::LoadLevel(scene, SceneManager::gameMode);
+    battleLoadStarted() = true;
 }
 
 void PacketsReceiver::OnSceneLoadComplete() {
