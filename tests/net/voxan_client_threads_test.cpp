@@ -203,6 +203,16 @@ TEST_P(VoxanClientTest, SilenceFromTheServerEndsInATimeOut) {
     EXPECT_GT(server->PingsReceived(), 0u);
 }
 
+TEST_P(VoxanClientTest, QuittingTellsTheServer) {
+    // A service thread that sleeps long between its passes would not make another one in time.
+    VoxanClient::SetServiceSleepForTests(5000);
+    VoxanClient* client = Start();
+    ASSERT_TRUE(RunUntilConnected(client));
+    tw->GetWorld().Quit();
+    EXPECT_TRUE(server->WaitUntil([&] { return server->GoodbyesReceived() == 1; }, 3s));
+    VoxanClient::SetServiceSleepForTests(VoxanClient::packetsThreadSleepTime);
+}
+
 TEST_P(VoxanClientTest, IdleMainThreadIsDisconnectedAsAfk) {
     VoxanClient::SetServiceSleepForTests(0);  // the passes come as fast as they can
     VoxanClient* client = Start();
