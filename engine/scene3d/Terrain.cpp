@@ -40,20 +40,24 @@ void Terrain::Rebuild() {
     sizeX = std::max(sizeX, 1e-3f);
     sizeZ = std::max(sizeZ, 1e-3f);
     heights_.assign(static_cast<size_t>(builtColumns_) * static_cast<size_t>(builtRows_), baseHeight);
-    for (int r = 0; r < builtRows_; ++r) {
-        for (int c = 0; c < builtColumns_; ++c) {
-            float x = sizeX * static_cast<float>(c) / static_cast<float>(builtColumns_ - 1);
-            float z = sizeZ * static_cast<float>(r) / static_cast<float>(builtRows_ - 1);
-            float h = baseHeight;
-            for (size_t b = 0; b + 3 < bumps.size(); b += 4) {
-                float radius = bumps[b + 2];
-                if (!(radius > 0.f)) continue;
-                float d = std::hypot(x - bumps[b], z - bumps[b + 1]) / radius;
+    const float stepX = sizeX / static_cast<float>(builtColumns_ - 1);
+    const float stepZ = sizeZ / static_cast<float>(builtRows_ - 1);
+    // Each bump touches only the grid points under its circle.
+    for (size_t b = 0; b + 3 < bumps.size(); b += 4) {
+        const float bx = bumps[b], bz = bumps[b + 1], radius = bumps[b + 2], height = bumps[b + 3];
+        if (!(radius > 0.f) || !std::isfinite(bx) || !std::isfinite(bz) || !std::isfinite(height)) continue;
+        int c0 = std::max(0, static_cast<int>(std::floor((bx - radius) / stepX)));
+        int c1 = std::min(builtColumns_ - 1, static_cast<int>(std::ceil((bx + radius) / stepX)));
+        int r0 = std::max(0, static_cast<int>(std::floor((bz - radius) / stepZ)));
+        int r1 = std::min(builtRows_ - 1, static_cast<int>(std::ceil((bz + radius) / stepZ)));
+        for (int r = r0; r <= r1; ++r) {
+            for (int c = c0; c <= c1; ++c) {
+                float d = std::hypot(static_cast<float>(c) * stepX - bx, static_cast<float>(r) * stepZ - bz) / radius;
                 if (d >= 1.f) continue;
                 float s = 1.f - d * d;  // smooth: zero slope at the rim
-                h += bumps[b + 3] * s * s;
+                heights_[static_cast<size_t>(r) * static_cast<size_t>(builtColumns_) + static_cast<size_t>(c)] +=
+                    height * s * s;
             }
-            heights_[static_cast<size_t>(r) * static_cast<size_t>(builtColumns_) + static_cast<size_t>(c)] = h;
         }
     }
     // The drawn surface: two flat-shaded triangles per grid square.
