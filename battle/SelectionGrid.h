@@ -46,7 +46,7 @@ private:
 struct MainTiles {
     HexGridType layer1 = HexGridType::Normal;
     HexGridType layer2 = HexGridType::Empty;
-    std::optional<int32_t> layer2Mask;  // set for a border
+    std::optional<int32_t> layer2Mask = std::nullopt;  // set for a border
     bool operator==(const MainTiles&) const = default;
 };
 // The composition rules; null means a cell without an entry.
