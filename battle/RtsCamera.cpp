@@ -65,11 +65,14 @@ void RtsCamera::Deserialize(engine::content::Fields& fields) {
     fields.Get("maxDeltaTime", maxDeltaTime);
 }
 
-void RtsCamera::OnStartInit() {
-    int w = engine::Application::ScreenWidth(), h = engine::Application::ScreenHeight();
+void RtsCamera::OnStartInit() { OnStartInit(engine::Application::ScreenWidth(), engine::Application::ScreenHeight()); }
+
+void RtsCamera::OnStartInit(int w, int h) {
     float a = h > 0 && w > 0 ? static_cast<float>(w) / static_cast<float>(h) : 4.f / 3.f;
-    a = std::clamp(a, 1.333f, 2.f);
-    borderMargin_ = 5.f * (a - 1.333f) / 0.667f;
+    // 4:3 exactly, so that a 4:3 screen has no margin at all (1.333 would leave a trace of one).
+    constexpr float kFourThirds = 4.f / 3.f;
+    a = std::clamp(a, kFourThirds, 2.f);
+    borderMargin_ = 5.f * (a - kFourThirds) / (2.f - kFourThirds);
 }
 
 void RtsCamera::Awake() {

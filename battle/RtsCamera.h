@@ -46,6 +46,7 @@ public:
     // The border margin coefficient from the screen's aspect ratio: 0 on 4:3 (and on a screen
     // without height), 5 on 2:1 and wider.
     static void OnStartInit();
+    static void OnStartInit(int screenWidth, int screenHeight);
     static float BorderMarginCoefficient() { return borderMargin_; }
 
     void ProcessCameraUpdate(bool pImmediately);

@@ -31,6 +31,7 @@ struct BattleOptions {
     bool terrain = false;
     bool overlay = false;
     bool camera = false;
+    bool sceneManager = false;  // the scene's hub, which the per-frame input needs
 };
 
 class BattleFixture {
@@ -70,6 +71,7 @@ public:
         }
         engine::GameObject* b = world.CreateGameObject("Battlefield");
         b->SetActive(false);
+        if (options.sceneManager) b->AddComponent<SceneManager>();
         map = b->AddComponent<HexMapManager>();
         map->Xsize = xsize;
         map->Ysize = ysize;
@@ -89,6 +91,7 @@ public:
             scrolling = c->AddComponent<CameraScrolling>();
             c->SetActive(true);
         }
+        engine::Application::SetScreenSize(1280, 720);
         tw.RunFrames(1);
     }
 
