@@ -27,6 +27,7 @@ void Terrain::Deserialize(content::Fields& fields) {
     fields.Get("rows", rows);
     fields.Get("baseHeight", baseHeight);
     fields.Get("bumps", bumps);
+    // Colours as everywhere in content: "#rrggbb" or an array of components.
     render::ReadColor(fields, "lowColor", lowColor);
     render::ReadColor(fields, "midColor", midColor);
     render::ReadColor(fields, "highColor", highColor);
