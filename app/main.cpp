@@ -262,7 +262,8 @@ int main(int argc, char** argv) {
             engine::Application::Quit();
         }
         if (options.frames > 0 && frames >= options.frames) engine::Application::Quit();
-        if (!screenshot) std::this_thread::sleep_until(now + framePeriod);
+        // Once quit has been asked for, the loop ends at once rather than after one more frame's wait.
+        if (!screenshot && !engine::Application::IsQuitRequested()) std::this_thread::sleep_until(now + framePeriod);
     }
     world.Quit();
     int status = 0;

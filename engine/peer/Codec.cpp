@@ -117,7 +117,13 @@ private:
         pos_ += n;
         return p;
     }
-    [[gnu::noinline]] void GrowSlow(size_t n) { out_.resize(std::max(out_.size() * 2, pos_ + n + 256)); }
+    // The buffer is cut back to the written size after every frame but keeps its capacity, so a
+    // frame like the last one grows it once, to that capacity (bounded, so that one huge frame
+    // does not make every small one clear a megabyte).
+    [[gnu::noinline]] void GrowSlow(size_t n) {
+        const size_t kept = std::min(out_.capacity(), size_t{256} * 1024);
+        out_.resize(std::max({out_.size() * 2, pos_ + n + 256, kept}));
+    }
 
     Bytes& out_;
     size_t pos_;
@@ -134,21 +140,10 @@ struct EncodeContext {
 
 bool CountFits(size_t n) { return n <= std::numeric_limits<uint32_t>::max(); }
 
-bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth);
+[[gnu::noinline]] bool WriteComposite(Writer& w, const Value& v, EncodeContext& ctx, int depth);
 
-bool WriteRowBody(Writer& w, const Row& row, EncodeContext& ctx, int depth) {
-    if (depth > ctx.options.maxDepth) {
-        return ctx.Fail("rows nested deeper than " + std::to_string(ctx.options.maxDepth));
-    }
-    if (!CountFits(row.size())) return ctx.Fail("row too long");
-    w.U32(static_cast<uint32_t>(row.size()));
-    for (const Value& item : row) {
-        if (!WriteValue(w, item, ctx, depth)) return false;
-    }
-    return true;
-}
-
-bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
+// Scalars and strings inline (the loops of rows and maps call this), the rest out of line.
+[[gnu::always_inline]] inline bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
     switch (v.Type()) {
         case ValueType::Null: w.U8(kNull); return true;
         case ValueType::Byte: w.TagU8(kByte, *v.AsByte()); return true;
@@ -168,6 +163,33 @@ bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
             w.Raw(s.data(), s.size());
             return true;
         }
+        default: return WriteComposite(w, v, ctx, depth);
+    }
+}
+
+bool WriteRowBody(Writer& w, const Row& row, EncodeContext& ctx, int depth) {
+    if (depth > ctx.options.maxDepth) {
+        return ctx.Fail("rows nested deeper than " + std::to_string(ctx.options.maxDepth));
+    }
+    if (!CountFits(row.size())) return ctx.Fail("row too long");
+    w.U32(static_cast<uint32_t>(row.size()));
+    for (const Value& item : row) {
+        if (!WriteValue(w, item, ctx, depth)) return false;
+    }
+    return true;
+}
+
+bool WriteComposite(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
+    switch (v.Type()) {
+        case ValueType::Null:
+        case ValueType::Byte:
+        case ValueType::Bool:
+        case ValueType::Int16:
+        case ValueType::Int32:
+        case ValueType::Int64:
+        case ValueType::Float:
+        case ValueType::Double:
+        case ValueType::String: return WriteValue(w, v, ctx, depth);  // not reached: written inline
         case ValueType::ByteArray: {
             const Bytes& b = *v.AsByteArray();
             if (!CountFits(b.size())) return ctx.Fail("byte array too long");
@@ -382,7 +404,9 @@ public:
         return true;
     }
 
-    bool ReadValue(Value& out, int depth);
+    // Scalars and strings inline (the loops of rows and maps call this), the rest out of line.
+    [[gnu::always_inline]] inline bool ReadValue(Value& out, int depth);
+    [[gnu::noinline]] bool ReadComposite(uint8_t tag, Value& out, int depth);
     bool ReadRowBody(Row& row, int depth);
     bool ReadMap(ParameterMap& map);
 
@@ -416,9 +440,9 @@ bool Reader::ReadRowBody(Row& row, int depth) {
     return true;
 }
 
-bool Reader::ReadValue(Value& out, int depth) {
+inline bool Reader::ReadValue(Value& out, int depth) {
     if (!Need(1, "value tag")) return false;
-    uint8_t tag = U8();
+    const uint8_t tag = U8();
     switch (tag) {
         case kNull: out = Value(); return true;
         case kByte:
@@ -458,6 +482,12 @@ bool Reader::ReadValue(Value& out, int depth) {
             Access::String(out, Take(n), n);
             return true;
         }
+        default: return ReadComposite(tag, out, depth);
+    }
+}
+
+bool Reader::ReadComposite(uint8_t tag, Value& out, int depth) {
+    switch (tag) {
         case kByteArray: {
             uint32_t n;
             if (!Count(n, 1, "byte array")) return false;
@@ -489,9 +519,17 @@ bool Reader::ReadValue(Value& out, int depth) {
             uint32_t n;
             if (!Count(n, 4, "row array")) return false;
             std::vector<Row>& rows = Access::EmptyRows(out);
+            if (n == 0) return true;
             rows.reserve(std::min<uint32_t>(n, kReserveLimit));
-            for (uint32_t i = 0; i < n; ++i) {
-                if (!ReadRowBody(rows.emplace_back(), depth + 2)) return false;
+            // One buffer for all the rows' values, sized for what the rest of the frame could
+            // hold at a few bytes a value and growing from there; the first row hands it to
+            // the array, which frees it (Value).
+            const size_t guess = std::clamp<size_t>(Remaining() / 4 * sizeof(Value), 1024, 64 * 1024);
+            auto* arena = new RowArena(guess);
+            rows.emplace_back(arena);
+            if (!ReadRowBody(rows.back(), depth + 2)) return false;
+            for (uint32_t i = 1; i < n; ++i) {
+                if (!ReadRowBody(rows.emplace_back(arena), depth + 2)) return false;
             }
             return true;
         }
