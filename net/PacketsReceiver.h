@@ -9,6 +9,9 @@
 //
 // A handler whose receiver (scene controller, window, panel) does not exist yet in this client
 // writes "not handled" to the engine log at info level and does nothing else.
+//
+// The handlers are defined by area in net/receive/ (session, objects, battle, lobby, profile,
+// social): the only files of net/ that include the screens' folders.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -145,7 +148,9 @@ public:
     static void SetCallObserver(CallObserver observer);
 
 private:
+    // Defined in net/receive/ReceiveSupport.h, beside the handlers.
     template <typename... Args>
     static void observe(std::string_view handler, const Args&... args);
+    static CallObserver& callObserver();
     static void notHandled(std::string_view handler);
 };

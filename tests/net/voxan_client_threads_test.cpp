@@ -12,6 +12,7 @@
 #include "engine/scene/Time.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/TestWorld.h"
+#include "net/PacketDecoder.h"
 #include "net/VoxanClient.h"
 #include "tests/fixtures/LoopbackGameServer.h"
 
@@ -61,7 +62,7 @@ protected:
                     journal.eventFrames.push_back(engine::Time::FrameCount());
                 }
             }
-            VoxanClient::DefaultMessageDispatch(p);
+            return PacketDecoder::Dispatch(p);
         });
         connectionSink = engine::log::AddSink([this](engine::log::Level, std::string_view text) {
             std::lock_guard lock(journalMutex);
@@ -73,7 +74,7 @@ protected:
         engine::log::RemoveSink(connectionSink);
         tw.reset();  // ends the client and its service thread
         server.reset();
-        VoxanClient::SetMessageDispatcher(nullptr);
+        VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
         VoxanClient::SetTickSourceForTests(nullptr);
     }
 
@@ -342,8 +343,8 @@ TEST_P(VoxanClientTest, ASendFromAHandlerWaitsAtMostForOneHandOverTry) {
         }
     });
     std::vector<double> sendMs;
-    VoxanClient::SetMessageDispatcher([&](const PeerPacket&) {
-        if (!sendMs.empty()) return;
+    VoxanClient::SetMessageDispatcher([&](const PeerPacket& packet) {
+        if (!packet.Event() || !sendMs.empty()) return DispatchResult::Continue;
         // About 1.2 s of holding the lock, with a send every 60 ms.
         for (int i = 0; i < 20; ++i) {
             auto t0 = std::chrono::steady_clock::now();
@@ -351,6 +352,7 @@ TEST_P(VoxanClientTest, ASendFromAHandlerWaitsAtMostForOneHandOverTry) {
             sendMs.push_back(std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count());
             std::this_thread::sleep_for(60ms);
         }
+        return DispatchResult::Continue;
     });
     ASSERT_TRUE(server->SendEvent(Numbered(0)));
     ASSERT_TRUE(RunUntil([&] { return !sendMs.empty(); }));
