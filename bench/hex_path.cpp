@@ -131,19 +131,24 @@ void SerpentineScenario(int32_t size, std::unique_ptr<Field>& field, Point& from
     to = Point(size % 4 == 1 || size % 4 == 2 ? size - 1 : 0, size - 1);
 }
 
-// A quarter of the cells are holes, scattered by a fixed sequence; the corners are kept open.
+// A quarter of the cells are holes, scattered by a fixed sequence; the corners are kept open, and
+// the first sequence that leaves a way between them is taken.
 void ScatteredScenario(int32_t size, std::unique_ptr<Field>& field, Point& from, Point& to) {
-    field = std::make_unique<Field>(size);
-    uint32_t x = 12345;
-    for (int32_t j = 0; j < size; ++j)
-        for (int32_t i = 0; i < size; ++i) {
-            x = x * 1103515245u + 12345u;
-            if ((x >> 16) % 4 == 0) field->Hole(i, j);
-        }
     from = Point(0, 0);
     to = Point(size - 1, size - 1);
-    field->map.SetCellType(from.X, from.Y, HexObstacleType::None);
-    field->map.SetCellType(to.X, to.Y, HexObstacleType::None);
+    for (uint32_t seed = 12345;; ++seed) {
+        field = std::make_unique<Field>(size);
+        uint32_t x = seed;
+        for (int32_t j = 0; j < size; ++j)
+            for (int32_t i = 0; i < size; ++i) {
+                x = x * 1103515245u + 12345u;
+                if ((x >> 16) % 4 == 0) field->Hole(i, j);
+            }
+        field->map.SetCellType(from.X, from.Y, HexObstacleType::None);
+        field->map.SetCellType(to.X, to.Y, HexObstacleType::None);
+        field->Ask(from, to);
+        if (!field->paths.Steps().empty()) return;
+    }
 }
 
 void OpenFieldScenario(int32_t size, std::unique_ptr<Field>& field, Point& from, Point& to) {

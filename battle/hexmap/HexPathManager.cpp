@@ -4,6 +4,10 @@
 #include <cstdlib>
 #include <utility>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 // Hex distance between two cells of a map; the coordinates are small, so plain ints do.
@@ -22,6 +26,7 @@ HexPathManager::HexPathManager(const HexagonMap& map)
     const size_t paddedCells = static_cast<size_t>(paddedWidth_) * static_cast<size_t>(jCount_ + 2);
     nodes_.resize(paddedCells);
     labels_.assign(paddedCells, kBlockedRegion);  // the border keeps this for good
+    for (Node& node : nodes_) node.mark = kBlockedMark;  // so do the border's nodes
     floodQueue_.resize(cells + 1);
     for (int32_t parity = 0; parity < 2; ++parity)
         for (int32_t k = 0; k < 6; ++k)
@@ -133,6 +138,18 @@ void HexPathManager::updateLabels() {
                 }
             }
         }
+    // The search reads blocks from the node marks, on the cache line it reads anyway.
+    Node* const nodes = nodes_.data();
+    for (int32_t j = 0; j < jCount_; ++j) {
+        const int32_t first = nodeIndex(0, j);
+        for (int32_t n = first; n < first + iCount_; ++n) {
+            if (labels[n] == kBlockedRegion) {
+                nodes[n].mark = kBlockedMark;
+            } else if (nodes[n].mark == kBlockedMark) {
+                nodes[n].mark = 0;
+            }
+        }
+    }
     labelled_ = true;
     labelGeneration_ = generation_;
     labelMoveType_ = moveType_;
@@ -152,14 +169,16 @@ bool HexPathManager::reachable(int32_t startNode, int32_t targetNode) const {
 
 void HexPathManager::search(int32_t startNode, int32_t targetNode) {
     if (++stamp_ >= (uint32_t{1} << 30)) {
-        // Once in a billion searches the marks would wrap; forget every old one.
-        for (Node& node : nodes_) node.mark = 0;
+        // Once in a billion searches the marks would wrap; forget every old one but the blocks.
+        for (Node& node : nodes_)
+            if (node.mark != kBlockedMark) node.mark = 0;
         stamp_ = 1;
     }
     ++searches_;
     const uint32_t base = stamp_ * 4;
     Node* const nodes = nodes_.data();
-    const int32_t* const labels = labels_.data();
+    // A blocked start is left like any other start (it is never entered) and blocks again after.
+    const bool startBlocked = nodes[startNode].mark == kBlockedMark;
     const int32_t targetI = target_.X;
     const int32_t targetJ = target_.Y;
 
@@ -187,10 +206,9 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
         const int32_t g = nodes[parentNode].g + kStepCost;
         for (int32_t k = 0; k < 6; ++k) {
             const int32_t n = parentNode + deltas[k];
-            if (labels[n] == kBlockedRegion) continue;
             Node& node = nodes[n];
             const uint32_t state = node.mark - base;
-            if (state == kClosed) continue;
+            if (state == kClosed || node.mark == kBlockedMark) continue;
             if (state == kOpen) {
                 // A cheaper way to a cell already on the open list re-opens it.
                 if (g < node.g) {
@@ -217,6 +235,7 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
         if (nodes[targetNode].mark == base + kOpen) break;
         if (count == 0) {
             count_ = 0;
+            if (startBlocked) nodes[startNode].mark = kBlockedMark;
             return;
         }
     }
@@ -227,6 +246,7 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
         steps_.emplace_back(itemI_[item], itemJ_[item]);
         if (n == startNode) break;
     }
+    if (startBlocked) nodes[startNode].mark = kBlockedMark;
     calculated_ = true;
     calculatedGeneration_ = generation_;
 }
@@ -267,6 +287,18 @@ void HexPathManager::sink(int32_t u, const HeapEntry moving, const int32_t count
 int32_t HexPathManager::findOnHeap(int32_t item, int32_t count) const {
     const HeapEntry* const heap = heap_.data();
     int32_t position = 1;
+#if defined(__SSE2__)
+    // Four entries at a time: compare the item halves, keep the first match.
+    const __m128i wanted = _mm_set1_epi32(item);
+    for (; position + 3 <= count; position += 4) {
+        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heap + position));
+        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heap + position + 2));
+        // Entry k of the four answers in bit 2k + 1 (its item half); its cost half is masked off.
+        const int hits = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, wanted))) & 0b1010) |
+                         (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, wanted))) & 0b1010) << 4;
+        if (hits != 0) return position + (__builtin_ctz(static_cast<unsigned>(hits)) >> 1);
+    }
+#endif
     while (position < count && heap[position].item != item) ++position;
     return position;
 }

@@ -91,6 +91,9 @@ private:
     // 0 touched (the start), 1 on the open list, 2 closed; any older mark means not touched yet.
     static constexpr uint32_t kOpen = 1;
     static constexpr uint32_t kClosed = 2;
+    // The mark of a cell that blocks (by the obstacle sweep, or the border around the map); no
+    // search's stamp reaches it.
+    static constexpr uint32_t kBlockedMark = 0xFFFFFFFFu;
     // Region labels: 0 blocks (the border around the map included), -1 open but not labelled yet,
     // 1 upwards the region.
     static constexpr int32_t kBlockedRegion = 0;

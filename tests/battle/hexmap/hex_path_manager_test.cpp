@@ -234,6 +234,10 @@ TEST(HexPathManager, TheObstacleTestIsAskedAboutEveryCellOnceAndTheStartsAnswerI
     field.paths.NotifyObstaclesChanged();
     EXPECT_EQ(static_cast<int32_t>(field.Find(from, to, UnitMoveType::Ground, kMapItem).size()),
               HexagonMap::HexMapDistance(from, to) + 1);
+    // For the next query it blocks again: the way from (0, 1) to (2, 1) goes around it.
+    const Cells& around = field.Find(P(0, 1), P(2, 1), UnitMoveType::Ground, kMapItem);
+    ExpectWellFormed(field, around, P(0, 1), P(2, 1));
+    EXPECT_EQ(around.size(), 4u);
 
     // A target that only the owner's test blocks has no path.
     field.blockedByOwner.insert(to);
