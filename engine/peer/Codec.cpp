@@ -67,7 +67,8 @@ constexpr uint32_t kReserveLimit = 256;  // elements reserved ahead of reading t
 // back to the written size by Finish(), so a value costs no per-write size bookkeeping.
 class Writer {
 public:
-    explicit Writer(Bytes& out) : out_(out), pos_(out.size()) {}
+    explicit Writer(Bytes& out)
+        : out_(out), base_(out.data()), cursor_(base_ + out.size()), limit_(cursor_) {}
 
     void U8(uint8_t v) { *Grow(1) = v; }
     void U16(uint16_t v) {
@@ -103,30 +104,36 @@ public:
         v = __builtin_bswap64(v);
         std::memcpy(p + 1, &v, 8);
     }
-    size_t Size() const { return pos_; }
+    size_t Size() const { return static_cast<size_t>(cursor_ - base_); }
     void PatchU32(size_t at, uint32_t v) {
         v = __builtin_bswap32(v);
-        std::memcpy(out_.data() + at, &v, 4);
+        std::memcpy(base_ + at, &v, 4);
     }
-    void Finish() { out_.resize(pos_); }
+    void Finish() { out_.resize(Size()); }
 
 private:
     [[gnu::always_inline]] uint8_t* Grow(size_t n) {
-        if (pos_ + n > out_.size()) [[unlikely]] GrowSlow(n);
-        uint8_t* p = out_.data() + pos_;
-        pos_ += n;
+        if (static_cast<size_t>(limit_ - cursor_) < n) [[unlikely]] GrowSlow(n);
+        uint8_t* p = cursor_;
+        cursor_ += n;
         return p;
     }
     // The buffer is cut back to the written size after every frame but keeps its capacity, so a
     // frame like the last one grows it once, to that capacity (bounded, so that one huge frame
     // does not make every small one clear a megabyte).
     [[gnu::noinline]] void GrowSlow(size_t n) {
+        const size_t pos = Size();
         const size_t kept = std::min(out_.capacity(), size_t{256} * 1024);
-        out_.resize(std::max({out_.size() * 2, pos_ + n + 256, kept}));
+        out_.resize(std::max({out_.size() * 2, pos + n + 256, kept}));
+        base_ = out_.data();
+        cursor_ = base_ + pos;
+        limit_ = base_ + out_.size();
     }
 
     Bytes& out_;
-    size_t pos_;
+    uint8_t* base_;    // out_.data(), kept beside the cursor so that a write reads no vector
+    uint8_t* cursor_;  // where the next byte goes
+    uint8_t* limit_;   // the end of out_'s present size
 };
 
 struct EncodeContext {
@@ -440,49 +447,82 @@ bool Reader::ReadRowBody(Row& row, int depth) {
     return true;
 }
 
+inline uint32_t Be32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
+inline uint64_t Be64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+// Works on a local cursor and stores it back after the value is built, so that in the loops of
+// rows and maps the cursor stays in a register rather than going through memory that the value's
+// byte stores might alias.
 inline bool Reader::ReadValue(Value& out, int depth) {
-    if (!Need(1, "value tag")) return false;
-    const uint8_t tag = U8();
+    const uint8_t* const p = p_;
+    const size_t left = static_cast<size_t>(end_ - p);
+    if (left < 1) [[unlikely]] return Truncated("value tag");
+    const uint8_t tag = p[0];
     switch (tag) {
-        case kNull: out = Value(); return true;
+        case kNull:
+            out = Value();
+            p_ = p + 1;
+            return true;
         case kByte:
-            if (!Need(1, "byte")) return false;
-            Access::Scalar(out, ValueType::Byte, U8());
+            if (left < 2) [[unlikely]] return Truncated("byte");
+            Access::Scalar(out, ValueType::Byte, p[1]);
+            p_ = p + 2;
             return true;
         case kBool: {
-            if (!Need(1, "bool")) return false;
-            uint8_t b = U8();
+            if (left < 2) [[unlikely]] return Truncated("bool");
+            const uint8_t b = p[1];
+            p_ = p + 2;
             if (b > 1) return Fail("bad bool byte " + std::to_string(b));
             Access::Scalar(out, ValueType::Bool, b == 1);
             return true;
         }
         case kInt16:
-            if (!Need(2, "int16")) return false;
-            Access::Scalar(out, ValueType::Int16, static_cast<int16_t>(U16()));
+            if (left < 3) [[unlikely]] return Truncated("int16");
+            Access::Scalar(out, ValueType::Int16, static_cast<int16_t>((p[1] << 8) | p[2]));
+            p_ = p + 3;
             return true;
         case kInt32:
-            if (!Need(4, "int32")) return false;
-            Access::Scalar(out, ValueType::Int32, static_cast<int32_t>(U32()));
+            if (left < 5) [[unlikely]] return Truncated("int32");
+            Access::Scalar(out, ValueType::Int32, static_cast<int32_t>(Be32(p + 1)));
+            p_ = p + 5;
             return true;
         case kInt64:
-            if (!Need(8, "int64")) return false;
-            Access::Scalar(out, ValueType::Int64, static_cast<int64_t>(U64()));
+            if (left < 9) [[unlikely]] return Truncated("int64");
+            Access::Scalar(out, ValueType::Int64, static_cast<int64_t>(Be64(p + 1)));
+            p_ = p + 9;
             return true;
         case kFloat:
-            if (!Need(4, "float")) return false;
-            Access::Scalar(out, ValueType::Float, std::bit_cast<float>(U32()));
+            if (left < 5) [[unlikely]] return Truncated("float");
+            Access::Scalar(out, ValueType::Float, std::bit_cast<float>(Be32(p + 1)));
+            p_ = p + 5;
             return true;
         case kDouble:
-            if (!Need(8, "double")) return false;
-            Access::Scalar(out, ValueType::Double, std::bit_cast<double>(U64()));
+            if (left < 9) [[unlikely]] return Truncated("double");
+            Access::Scalar(out, ValueType::Double, std::bit_cast<double>(Be64(p + 1)));
+            p_ = p + 9;
             return true;
         case kString: {
-            uint32_t n;
-            if (!Count(n, 1, "string")) return false;
-            Access::String(out, Take(n), n);
+            if (left < 5) [[unlikely]] return Truncated("string");
+            const uint32_t n = Be32(p + 1);
+            if (n > left - 5) [[unlikely]] {
+                p_ = p + 5;
+                return BadCount(n, "string");
+            }
+            Access::String(out, p + 5, n);
+            p_ = p + 5 + n;
             return true;
         }
-        default: return ReadComposite(tag, out, depth);
+        default:
+            p_ = p + 1;
+            return ReadComposite(tag, out, depth);
     }
 }
 

@@ -263,7 +263,12 @@ private:
     // Scalars (Null to Double) live in the first eight bytes and need no destruction.
     bool holdsScalar() const { return type_ < ValueType::String; }
     void reset() noexcept {
-        if (!holdsScalar()) destroyPayload();
+        if (type_ == ValueType::String) {
+            // The commonest payload, and mostly one without a heap block: not worth a call.
+            u_.str.~basic_string();
+        } else if (!holdsScalar()) {
+            destroyPayload();
+        }
         type_ = ValueType::Null;
     }
     void moveFrom(Value&& other) noexcept {
