@@ -33,9 +33,15 @@ HexPathManager::HexPathManager(const HexagonMap& map)
             neighborDelta_[parity][k] =
                 HexagonMap::NEIGHBORS_DJ[parity][k] + HexagonMap::NEIGHBORS_DI[k] * paddedWidth_;
     heap_.resize(cells + 2, HeapEntry{0, 0});
-    itemI_.resize(cells + 2);
-    itemJ_.resize(cells + 2);
-    hCost_.resize(cells + 2);
+    parent_.resize(paddedCells);
+    hCost_.resize(paddedCells);
+    cellI_.resize(paddedCells);
+    cellJ_.resize(paddedCells);
+    for (int32_t j = -1; j <= jCount_; ++j)
+        for (int32_t i = -1; i <= iCount_; ++i) {
+            cellI_[static_cast<size_t>(nodeIndex(i, j))] = i;
+            cellJ_[static_cast<size_t>(nodeIndex(i, j))] = j;
+        }
     steps_.reserve(static_cast<size_t>(iCount_) + static_cast<size_t>(jCount_) + 2);
     sweep_ = &SweepStatic;
     Reset();
@@ -182,20 +188,22 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
     const int32_t targetI = target_.X;
     const int32_t targetJ = target_.Y;
 
-    nodes[startNode] = Node{base, 0, -1, 1};
+    int32_t* const parents = parent_.data();
+    int32_t* const hCosts = hCost_.data();
+    const int32_t* const cellI = cellI_.data();
+    const int32_t* const cellJ = cellJ_.data();
+    nodes[startNode] = Node{base, 0};
+    parents[startNode] = -1;
+    hCosts[startNode] = 0;
     lastItem_ = 1;
-    itemI_[1] = start_.X;
-    itemJ_[1] = start_.Y;
-    hCost_[1] = 0;
-    place(1, HeapEntry{0, 1});
+    place(1, HeapEntry{0, startNode});
     int32_t count = 1;  // count_ lives in a register during the search
 
     for (;;) {
         // Take the top; the last entry moves up and sinks.
-        const int32_t item = heap_[1].item;
-        const int32_t pi = itemI_[static_cast<size_t>(item)];
-        const int32_t pj = itemJ_[static_cast<size_t>(item)];
-        const int32_t parentNode = nodeIndex(pi, pj);
+        const int32_t parentNode = heap_[1].node;
+        const int32_t pi = cellI[parentNode];
+        const int32_t pj = cellJ[parentNode];
         nodes[parentNode].mark = base + kClosed;
         --count;
         if (count > 0) sink(1, heap_[static_cast<size_t>(count + 1)], count);
@@ -212,22 +220,20 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
             if (state == kOpen) {
                 // A cheaper way to a cell already on the open list re-opens it.
                 if (g < node.g) {
-                    node.parent = parentNode;
+                    parents[n] = parentNode;
                     node.g = g;
-                    rise(findOnHeap(node.item, count), HeapEntry{hCost_[static_cast<size_t>(node.item)] + g, node.item},
-                         false);
+                    rise(findOnHeap(n, count), HeapEntry{hCosts[n] + g, n}, false);
                 }
                 continue;
             }
             const int32_t ni = pi + columnOffsets[k];
             const int32_t nj = pj + HexagonMap::NEIGHBORS_DI[k];
-            const int32_t newItem = ++lastItem_;
-            itemI_[static_cast<size_t>(newItem)] = ni;
-            itemJ_[static_cast<size_t>(newItem)] = nj;
-            node = Node{base + kOpen, g, parentNode, newItem};
+            ++lastItem_;
+            node = Node{base + kOpen, g};
+            parents[n] = parentNode;
             const int32_t h = kStepCost * StepDistance(ni, nj, targetI, targetJ);
-            hCost_[static_cast<size_t>(newItem)] = h;
-            rise(count + 1, HeapEntry{g + h, newItem}, true);
+            hCosts[n] = h;
+            rise(count + 1, HeapEntry{g + h, n}, true);
             ++count;
         }
 
@@ -241,9 +247,8 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
     }
     count_ = count;
 
-    for (int32_t n = targetNode;; n = nodes[n].parent) {
-        const auto item = static_cast<size_t>(nodes[n].item);
-        steps_.emplace_back(itemI_[item], itemJ_[item]);
+    for (int32_t n = targetNode;; n = parents[n]) {
+        steps_.emplace_back(cellI[n], cellJ[n]);
         if (n == startNode) break;
     }
     if (startBlocked) nodes[startNode].mark = kBlockedMark;
@@ -281,25 +286,25 @@ void HexPathManager::sink(int32_t u, const HeapEntry moving, const int32_t count
 
 // A new entry rises past every parent whose F is higher than or equal to its own (onEqual); an
 // entry whose cost fell rises only past strictly higher ones.
-// The first heap position from the top that holds the item. Positions are not tracked through the
+// The first heap position from the top that holds the node. Positions are not tracked through the
 // heap's moves: a cheaper way to an open cell is rare (none at all on open ground), and keeping a
-// position per item up to date cost more on every rise and sink than the scans it saves.
-int32_t HexPathManager::findOnHeap(int32_t item, int32_t count) const {
+// position per entry up to date cost more on every rise and sink than the scans it saves.
+int32_t HexPathManager::findOnHeap(int32_t node, int32_t count) const {
     const HeapEntry* const heap = heap_.data();
     int32_t position = 1;
 #if defined(__SSE2__)
-    // Four entries at a time: compare the item halves, keep the first match.
-    const __m128i wanted = _mm_set1_epi32(item);
+    // Four entries at a time: compare the node halves, keep the first match.
+    const __m128i wanted = _mm_set1_epi32(node);
     for (; position + 3 <= count; position += 4) {
         const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heap + position));
         const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heap + position + 2));
-        // Entry k of the four answers in bit 2k + 1 (its item half); its cost half is masked off.
+        // Entry k of the four answers in bit 2k + 1 (its node half); its cost half is masked off.
         const int hits = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, wanted))) & 0b1010) |
                          (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, wanted))) & 0b1010) << 4;
         if (hits != 0) return position + (__builtin_ctz(static_cast<unsigned>(hits)) >> 1);
     }
 #endif
-    while (position < count && heap[position].item != item) ++position;
+    while (position < count && heap[position].node != node) ++position;
     return position;
 }
 

@@ -118,13 +118,11 @@ private:
 
     struct Node {
         uint32_t mark = 0;
-        int32_t g = 0;        // cost of the best known way from the start
-        int32_t parent = -1;  // node index of the cell it is reached from
-        int32_t item = 0;     // its item number once it has been put on the open list
+        int32_t g = 0;  // cost of the best known way from the start
     };
     struct HeapEntry {
-        int32_t f;  // the item's F cost, kept beside it so that the heap compares without a lookup
-        int32_t item;
+        int32_t f;     // the entry's F cost, kept beside it so that the heap compares without a lookup
+        int32_t node;  // the cell's node index; a cell is on the heap at most once
     };
 
     void invalidate() { calculated_ = false; }
@@ -139,7 +137,7 @@ private:
     void sink(int32_t position, HeapEntry entry, int32_t count);
     void rise(int32_t position, HeapEntry entry, bool onEqual);
     void place(int32_t position, HeapEntry entry) { heap_[static_cast<size_t>(position)] = entry; }
-    int32_t findOnHeap(int32_t item, int32_t count) const;
+    int32_t findOnHeap(int32_t node, int32_t count) const;
 
     const HexagonMap* map_;
     TestHolder test_{nullptr, [](void*) {}};
@@ -169,12 +167,13 @@ private:
     uint64_t labelGeneration_ = 0;
     UnitMoveType labelMoveType_ = UnitMoveType::None;
     ObjectType labelMoverType_{};
-    // The heap at positions 1 to count_, and per item number (1 upwards, one per cell put on the
-    // open list) its cell and its H cost.
-    std::vector<HeapEntry> heap_;
-    std::vector<int32_t> itemI_;
-    std::vector<int32_t> itemJ_;
+    // Per node: the node it is reached from, its H cost, and (fixed) its column and row.
+    std::vector<int32_t> parent_;
     std::vector<int32_t> hCost_;
+    std::vector<int32_t> cellI_;
+    std::vector<int32_t> cellJ_;
+    // The heap at positions 1 to count_; lastItem_ counts the cells put on the open list.
+    std::vector<HeapEntry> heap_;
     int32_t lastItem_ = 0;
     int32_t count_ = 0;
     uint64_t searches_ = 0;
