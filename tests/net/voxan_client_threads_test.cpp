@@ -258,6 +258,10 @@ TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) 
     tw = std::make_unique<engine::testing::TestWorld>(scenes.dir);
     tw->LoadScene("lobby");
     tw->RunFrames(2);
+    // A piece of the lobby's own interface, which the battle must not inherit.
+    engine::GameObject* sceneRoot = tw->FindAny("UIRoot2D/Wexel_Camera/SceneSpecific");
+    ASSERT_NE(sceneRoot, nullptr);
+    engine::Ptr<engine::GameObject> lobbyPanel(tw->GetWorld().CreateGameObject("HangarPanel", sceneRoot));
     VoxanClient* client = Start();
     ASSERT_TRUE(RunUntilConnected(client));
     std::vector<EventData> burst{CombatLoad(3)};
@@ -268,6 +272,7 @@ TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) 
     ASSERT_TRUE(RunUntil([&] { return !client->IsMessageQueueRunning(); }));
     // Loaded through the scene framework, as every scene change is.
     ASSERT_TRUE(RunUntil([&] { return tw->GetWorld().SceneName() == "battlefield3"; }));
+    EXPECT_FALSE(lobbyPanel);
     ASSERT_TRUE(LoopbackGameServer::WaitUntil([&] { return client->QueuedMessageCount() == 20; }));
     tw->RunFrames(30);
     EXPECT_TRUE(journal.events.empty());
