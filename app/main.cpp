@@ -318,6 +318,7 @@ int main(int argc, char** argv) {
             engine::Application::Quit();
         }
         if (options.frames > 0 && frames >= options.frames) engine::Application::Quit();
+        // Once quit has been asked for, the loop ends at once rather than after one more wait.
         if (!screenshot && !engine::Application::IsQuitRequested()) {
             if (world.LastFrameDrawn()) {
                 std::this_thread::sleep_until(now + framePeriod);
