@@ -1,21 +1,66 @@
 #include "battle/Battlefield.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "battle/CameraScrolling.h"
+#include "battle/InputManager.h"
+#include "battle/RtsCamera.h"
+#include "battle/Unit.h"
+#include "battle/hexmap/HexMapManager.h"
+#include "battle/hexmap/MapItem.h"
+#include "core/Helper.h"
+#include "core/Log.h"
+#include "core/SceneManager.h"
+#include "core/TextThemeController.h"
+#include "core/WindowsQueue.h"
+#include "core/sound/SoundController.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/content/Content.h"
 #include "engine/content/Fields.h"
+#include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Time.h"
+#include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "net/ClientManager.h"
+#include "platform/AnalyticsController.h"
+
+using Orvan::Sound::SoundController;
+using Orvan::Sound::SoundEffectJingle;
 
 ENGINE_COMPONENT(Battlefield)
 
 engine::Ptr<Battlefield> Battlefield::Instance;
 
+const std::vector<std::string> Battlefield::premiumConsumeIcons{
+    "icon_200_bullet_light", "icon_200_bullet_cool", "icon_200_tool_big", "icon_200_speed",
+    "icon_200_periscope",    "icon_200_shooting_range", "skill_11",       "icon_200_armor"};
+const std::vector<int32_t> Battlefield::bulletsTypeOrder{0, 2, 1};
+
+namespace {
+
+bool HasTemplate(const std::string& path) {
+    engine::World* world = engine::World::Current();
+    engine::content::Content* content = world ? world->GetContent() : nullptr;
+    return content && content->HasTemplate(path);
+}
+
+std::string PointText(Point p) { return p.ToString(); }
+
+}  // namespace
+
 void Battlefield::Deserialize(engine::content::Fields& fields) {
     fields.Get("selfTeamIndex", selfTeamIndex);
     fields.Get("battleGameMode", battleGameMode);
+    fields.Get("buildHUD", buildHUD);
 }
+
+HexMapManager* Battlefield::map() const { return HexMapManager::Instance.Get(); }
 
 void Battlefield::Awake() {
     Instance = this;
@@ -25,12 +70,440 @@ void Battlefield::Awake() {
             break;
         }
     }
+    // The scene's shell may have entered the mode already; entering it twice would set the battle's
+    // sound up twice.
+    if (SceneManager* manager = SceneManager::Instance.Get(); manager && SceneManager::gameMode != GameMode::Battlefield) {
+        manager->SetGameMode(GameMode::Battlefield);
+    }
+    approvedActionPoints.emplace_back(Point::Unspecified, -1);
+    loadGUI();
+    ApplySettings();
+}
+
+void Battlefield::Start() {
+    ClientManager::SendCombatLoadComplete();
+    if (Helper::FindInScene("EditorHexGrid")) Log::warning("Need to destroy editor hex grid in release version!");
+    SoundController::InitBattlefield();
+    if (SoundController* sound = SoundController::Instance()) sound->PlayJingle(SoundEffectJingle::ToBattle, 1.0f);
+    AnalyticsController::OnEvent(AnalyticsController::Battlefield::Show, true);
+}
+
+void Battlefield::OnDestroy() {
+    if (Instance.Get() == this) Instance = nullptr;
+}
+
+void Battlefield::SetBattlefieldGameMode(BattleGameMode mode) {
+    battleGameMode = mode;
+    maxPacketWaitTime = isBattleRoyal(mode) ? 9.001f : 6.001f;
+}
+
+float Battlefield::BattlefieldScaleFactor() const {
+    HexMapManager* m = map();
+    return (m ? m->cellSize : defaultHexCellSize) / defaultHexCellSize;
 }
 
 int32_t Battlefield::SideIndex() const { return IsBattleRoyal() ? 0 : std::clamp(selfTeamIndex, 0, 1); }
 
+// ---- constants ----
+
+void Battlefield::OnBattlefieldConstants(const std::vector<int32_t>* pCaptureInfo, int64_t pBattleId,
+                                         BattleGameMode pBattleGameMode) {
+    battleId = pBattleId;
+    SetBattlefieldGameMode(pBattleGameMode);
+    captureBaseInfo.reset();
+    if (!IsPvP() && !IsPvE()) return;
+    if (!pCaptureInfo || pCaptureInfo->size() < 4) {
+        Log::warning("Battlefield.OnBattlefieldConstants - capture info has {0} values, 4 expected; no bases",
+                     pCaptureInfo ? pCaptureInfo->size() : 0);
+        return;
+    }
+    const std::vector<int32_t>& c = *pCaptureInfo;
+    captureBaseInfo.emplace();
+    for (auto& row : *captureBaseInfo) row.fill(0);
+    (*captureBaseInfo)[0][2] = c[0];
+    (*captureBaseInfo)[0][3] = c[2];
+    (*captureBaseInfo)[1][2] = c[1];
+    (*captureBaseInfo)[1][3] = c[3];
+}
+
+// ---- creation ----
+
+void Battlefield::OnCreate(ObjectType objType, Point pt, const std::vector<engine::peer::Row>& props) {
+    auto info = ObjectInfo::Create();
+    info->SetProperty(ObjectProperty::Damage2ObjectXCoef, engine::peer::Value::Float(1.0f));
+    info->SetProperty(ObjectProperty::Damage2HeavyCoef, engine::peer::Value::Float(1.0f));
+    for (const engine::peer::Row& row : props) {
+        if (row.size() < 2 || !row[0].IsInt32()) continue;
+        auto prop = static_cast<ObjectProperty>(*row[0].AsInt32());
+        if (prop == ObjectProperty::Max) continue;
+        info->SetProperty(prop, row[1]);
+    }
+    switch (objType) {
+        case ObjectType::MapItem:
+            if (roundNum != 0 && info->GetIntProperty(ObjectProperty::Flags) != 1) {
+                createBoxesInfo.push_back(DropBoxInfo{info, pt});
+            } else {
+                createBox(info, pt);
+            }
+            return;
+        case ObjectType::MainPlayer:
+        case ObjectType::Unit: createUnit(objType, pt, info); return;
+        default:
+            Log::warning("Battlefield.OnCreate objType={0} pt={1} - unknown behaviour", ObjectTypeName(objType),
+                         PointText(pt));
+            return;
+    }
+}
+
+void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info) {
+    const int64_t guid = info->GetLongProperty(ObjectProperty::Guid);
+    if (auto it = unitsList.find(guid); it != unitsList.end()) {
+        Log::warning("Battlefield.OnCreate - guid={0} is already on the battlefield; the new object replaces it", guid);
+        Unit* old = it->second.Get();
+        unitsList.erase(it);
+        if (old) {
+            if (SelfUnit.Get() == old) SelfUnit = nullptr;
+            OnDestroyObjectImpl(old);
+        }
+    }
+    std::string path = "Characters/Units/Unit" + std::to_string(info->GetIntProperty(ObjectProperty::ModelId));
+    if (!HasTemplate(path)) path = "Characters/Units/Unit15";
+    engine::GameObject* go = Helper::CreateChild(unitsParentGO.Get(), path, false);
+    if (!go) return;
+    if (engine::GameObject* model = Helper::FindChild(go, "UnitModel")) Helper::SetLayer(model, "Location");
+    go->SetName(info->GetStringProperty(ObjectProperty::Name) + "_" + Unit::GetUnitName(info->TemplateId(), false));
+    Unit* unit = go->GetComponent<Unit>();
+    if (!unit) unit = go->AddComponent<Unit>();
+    // The bar is drawn by the interface: its root sits under the scene's interface root (under the
+    // tank when there is none) and follows the model on screen.
+    engine::GameObject* uiParent = SceneManager::sceneSpecificRoot ? SceneManager::sceneSpecificRoot.Get() : go;
+    engine::GameObject* guiRoot = Helper::CreateChild(uiParent, "GUI/Battlefield/UnitGUIRoot", false);
+    if (guiRoot && uiParent != go) guiRoot->SetName("UnitGUIRoot_" + std::to_string(guid));
+    unit->InitGUI(guiRoot);
+    if (Unit::IsObjectX(info->TemplateId())) {
+        info->SetProperty(ObjectProperty::Flags,
+                          engine::peer::Value::Int32(info->GetIntProperty(ObjectProperty::Flags) | Unit::kObjectXFlag));
+    }
+    unit->objType = objType;
+    unit->SetObjectInfo(info);
+    if (pt == Point::Unspecified) {
+        unit->SetShown(false);
+    } else if (HexMapManager* m = map()) {
+        m->AddObject(unit, pt);
+        glm::vec3 pos = m->GetPositionByCellIndex(pt);
+        if (Terrain) pos.y = Terrain->SampleHeight(pos);
+        unit->SetPosition(pos);
+    }
+    const int32_t team = info->GetIntProperty(ObjectProperty::TeamNumber) - 1;
+    if (info->GetIntProperty(ObjectProperty::PassiveAbilityType) == static_cast<int32_t>(PassiveAbilityType::BlockCapturing) &&
+        captureBaseInfo && team >= 0 && team < 2) {
+        ++(*captureBaseInfo)[static_cast<size_t>(team)][4];
+    }
+    if (SceneManager* manager = SceneManager::Instance.Get()) manager->AddObject(unit);
+    unitsList[guid] = unit;
+    if (objType == ObjectType::MainPlayer) {
+        SelfUnit = unit;
+        SelfUnitInfo = info;
+        selfUnitAlive = !unit->IsDead();
+        if (CameraScrolling* scrolling = CameraScrolling::Instance.Get()) {
+            if (RtsCamera* rig = scrolling->_rtsCamera.Get(); rig && unit->unitModel) rig->JumpTo(unit->unitModel.Get(), true);
+        }
+        info->RegisterPropertyCallback(ObjectProperty::Money, this,
+                                       [this](ObjectProperty, const engine::peer::Value&, ObjectInfo&) { OnMoneyUpdate(); },
+                                       true);
+        selfTeamIndex = team;
+        if (captureBaseInfo) {
+            if (selfBaseInfo) selfBaseInfo->SetActive(true);
+            if (enemyBaseInfo) enemyBaseInfo->SetActive(true);
+        }
+    }
+    // Every tank keeps a row in its side's list; the rows are made from the list's first row.
+    engine::GameObject* grid = battlefieldRecords[objType == ObjectType::MainPlayer || !unit->IsEnemyUnit() ? 0 : 1].Get();
+    if (grid && !Unit::IsObjectX(info->TemplateId())) {
+        if (engine::GameObject* row = Helper::CreateChild(grid, "GUI/Battlefield/BattlefieldRecord", false)) {
+            unit->AddBattleRecord(row);
+        }
+    }
+}
+
+void Battlefield::createBox(const ObjectInfoRef& info, Point pt) {
+    int32_t model = info->GetIntProperty(ObjectProperty::ModelId);
+    if (model <= 0) model = info->TemplateId();
+    std::string path = "Items/bonus_box_" + std::to_string(model);
+    if (!HasTemplate(path)) {
+        Log::warning("Battlefield.createBox - no box '{0}'; the default box stands in", path);
+        path = "Items/bonus_box_default";
+    }
+    engine::GameObject* go = Helper::CreateChild(itemsParentGO.Get(), path, false);
+    if (!go) return;
+    MapItem* item = go->GetComponent<MapItem>();
+    if (!item) item = go->AddComponent<MapItem>();
+    item->SetObjectInfo(info);
+    if (HexMapManager* m = map()) {
+        m->AddObject(item, pt);
+        glm::vec3 pos = m->GetPositionByCellIndex(pt);
+        if (Terrain) pos.y = Terrain->SampleHeight(pos);
+        go->GetTransform().SetPosition(pos);
+    }
+    const float turn = selfTeamIndex == 0 || IsBattleRoyal() ? -30.f : 150.f;
+    go->GetTransform().SetLocalEulerAngles({0.f, turn, 0.f});
+    go->GetTransform().SetLocalScale(glm::vec3(4.f * BattlefieldScaleFactor()));
+    if (SceneManager* manager = SceneManager::Instance.Get()) manager->AddObject(item);
+}
+
+// ---- destruction ----
+
+void Battlefield::OnDestroyObject(int64_t guid) {
+    SceneManager* manager = SceneManager::Instance.Get();
+    BaseObject* obj = manager ? manager->FindObject(guid) : nullptr;
+    if (roundNum == packetsQueueLastRoundNum && obj) {
+        destroyObjectsList.emplace_back(obj->MapPosition(), obj);
+        return;
+    }
+    destroyGuidsList[packetsQueueLastRoundNum].push_back(guid);
+}
+
+void Battlefield::MoveDestroyGuidsOfRound(int32_t round) {
+    auto it = destroyGuidsList.find(round);
+    if (it == destroyGuidsList.end()) return;
+    SceneManager* manager = SceneManager::Instance.Get();
+    for (int64_t guid : it->second) {
+        if (BaseObject* obj = manager ? manager->FindObject(guid) : nullptr) {
+            destroyObjectsList.emplace_back(obj->MapPosition(), obj);
+        }
+    }
+    destroyGuidsList.erase(it);
+}
+
+void Battlefield::DestroyHeldBackObjects(int32_t previousRound) {
+    SceneManager* manager = SceneManager::Instance.Get();
+    if (auto it = destroyGuidsList.find(previousRound); it != destroyGuidsList.end()) {
+        for (int64_t guid : it->second) OnDestroyObjectImpl(manager ? manager->FindObject(guid) : nullptr);
+        destroyGuidsList.erase(it);
+    }
+    auto held = std::move(destroyObjectsList);
+    destroyObjectsList.clear();
+    for (auto& [pt, obj] : held) OnDestroyObjectImpl(obj.Get());
+}
+
+void Battlefield::DestroyObjectAtPoint(Point pt) {
+    std::vector<engine::Ptr<BaseObject>> due;
+    std::erase_if(destroyObjectsList, [&](const auto& entry) {
+        if (!(entry.first == pt)) return false;
+        due.push_back(entry.second);
+        return true;
+    });
+    for (auto& obj : due) OnDestroyObjectImpl(obj.Get());
+}
+
+void Battlefield::OnDestroyObjectImpl(BaseObject* obj) {
+    if (!obj || obj->IsDestroyPending()) return;
+    if (SceneManager* manager = SceneManager::Instance.Get()) manager->RemoveObject(obj);
+    if (HexMapManager* m = map()) m->RemoveObject(obj);
+    for (auto it = unitsList.begin(); it != unitsList.end(); ++it) {
+        if (it->second.Get() == obj) {
+            unitsList.erase(it);
+            break;
+        }
+    }
+    obj->DestroyObject();
+}
+
+Unit* Battlefield::GetPlayerUnit(int64_t pPlayerGuid) const {
+    for (const auto& [guid, unit] : unitsList) {
+        const Unit* u = unit.Get();
+        if (u && u->Info() && u->Info()->GetLongProperty(ObjectProperty::OwnerGuid) == pPlayerGuid) {
+            return const_cast<Unit*>(u);
+        }
+    }
+    return nullptr;
+}
+
+void Battlefield::OnUnitDeath(Unit* unit) {
+    if (unit && unit == SelfUnit.Get()) selfUnitAlive = false;
+    if (HexMapManager* m = map()) m->NotifyObstaclesChanged();
+    const ObjectInfoRef& info = unit ? unit->Info() : nullptr;
+    if (!info || !captureBaseInfo) return;
+    const int32_t team = info->GetIntProperty(ObjectProperty::TeamNumber) - 1;
+    if (info->GetIntProperty(ObjectProperty::PassiveAbilityType) == static_cast<int32_t>(PassiveAbilityType::BlockCapturing) &&
+        team >= 0 && team < 2) {
+        auto& count = (*captureBaseInfo)[static_cast<size_t>(team)][4];
+        count = std::max(0, count - 1);
+    }
+}
+
+// ---- ready, load, end of turn ----
+
+void Battlefield::setEndTurnEnabled(bool enabled) {
+    if (endRoundBtn) Helper::SetEnableBtn(endRoundBtn.Get(), enabled, true);
+    if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(enabled);
+}
+
+void Battlefield::OnPlayerReady(int64_t guid, int32_t mode) {
+    if (mode != 1 || !SelfUnit || SelfUnit->GUID() != guid) return;
+    isSelfRoundReady = true;
+    setEndTurnEnabled(false);
+}
+
+void Battlefield::OnSceneLoadComplete() {
+    if (TutorialManager::IsTutorial()) TutorialManager::StartTutorial();
+}
+
+void Battlefield::OnEndTurnResult(int32_t code, int32_t /*mode*/, int32_t pRoundNum) {
+    SceneManager::SetLockControls(false);
+    if (code == 0) return;
+    // A refused end of turn leaves the round to the player: the button and the input come back
+    // while that round is still open.
+    if (isRoundStart && pRoundNum == roundNum) {
+        Log::warning("Battlefield.OnEndTurnResult code={0} round={1} - the turn goes on", code, pRoundNum);
+        isSelfRoundReady = false;
+        setEndTurnEnabled(selfUnitAlive);
+    }
+}
+
+void Battlefield::OnEndRoundBtnClick() {
+    if (SceneManager::LockControls() || !isRoundStart || isSelfRoundReady || !selfUnitAlive) return;
+    SceneManager::SetLockControls(true);
+    setEndTurnEnabled(false);
+    ClientManager::SendEndTurn(static_cast<int32_t>(battleGameMode), roundNum);
+}
+
+// ---- results and leaving ----
+
+void Battlefield::OnCombatResults(const CombatResultWindowInfoRef& pWndInfo) {
+    if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(false);
+    if (CameraScrolling* scrolling = CameraScrolling::Instance.Get()) scrolling->EnableCameraControl = false;
+    combatResults = pWndInfo;
+    engine::GameObject* go = Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(),
+                                                 "GUI/Battlefield/CombatResultWindow", true);
+    CombatResultWindow* window = go ? go->GetComponent<CombatResultWindow>() : nullptr;
+    if (window) window->Show(pWndInfo);
+}
+
+void Battlefield::OnCombatResultShow() {
+    if (SceneManager* manager = SceneManager::Instance.Get()) manager->EnableCamera(CameraType::UnitGUICamera, false);
+    if (unitsParentGO) unitsParentGO->SetActive(false);
+    for (const auto& [guid, unit] : unitsList) {
+        if (unit && unit->unitGUI) unit->unitGUI->SetActive(false);
+    }
+}
+
+void Battlefield::OnExitConfirmClosed(bool confirmed) {
+    if (!confirmed) return;
+    if (endRoundBtn) endRoundBtn->GetGameObject()->SetActive(false);
+    if (engine::GameObject* exit = Helper::FindChild(bulletsPanelGO.Get(), "ExitBtn")) exit->SetActive(false);
+    combatResultWaitTimeout = 0;
+    if (SoundController* sound = SoundController::Instance()) sound->StopSoundsUI();
+    SceneManager::SetLockControls(true);
+    ClientManager::SendLeaveCombat();
+}
+
+void Battlefield::OnLeaveBattlefieldResult(int32_t code) {
+    SceneManager::SetLockControls(false);
+    if (code != 0) {
+        Log::warning("Battlefield.OnLeaveBattlefieldResult code={0}", code);
+        return;
+    }
+    SceneManager::SetLockControls(true);
+    WindowsQueue::SetWaitingForSceneLoadComplete(true);
+    ClientManager::SendGoLobby();
+}
+
+// ---- round timer ----
+
+void Battlefield::OnRoundTimer(int32_t timeLeft) {
+    roundEndTime = timeLeft > 0 ? engine::Time::RealTime() + timeLeft : 0.0;
+    roundTime = timeLeft;
+    isTimeAlarmStarted = false;
+}
+
+void Battlefield::OnRoundStart(int32_t pRoundNum) {
+    const int32_t previous = roundNum;
+    roundNum = pRoundNum;
+    packetsQueueLastRoundNum = std::max(packetsQueueLastRoundNum, pRoundNum);
+    isRoundStart = true;
+    isSelfRoundReady = false;
+    if (roundsCounterLbl) roundsCounterLbl->SetText(std::to_string(pRoundNum));
+    if (endRoundBtn) endRoundBtn->GetGameObject()->SetActive(true);
+    setEndTurnEnabled(selfUnitAlive);
+    DestroyHeldBackObjects(previous);
+    std::vector<engine::Ptr<Unit>> units;
+    for (auto& [guid, unit] : unitsList) units.push_back(unit);
+    for (auto& unit : units) {
+        if (unit && !unit->IsDead()) unit->OnRoundStart(pRoundNum);
+    }
+    if (!isSceneLoadComplete) {
+        isSceneLoadComplete = true;
+        SceneManager::HideLoading();
+    }
+}
+
+void Battlefield::OnRoundEnd() {
+    isRoundStart = false;
+    setEndTurnEnabled(false);
+    MoveDestroyGuidsOfRound(roundNum);
+    for (auto& [guid, unit] : unitsList) {
+        if (unit) unit->OnRoundEnd(roundNum);
+    }
+    if (!isSceneLoadComplete) {
+        isSceneLoadComplete = true;
+        SceneManager::HideLoading();
+    }
+}
+
+void Battlefield::OnBattlefieldPropertyUpdate(int64_t guid, ObjectProperty prop, const engine::peer::Value& value) {
+    SceneManager* manager = SceneManager::Instance.Get();
+    BaseObject* obj = manager ? manager->FindObject(guid) : nullptr;
+    if (!obj) {
+        Log::warning("Battlefield.OnBattlefieldPropertyUpdate guid={0} obj == null prop={1}", guid,
+                     ObjectPropertyName(prop));
+        return;
+    }
+    obj->OnPropertyUpdate(prop, value);
+}
+
+Battlefield::TimerView Battlefield::TimerViewFor(double remaining, int32_t pRoundTime) {
+    remaining = std::max(remaining, 0.0);
+    TimerView view;
+    const auto minutes = static_cast<int64_t>(remaining / 60.0);
+    const auto seconds = static_cast<int64_t>(remaining) % 60;
+    char buffer[32];
+    std::snprintf(buffer, sizeof buffer, "%lld:%02lld", static_cast<long long>(minutes), static_cast<long long>(seconds));
+    view.text = buffer;
+    view.red = remaining < 6.0;
+    view.fill = pRoundTime > 0 ? static_cast<float>(remaining / pRoundTime) : 0.f;
+    return view;
+}
+
+void Battlefield::updateTimer() {
+    if (roundEndTime <= 0) return;
+    double remaining = roundEndTime - engine::Time::RealTime();
+    if (remaining < 0) {
+        roundEndTime = 0;
+        remaining = 0;
+    } else if (remaining < 10.0 && !isTimeAlarmStarted) {
+        if (SoundController* sound = SoundController::Instance()) {
+            sound->StartRoutine("PlayAlarmTime", sound->PlayAlarmTime(static_cast<float>(remaining)));
+        }
+        isTimeAlarmStarted = true;
+    }
+    const TimerView view = TimerViewFor(remaining, roundTime);
+    if (timerTimeColor) timerTimeColor->SetTextColorTheme(view.red ? TextColorTheme::RedText : TextColorTheme::EnableButton);
+    if (timerTimeLbl) timerTimeLbl->SetText(view.text);
+    if (timerProgress) timerProgress->SetFillAmount(view.fill);
+}
+
+void Battlefield::Update() {
+        if (!SceneManager::LockControls() && !(SceneManager::Instance && SceneManager::Instance->IsOpenWindow())) {
+        if (engine::Input::GetKeyUp(engine::KeyCode::Escape)) OnExitBattleBtnClick();
+        if (engine::Input::GetKeyUp(engine::KeyCode::Space)) OnEndRoundBtnClick();
+    }
+    updateTimer();
+}
+
 void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) { BattlefieldClicked.Emit(cell, object); }
 
 void Battlefield::OnZoomCamera(float amount) {
+    roundDistChanged = true;
     if (CameraScrolling* scrolling = CameraScrolling::Instance.Get()) scrolling->Zoom(amount);
 }

@@ -1,25 +1,60 @@
 #pragma once
-// Battlefield: the controller of a battle scene, reached through Instance. So far it holds what
-// the map, the camera, the input and the overlay need of it: the terrain, the teams' base cells,
-// the player's team and the battle's mode, and the two calls the input makes (a tapped cell, a
-// zoom). The round flow, orders and replay build on it.
+// Battlefield: the controller of a battle scene, reached through Instance. It acknowledges the
+// scene's load, takes the battle's constants, creates and removes the tanks and bonus boxes the
+// server reports, answers the ready and end-of-turn messages, runs the round timer, hands the
+// combat results to their window and leaves the battle. It builds the battle HUD (Battlefield
+// HUD.cpp) and holds what the map, camera, input and overlay read of it.
 #include <array>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "battle/BattleGameMode.h"
+#include "battle/BattleServices.h"
 #include "battle/hexmap/Point.h"
+#include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Signal.h"
 #include "engine/scene3d/Terrain.h"
+#include "net/ObjectInfo.h"
+#include "net/ObjectType.h"
 
 class BaseObject;
+class HexMapManager;
+class MapItem;
+class TextThemeController;
+class Unit;
+enum class HexGridType : int32_t;
+namespace engine::ui {
+class Button;
+class Label;
+class Sprite;
+}  // namespace engine::ui
+
+// A bonus box waiting for the next airdrop.
+struct DropBoxInfo {
+    ObjectInfoRef info;
+    Point pt = Point::Unspecified;
+};
 
 class Battlefield : public engine::Component {
 public:
     ENGINE_TYPE_NAME(Battlefield)
     static engine::Ptr<Battlefield> Instance;
 
-    // The scene's terrain (found when the controller is created: the first Terrain of the scene).
+    static constexpr float defaultHexCellSize = 4.0f;
+    // The HUD's shop buttons are items 100 to 109; the ammunition toggles kinds 0 to 2.
+    static constexpr int kShopItems = 10;
+    static constexpr int kBulletKinds = 3;
+    static const std::vector<std::string> premiumConsumeIcons;
+    static const std::vector<int32_t> bulletsTypeOrder;
+
+    // ---- what the map, camera, input and overlay read ----
     engine::Ptr<engine::scene3d::Terrain> Terrain;
     std::array<Point, 2> basesPosition{Point::Unspecified, Point::Unspecified};
     int32_t selfTeamIndex = 0;
@@ -27,15 +62,134 @@ public:
     // Whether the player's own tank is on the field and alive (taps give orders only then).
     bool selfUnitAlive = false;
 
+    // Whether the controller builds its HUD when it is created; off for a scene shown without an
+    // interface (the map's own tests, tools).
+    bool buildHUD = true;
+
+    // ---- state ----
+    float maxPacketWaitTime = 6.001f;
+    bool autoFlyCamera = true;
+    bool showPlayerName = true;
+    bool showPassiveAbils = true;
+    bool showUsedConsumes = true;
+    bool showHPValue = false;
+    bool roundDistChanged = false;
+    engine::Ptr<Unit> SelfUnit;
+    ObjectInfoRef SelfUnitInfo;
+    std::unordered_map<int64_t, engine::Ptr<Unit>> unitsList;
+    engine::Ptr<engine::GameObject> unitsParentGO;
+    engine::Ptr<engine::GameObject> itemsParentGO;
+    engine::Ptr<engine::ui::Label> timerTimeLbl;
+    engine::Ptr<TextThemeController> timerTimeColor;
+    engine::Ptr<engine::ui::Sprite> timerProgress;
+    engine::Ptr<engine::ui::Label> roundsCounterLbl;
+    double roundEndTime = 0;
+    int32_t roundTime = 0;
+    bool isRoundStart = false;
+    bool isSelfRoundReady = false;
+    int32_t roundNum = 0;
+    engine::Ptr<engine::ui::Button> endRoundBtn;
+    engine::Ptr<engine::ui::Label> moneyCounter;
+    engine::Ptr<engine::ui::Label> roundMoneyLbl;
+    engine::Ptr<engine::GameObject> lampIcon;
+    engine::Ptr<engine::GameObject> parachuteIcon;
+    engine::Ptr<engine::GameObject> selfBaseInfo;
+    engine::Ptr<engine::GameObject> enemyBaseInfo;
+    engine::Ptr<engine::GameObject> battleRoyalTanksLeft;
+    engine::Ptr<engine::GameObject> bulletsPanelGO;
+    engine::Ptr<engine::GameObject> premiumConsumeGO;
+    std::array<engine::Ptr<engine::ui::Label>, kBulletKinds> bulletsLbl;
+    std::array<std::pair<engine::Ptr<engine::ui::Button>, bool>, kShopItems> shopItems;
+    std::array<engine::Ptr<engine::GameObject>, 2> battlefieldRecords;
+    engine::Ptr<engine::GameObject> airPlaneGO;
+    engine::Ptr<engine::GameObject> exitBattlePanel;
+    // Null in a battle without bases; else row 0 for team 1 and row 1 for team 2.
+    std::optional<std::array<std::array<int32_t, 5>, 2>> captureBaseInfo;
+    int64_t battleId = 0;
+    int32_t packetsQueueLastRoundNum = 0;
+    bool usePacketsQueue = false;
+    float combatResultWaitTimeout = 2.0f;
+    std::vector<DropBoxInfo> createBoxesInfo;
+    // Destructions held back until a later round, by round.
+    std::map<int32_t, std::vector<int64_t>> destroyGuidsList;
+    // Destructions held back until a unit reaches the cell; every object in a cell is kept.
+    std::vector<std::pair<Point, engine::Ptr<BaseObject>>> destroyObjectsList;
+    std::vector<std::pair<engine::Ptr<engine::GameObject>, int32_t>> locationEffects;
+    std::vector<std::pair<Point, int32_t>> approvedActionPoints;
+    bool isTimeAlarmStarted = false;
+    bool isSceneLoadComplete = false;
+    // The exit confirmation while it is asked (its request), else null.
+    std::shared_ptr<class ConfirmWindowInfo> exitRequest;
+    // The results window's record once the results were handed over.
+    CombatResultWindowInfoRef combatResults;
+
+    // ---- modes ----
+    BattleGameMode BattlefieldGameMode() const { return battleGameMode; }
+    void SetBattlefieldGameMode(BattleGameMode mode);
+    bool IsPvP() const { return isPvP(battleGameMode); }
+    bool IsPvE() const { return isPvE(battleGameMode); }
     bool IsBattleRoyal() const { return isBattleRoyal(battleGameMode); }
+    float BattlefieldScaleFactor() const;
+    int32_t SelfTeamIndex() const { return selfTeamIndex; }
     // The player's side for team-indexed settings: the own team, 0 in a battle royal, and
     // never outside 0..1.
     int32_t SideIndex() const;
 
+    // ---- messages ----
+    void OnBattlefieldConstants(const std::vector<int32_t>* pCaptureInfo, int64_t pBattleId,
+                                BattleGameMode pBattleGameMode);
+    void OnCreate(ObjectType objType, Point pt, const std::vector<engine::peer::Row>& props);
+    void OnDestroyObject(int64_t guid);
+    void OnPlayerReady(int64_t guid, int32_t mode);
+    void OnSceneLoadComplete();
+    void OnEndTurnResult(int32_t code, int32_t mode, int32_t pRoundNum);
+    void OnLeaveBattlefieldResult(int32_t code);
+    void OnCombatResults(const CombatResultWindowInfoRef& pWndInfo);
+    void OnCombatResultShow();
+    // The round start as the dispatcher reports it: the timer's end (0 = no timer) and length.
+    void OnRoundTimer(int32_t timeLeft);
+    // The round's opening and close as far as the controller, the units and the held-back
+    // destructions need them; the round flow's camera, panels and pauses build on these.
+    void OnRoundStart(int32_t pRoundNum);
+    void OnRoundEnd();
+    // A property update of a battle object: stored in its bag, whose callbacks redraw it.
+    void OnBattlefieldPropertyUpdate(int64_t guid, ObjectProperty prop, const engine::peer::Value& value);
+
+    // ---- operations other parts call ----
+    void DestroyObjectAtPoint(Point pt);
+    void OnDestroyObjectImpl(BaseObject* obj);
+    Unit* GetPlayerUnit(int64_t pPlayerGuid) const;
+    void createBox(const ObjectInfoRef& info, Point pt);
+    void OnUnitDeath(Unit* unit);
+    // The round end and start move the held-back destructions on (the round flow calls them).
+    void MoveDestroyGuidsOfRound(int32_t round);
+    void DestroyHeldBackObjects(int32_t previousRound);
+
+    // ---- HUD (BattlefieldHUD.cpp) ----
+    void loadGUI();
+    void ApplySettings();
+    void OnSettingsBtnClick();
+    void OnExitBattleBtnClick();
+    // The exit confirmation closed; confirmed means its OK button.
+    void OnExitConfirmClosed(bool confirmed);
+    void OnEndRoundBtnClick();
+    void HighlightZone(Point center, int32_t radius, bool highlight);
+    void MoveHighlightZone(Point from, Point to, int32_t radius);
+    void SetRoundMarkerZone(HexGridType type, const std::vector<Point>& cells, int32_t param);
+    void AddLocationEffect(engine::GameObject* effect, int32_t rounds);
     // A tap on a cell of the map, with the first object standing there (or null).
     void OnBattlefieldClick(Point cell, BaseObject* object);
     // A pinch or wheel amount; positive brings the camera closer.
     void OnZoomCamera(float amount);
+    void OnMoneyUpdate();
+
+    // The round timer's text, colour and fill for a remaining time, as the frame shows them.
+    struct TimerView {
+        std::string text;
+        bool red = false;
+        float fill = 0.f;
+    };
+    static TimerView TimerViewFor(double remaining, int32_t roundTime);
 
     // Everyone who acts on taps listens here (the orders, the tutorial).
     engine::Signal<Point, BaseObject*> BattlefieldClicked;
@@ -44,4 +198,13 @@ public:
 
 protected:
     void Awake() override;
+    void Start() override;
+    void Update() override;
+    void OnDestroy() override;
+
+private:
+    void updateTimer();
+    void createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info);
+    void setEndTurnEnabled(bool enabled);
+    HexMapManager* map() const;
 };

@@ -1,6 +1,7 @@
 // Incoming messages of one area: the battle's rounds, orders, results and constants.
 #include "net/receive/ReceiveSupport.h"
 
+#include "battle/Battlefield.h"
 #include "core/Log.h"
 
 using namespace receive;
@@ -9,15 +10,21 @@ using namespace receive;
 
 void PacketsReceiver::OnRoundStart(int32_t timeLeft, int32_t roundNum) {
     observe("OnRoundStart", timeLeft, roundNum);
-    notHandled("OnRoundStart");
+    Deliver("OnRoundStart", Battlefield::Instance.Get(), [&](Battlefield& b) {
+        b.OnRoundTimer(timeLeft);
+        b.OnRoundStart(roundNum);
+    });
 }
 void PacketsReceiver::OnRoundEnd() {
     observe("OnRoundEnd");
-    notHandled("OnRoundEnd");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnRoundEnd", Battlefield::Instance.Get(), [](Battlefield& b) { b.OnRoundEnd(); });
 }
 void PacketsReceiver::OnEndTurnResult(int32_t code, int32_t mode, int32_t pRoundNum) {
     observe("OnEndTurnResult", code, mode, pRoundNum);
-    notHandled("OnEndTurnResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnEndTurnResult", Battlefield::Instance.Get(),
+            [&](Battlefield& b) { b.OnEndTurnResult(code, mode, pRoundNum); });
 }
 void PacketsReceiver::OnShowMoveMarker(int64_t guid, Point pt) {
     observe("OnShowMoveMarker", guid, pt);
@@ -51,7 +58,8 @@ void PacketsReceiver::OnShowLightZone(Point pt, int32_t radius, int32_t roundsLe
 }
 void PacketsReceiver::OnShowReady(int64_t guid, int32_t mode) {
     observe("OnShowReady", guid, mode);
-    notHandled("OnShowReady");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnShowReady", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnPlayerReady(guid, mode); });
 }
 void PacketsReceiver::OnBattlefieldConstants(const Rows* prices, const std::vector<int32_t>* captureInfo,
                                              int64_t battleId, int32_t pBattleGameMode) {
@@ -60,7 +68,9 @@ void PacketsReceiver::OnBattlefieldConstants(const Rows* prices, const std::vect
         Log::warning("PacketsReceiver.OnShopPrices - unknown behaviour");
         return;
     }
-    notHandled("OnBattlefieldConstants");
+    Deliver("OnBattlefieldConstants", Battlefield::Instance.Get(), [&](Battlefield& b) {
+        b.OnBattlefieldConstants(captureInfo, battleId, static_cast<BattleGameMode>(pBattleGameMode));
+    });
 }
 void PacketsReceiver::OnBuyOperationResult(int32_t code, int32_t id, int32_t count) {
     observe("OnBuyOperationResult", code, id, count);
@@ -85,5 +95,12 @@ void PacketsReceiver::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, 
 }
 void PacketsReceiver::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
     observe("OnCombatResults", commonPart, team1, team2);
-    notHandled("OnCombatResults");
+    // The lobby's part (the chat line) belongs to the lobby; the battle gets the record of its
+    // own battle only.
+    auto info = std::make_shared<CombatResultWindowInfo>();
+    if (commonPart) info->commonPart = *commonPart;
+    if (team1) info->team1 = *team1;
+    if (team2) info->team2 = *team2;
+    Battlefield* battle = Battlefield::Instance.Get();
+    if (InMode(GameMode::Battlefield) && battle && battle->battleId == info->BattleId()) battle->OnCombatResults(info);
 }

@@ -1,6 +1,7 @@
 // Incoming messages of one area: server objects: creation, property updates and destruction.
 #include "net/receive/ReceiveSupport.h"
 
+#include "battle/Battlefield.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "net/BaseObject.h"
@@ -14,7 +15,11 @@ using namespace receive;
 void PacketsReceiver::OnCreate(ObjectType objType, const std::optional<Point>& cell, const Rows& objInfo) {
     observe("OnCreate", objType, cell, objInfo);
     switch (SceneManager::gameMode) {
-        case GameMode::Battlefield: notHandled("OnCreate (battle)"); return;
+        case GameMode::Battlefield:
+            Deliver("OnCreate", Battlefield::Instance.Get(), [&](Battlefield& b) {
+                b.OnCreate(objType, cell.value_or(Point::Unspecified), objInfo);
+            });
+            return;
         case GameMode::Lobby: notHandled("OnCreate (lobby)"); return;
         default:
             Log::warning("PacketsReceiver.OnCreate - unknown behaviour for GameMode {0}",
@@ -44,7 +49,8 @@ void PacketsReceiver::OnPropertyUpdate(int64_t guid, int32_t objectType, const R
 void PacketsReceiver::OnPropertyUpdate(int64_t guid, ObjectProperty prop, const Value& value) {
     observe("OnPropertyUpdate", guid, prop, value);
     if (InMode(GameMode::Battlefield)) {
-        notHandled("OnPropertyUpdate (battle)");
+        Deliver("OnPropertyUpdate", Battlefield::Instance.Get(),
+                [&](Battlefield& b) { b.OnBattlefieldPropertyUpdate(guid, prop, value); });
         return;
     }
     if (!InMode(GameMode::Lobby)) {
@@ -66,7 +72,7 @@ void PacketsReceiver::OnPropertyUpdate(int64_t guid, ObjectProperty prop, const 
 void PacketsReceiver::OnDestroy(int64_t guid) {
     observe("OnDestroy", guid);
     if (InMode(GameMode::Battlefield)) {
-        notHandled("OnDestroy");
+        Deliver("OnDestroy", Battlefield::Instance.Get(), [guid](Battlefield& b) { b.OnDestroyObject(guid); });
         return;
     }
     Log::warning("PacketsReceiver.OnDestroy - unknown behaviour for GameMode={0} guid={1}",

@@ -1,6 +1,8 @@
 // Incoming messages of one area: the connection, the log-in, the scene flow and the server's notices.
 #include "net/receive/ReceiveSupport.h"
 
+#include "battle/Battlefield.h"
+
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -116,7 +118,9 @@ void PacketsReceiver::OnSceneLoadComplete() {
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
     switch (SceneManager::gameMode) {
         case GameMode::Lobby: notHandled("OnSceneLoadComplete (lobby)"); break;
-        case GameMode::Battlefield: notHandled("OnSceneLoadComplete (battle)"); break;
+        case GameMode::Battlefield:
+            Deliver("OnSceneLoadComplete", Battlefield::Instance.Get(), [](Battlefield& b) { b.OnSceneLoadComplete(); });
+            break;
         default:
             Log::warning("PacketsReceiver.OnSceneLoadComplete - unknowm behaviour for GameMode={0}",
                          GameModeName(SceneManager::gameMode));
@@ -125,7 +129,8 @@ void PacketsReceiver::OnSceneLoadComplete() {
 }
 void PacketsReceiver::OnLeaveBattlefieldResult(int32_t code) {
     observe("OnLeaveBattlefieldResult", code);
-    notHandled("OnLeaveBattlefieldResult");
+    Deliver("OnLeaveBattlefieldResult", Battlefield::Instance.Get(),
+            [code](Battlefield& b) { b.OnLeaveBattlefieldResult(code); });
 }
 
 // ---- server notices ----

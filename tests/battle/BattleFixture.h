@@ -32,6 +32,7 @@ struct BattleOptions {
     bool overlay = false;
     bool camera = false;
     bool sceneManager = false;  // the scene's hub, which the per-frame input needs
+    bool hud = false;           // the battle HUD (its panels take the taps they cover)
 };
 
 class BattleFixture {
@@ -78,6 +79,7 @@ public:
         map->cellSize = options.cellSize;
         settings = b->AddComponent<BattlefieldSettings>();
         battlefield = b->AddComponent<Battlefield>();
+        battlefield->buildHUD = options.hud;
         if (options.overlay) overlay = b->AddComponent<SelectionGrid>();
         input = b->AddComponent<InputManager>();
         b->SetActive(true);

@@ -1,0 +1,34 @@
+#include "battle/BattleServices.h"
+
+#include "battle/Battlefield.h"
+#include "core/SceneManager.h"
+#include "core/WindowsQueue.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/scene/GameObject.h"
+#include "net/ClientManager.h"
+
+ENGINE_COMPONENT(CombatResultWindow)
+
+engine::Ptr<CombatResultWindow> CombatResultWindow::Instance;
+std::function<void()> TutorialManager::startHook;
+
+int64_t CombatResultWindowInfo::BattleId() const {
+    if (commonPart.empty()) return 0;
+    const engine::peer::Value& v = commonPart.front();
+    if (v.IsInt64()) return *v.AsInt64();
+    if (v.IsInt32()) return *v.AsInt32();
+    return 0;
+}
+
+void CombatResultWindow::Show(const CombatResultWindowInfoRef& pInfo) {
+    info = pInfo;
+    GetGameObject()->SetActive(true);
+    if (Battlefield* battle = Battlefield::Instance.Get()) battle->OnCombatResultShow();
+}
+
+void CombatResultWindow::Close() {
+    GetGameObject()->SetActive(false);
+    SceneManager::SetLockControls(true);
+    WindowsQueue::SetWaitingForSceneLoadComplete(true);
+    ClientManager::SendGoLobby();
+}

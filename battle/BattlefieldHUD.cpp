@@ -1,0 +1,221 @@
+// The battle HUD: the panels found by name in "GUI/Battlefield/BattlefieldScreen", the display
+// settings, the settings and exit buttons, the fog and round-marker zones and the zoom.
+#include <algorithm>
+
+#include "battle/Battlefield.h"
+#include "battle/CameraScrolling.h"
+#include "battle/HexGridType.h"
+#include "battle/SelectionGrid.h"
+#include "battle/Spawner.h"
+#include "battle/Unit.h"
+#include "battle/hexmap/HexMapManager.h"
+#include "core/ConfirmWindow.h"
+#include "core/GlobalSettings.h"
+#include "core/Helper.h"
+#include "core/SceneManager.h"
+#include "core/TextThemeController.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene/World.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+
+namespace {
+
+template <typename T>
+T* Find(engine::GameObject* parent, std::string_view name) {
+    engine::GameObject* go = Helper::FindChild(parent, name);
+    return go ? go->GetComponent<T>() : nullptr;
+}
+
+void Hide(engine::GameObject* go) {
+    if (go) go->SetActive(false);
+}
+
+void HideParent(engine::GameObject* go) {
+    if (!go) return;
+    if (engine::Transform* parent = go->GetTransform().Parent()) parent->GetGameObject()->SetActive(false);
+}
+
+template <typename F>
+void OnClick(engine::GameObject* parent, std::string_view name, F&& action) {
+    if (auto* button = Find<engine::ui::Button>(parent, name)) button->Clicked.Connect(std::forward<F>(action));
+}
+
+}  // namespace
+
+void Battlefield::loadGUI() {
+    engine::World& world = GetGameObject()->GetWorld();
+    unitsParentGO = world.CreateGameObject("Units");
+    itemsParentGO = world.CreateGameObject("Items");
+    if (!buildHUD) return;
+    engine::GameObject* screen =
+        Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(), "GUI/Battlefield/BattlefieldScreen", false);
+    if (!screen) return;
+
+    engine::GameObject* timer = Helper::FindChild(screen, "BattlefieldTimer");
+    timerProgress = Find<engine::ui::Sprite>(timer, "timerProgress");
+    if (timerProgress) timerProgress->SetFillAmount(0.f);
+    timerTimeLbl = Find<engine::ui::Label>(timer, "timerTime");
+    if (timerTimeLbl) {
+        timerTimeLbl->SetText("");
+        timerTimeColor = timerTimeLbl->GetGameObject()->GetComponent<TextThemeController>();
+    }
+    roundsCounterLbl = Find<engine::ui::Label>(screen, "RoundsCounter");
+    selfBaseInfo = Helper::FindChild(screen, "SelfBase");
+    enemyBaseInfo = Helper::FindChild(screen, "EnemyBase");
+    battleRoyalTanksLeft = Helper::FindChild(screen, "TanksLeftLbl");
+    Hide(selfBaseInfo.Get());
+    Hide(enemyBaseInfo.Get());
+    Hide(battleRoyalTanksLeft.Get());
+
+    bulletsPanelGO = Helper::FindChild(screen, "BattlefieldConsumePanel");
+    engine::GameObject* panel = bulletsPanelGO.Get();
+    for (int k = 0; k < kBulletKinds; ++k) {
+        engine::GameObject* bullet = Helper::FindChild(panel, "Bullet_" + std::to_string(k));
+        bulletsLbl[static_cast<size_t>(k)] = Find<engine::ui::Label>(bullet, "Count");
+    }
+    OnClick(panel, "SettingsBtn", [this] { OnSettingsBtnClick(); });
+    OnClick(panel, "ExitBtn", [this] { OnExitBattleBtnClick(); });
+    premiumConsumeGO = Helper::FindChild(panel, "PremiumConsumeBG");
+    Hide(premiumConsumeGO.Get());
+
+    engine::GameObject* shop = Helper::FindChild(screen, "BattlefieldShopPanel");
+    endRoundBtn = Find<engine::ui::Button>(shop, "EndRoundBtn");
+    if (endRoundBtn) endRoundBtn->Clicked.Connect([this] { OnEndRoundBtnClick(); });
+    moneyCounter = Find<engine::ui::Label>(shop, "GoldLbl");
+    lampIcon = Helper::FindChild(shop, "LampIcon");
+    HideParent(lampIcon.Get());
+    engine::GameObject* items = Helper::FindChild(shop, "ShopItems");
+    for (int i = 0; i < kShopItems; ++i) {
+        engine::GameObject* item = Helper::FindChild(items, "ShopItem_" + std::to_string(100 + i));
+        shopItems[static_cast<size_t>(i)] = {item ? item->GetComponent<engine::ui::Button>() : nullptr, false};
+        if (auto* price = Find<engine::ui::Label>(item, "Price")) {
+            price->GetGameObject()->SetActive(true);
+            price->SetText("");
+        }
+        Hide(Helper::FindChild(item, "Checkmark"));
+    }
+    roundMoneyLbl = Find<engine::ui::Label>(Helper::FindChild(screen, "BattlefieldRoundMoneyPanel"), "GoldLbl");
+
+    SceneManager::InitAnchors(screen);
+    exitBattlePanel = Helper::FindChild(screen, "ExitBattlePanel");
+    OnClick(exitBattlePanel.Get(), "Background", [this] { OnExitBattleBtnClick(); });
+    Hide(exitBattlePanel.Get());
+    airPlaneGO = world.CreateGameObject("AirPlane");
+    airPlaneGO->SetActive(false);
+    battlefieldRecords[0] = Helper::FindChild(screen, "FriendsPlayersGrid");
+    battlefieldRecords[1] = Helper::FindChild(screen, "EnemyPlayersGrid");
+    parachuteIcon = Helper::FindChild(screen, "ParachuteIcon");
+    HideParent(parachuteIcon.Get());
+}
+
+void Battlefield::ApplySettings() {
+    if (TutorialManager::IsTutorial()) {
+        autoFlyCamera = true;
+    } else {
+        autoFlyCamera = GlobalSettings::GetBool("AutoFlyCamera", false);
+    }
+    showPlayerName = GlobalSettings::GetBool("ShowPlayerName", true);
+    showPassiveAbils = GlobalSettings::GetBool("ShowPassiveAbils", true);
+    showUsedConsumes = GlobalSettings::GetBool("ShowUsedConsumes", true);
+    showHPValue = GlobalSettings::GetBool("ShowHPValue", false);
+    for (auto& [guid, unit] : unitsList) {
+        if (unit) unit->updateUnitBarInfo();
+    }
+}
+
+void Battlefield::OnSettingsBtnClick() {
+    if (SceneManager::LockControls() || TutorialManager::IsTutorial()) return;
+    // The settings window belongs to the profile screens; until it exists the button does nothing.
+}
+
+void Battlefield::OnExitBattleBtnClick() {
+    if (SceneManager::LockControls() || TutorialManager::IsTutorial() || !SelfUnit) return;
+    const bool dead = SelfUnit->IsDead();
+    exitRequest = ConfirmWindow::ShowConfirmWindowKey(
+        ConfirmBtnType::YesNo, dead ? "ExitBattleTitle" : "ExitBattleTitle_Alive",
+        dead ? "ExitBattleAsk" : "ExitBattleAsk_Alive", [this](const WindowInfoRef& info) {
+            auto confirm = std::dynamic_pointer_cast<ConfirmWindowInfo>(info);
+            if (Instance.Get() == this) {
+                exitRequest.reset();
+                OnExitConfirmClosed(confirm && confirm->resultCode == ConfirmWindowControl::OkBtn);
+            }
+        });
+}
+
+void Battlefield::HighlightZone(Point center, int32_t radius, bool highlight) {
+    if (center == Point::Unspecified) return;
+    HexMapManager* m = HexMapManager::Instance.Get();
+    SelectionGrid* grid = SelectionGrid::Instance.Get();
+    if (!m || !grid) return;
+    for (const Point& p : m->GetAreaPoints(center, radius, false)) {
+        if (highlight) {
+            grid->SetSelection(HexGridType::NoFog, p, 0);
+        } else {
+            grid->RemoveSelection(HexGridType::NoFog, p, 0);
+        }
+    }
+}
+
+void Battlefield::MoveHighlightZone(Point from, Point to, int32_t radius) {
+    if (from == Point::Unspecified || to == Point::Unspecified) return;
+    HexMapManager* m = HexMapManager::Instance.Get();
+    SelectionGrid* grid = SelectionGrid::Instance.Get();
+    if (!m || !grid) return;
+    const std::vector<Point> before = m->GetAreaPoints(from, radius, false);
+    const std::vector<Point> after = m->GetAreaPoints(to, radius, false);
+    auto contains = [](const std::vector<Point>& v, const Point& p) { return std::find(v.begin(), v.end(), p) != v.end(); };
+    for (const Point& p : before) {
+        if (!contains(after, p)) grid->RemoveSelection(HexGridType::NoFog, p, 0);
+    }
+    for (const Point& p : after) {
+        if (!contains(before, p)) grid->SetSelection(HexGridType::NoFog, p, 0);
+    }
+}
+
+void Battlefield::SetRoundMarkerZone(HexGridType type, const std::vector<Point>& cells, int32_t param) {
+    HexMapManager* m = HexMapManager::Instance.Get();
+    SelectionGrid* grid = SelectionGrid::Instance.Get();
+    if (!m || !grid) return;
+    for (const Point& p : cells) {
+        if ((type == HexGridType::RadarMarker || type == HexGridType::ThermalImager) &&
+            !m->GetObjectsByCellIndex(p).empty()) {
+            continue;
+        }
+        if (type == HexGridType::ThermalImager) {
+            Tile* tile = m->GetTile(p);
+            engine::GameObject* tileGO = tile ? tile->GetGameObject() : nullptr;
+            if (!tileGO || Helper::FindChild(tileGO, "UnitTeploviz")) continue;
+            if (engine::GameObject* heat = Spawner::Spawn("Characters/Units/UnitTeploviz")) {
+                heat->SetName("UnitTeploviz");
+                heat->GetTransform().SetParent(&tileGO->GetTransform(), engine::Placement::KeepLocal);
+                heat->GetTransform().SetLocalPosition(glm::vec3(0.f));
+                if (engine::GameObject* model = Helper::FindChild(heat, "UnitModel")) {
+                    model->GetTransform().SetLocalScale(glm::vec3(BattlefieldScaleFactor()));
+                    model->GetTransform().SetPosition(m->GetPositionByCellIndex(p));
+                    const Point base = basesPosition[static_cast<size_t>(SideIndex())];
+                    if (!IsBattleRoyal() && base != Point::Unspecified) {
+                        const glm::vec3 dir = m->GetPositionByCellIndex(p) - m->GetPositionByCellIndex(base);
+                        if (glm::length(dir) > 1e-4f) {
+                            model->GetTransform().SetLocalEulerAngles(
+                                {0.f, glm::degrees(std::atan2(dir.x, dir.z)), 0.f});
+                        }
+                    }
+                }
+            }
+        }
+        grid->SetSelection(type, p, param);
+    }
+}
+
+void Battlefield::AddLocationEffect(engine::GameObject* effect, int32_t rounds) {
+    if (effect) locationEffects.emplace_back(effect, rounds);
+}
+
+void Battlefield::OnMoneyUpdate() {
+    if (moneyCounter && SelfUnitInfo) {
+        moneyCounter->SetText(std::to_string(SelfUnitInfo->GetIntProperty(ObjectProperty::Money)));
+    }
+}

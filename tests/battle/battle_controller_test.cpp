@@ -1,0 +1,367 @@
+// The battle controller driven by the server's messages, built from the catalogue and handed to
+// the client's decoder: creation and start, constants, tanks and boxes, destruction, the ready
+// and end-of-turn answers, leaving, the results and the round timer.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "battle/BattleServices.h"
+#include "battle/Battlefield.h"
+#include "battle/Unit.h"
+#include "battle/hexmap/MapItem.h"
+#include "core/ConfirmWindow.h"
+#include "core/Helper.h"
+#include "core/TextThemeController.h"
+#include "core/SceneManager.h"
+#include "engine/scene/Time.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "net/ClientManager.h"
+#include "tests/battle/BattleFixture.h"
+#include "tests/battle/BattleScript.h"
+#include "tests/battle/RecordingServer.h"
+
+namespace {
+
+using namespace battlescript;
+using Row = engine::peer::Row;
+using Rows = std::vector<Row>;
+
+constexpr int64_t kSelf = 501, kAlly = 502, kEnemy = 601, kHidden = 602, kBox = 701, kBattle = 9001;
+
+class BattleController : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IServerEmulator::Instance = &server;
+        ClientManager::Init(ClientManager::EmulatorServer);
+        BattleOptions options;
+        options.overlay = true;
+        options.sceneManager = true;
+        options.hud = true;
+        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), options);
+    }
+    void TearDown() override {
+        battle.reset();
+        IServerEmulator::Instance = nullptr;
+    }
+
+    Battlefield& B() { return *battle->battlefield; }
+    void Run(int frames = 1) { battle->tw.RunFrames(frames); }
+
+    // The opening the server sends: constants, the own tank, an ally, a visible and a hidden
+    // enemy and a box.
+    void Open(int32_t mode = 2) {
+        Play(Event("CombatConstants", {Value::Null(), Value::Int32Array({30, 40, 2, 3}), L(kBattle), I(mode)}));
+        Play(Event("CreateSelf", {Point(3, 9), Tank(kSelf, "Me", 2, 1)}));
+        Play(Event("CreateOther", {Point(5, 9), Tank(kAlly, "Friend", 3, 1)}));
+        Play(Event("CreateOther", {Point(4, 2), Tank(kEnemy, "Foe", 1, 2)}));
+        Play(Event("CreateOther", {Point::Unspecified, Tank(kHidden, "Ghost", 5, 2)}));
+        Play(Event("CreateItem", {Point(6, 6), Props{{Key::Guid, L(kBox)}, {Key::TemplateId, I(4)}}}));
+        Run();
+    }
+    Unit* UnitOf(int64_t guid) {
+        auto it = B().unitsList.find(guid);
+        return it == B().unitsList.end() ? nullptr : it->second.Get();
+    }
+    BaseObject* Object(int64_t guid) { return SceneManager::Instance->FindObject(guid); }
+
+    RecordingServer server;
+    std::unique_ptr<BattleFixture> battle;
+};
+
+TEST_F(BattleController, StartsByAcknowledgingTheLoadAndCreatesWhatTheServerReports) {
+    EXPECT_EQ(server.calls, std::vector<std::string>{"CombatLoadComplete"});
+    EXPECT_EQ(Battlefield::Instance.Get(), &B());
+    EXPECT_EQ(SceneManager::gameMode, GameMode::Battlefield);
+    Open();
+
+    EXPECT_EQ(B().battleId, kBattle);
+    EXPECT_EQ(B().battleGameMode, BattleGameMode::PvP3x3);
+    ASSERT_TRUE(B().captureBaseInfo);
+    EXPECT_EQ((*B().captureBaseInfo)[0], (std::array<int32_t, 5>{0, 0, 30, 2, 0}));
+    EXPECT_EQ((*B().captureBaseInfo)[1], (std::array<int32_t, 5>{0, 0, 40, 3, 0}));
+
+    ASSERT_EQ(B().unitsList.size(), 4u);
+    Unit* self = UnitOf(kSelf);
+    ASSERT_NE(self, nullptr);
+    EXPECT_EQ(B().SelfUnit.Get(), self);
+    EXPECT_EQ(self->objType, ObjectType::MainPlayer);
+    EXPECT_EQ(self->GetGameObject()->Name(), "Me_" + Unit::GetUnitName(2, false));
+    EXPECT_EQ(self->MapPosition(), Point(3, 9));
+    EXPECT_EQ(battle->map->GetObjectsByCellIndex(Point(3, 9)), std::vector<BaseObject*>{self});
+    EXPECT_TRUE(self->IsShown());
+    EXPECT_EQ(self->playerNameLabel->Text(), "(3) Me");
+    EXPECT_FLOAT_EQ(self->healthBarGO->FillAmount(), 1.f);
+
+    EXPECT_FALSE(UnitOf(kAlly)->IsEnemyUnit());
+    EXPECT_TRUE(UnitOf(kEnemy)->IsEnemyUnit());
+    Unit* hidden = UnitOf(kHidden);
+    ASSERT_NE(hidden, nullptr);
+    EXPECT_FALSE(hidden->IsShown());
+    EXPECT_EQ(hidden->MapPosition(), Point::Unspecified);
+    EXPECT_EQ(Object(kHidden), hidden);
+    // A model the content does not have is built from the fallback tank.
+    Play(Event("CreateOther", {Point(8, 8), Tank(603, "Odd", 77, 2)}));
+    ASSERT_NE(UnitOf(603), nullptr);
+    EXPECT_NE(Helper::FindChild(UnitOf(603)->GetGameObject(), "UnitModel"), nullptr);
+
+    auto* box = dynamic_cast<MapItem*>(Object(kBox));
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(box->MapPosition(), Point(6, 6));
+    EXPECT_EQ(box->GetGameObject()->Name(), "bonus_box_4");
+    // Each side has its players' rows.
+    EXPECT_EQ(B().battlefieldRecords[0]->GetTransform().Children().size(), 2u);
+    EXPECT_EQ(B().battlefieldRecords[1]->GetTransform().Children().size(), 3u);
+}
+
+TEST_F(BattleController, ConstantsDecideTheBasesByModeAndSurviveAShortList) {
+    struct Case {
+        int32_t mode;
+        std::optional<std::vector<int32_t>> capture;
+        bool bases;
+        float wait;
+        bool warns;
+    };
+    const Case cases[] = {
+        {1, std::vector<int32_t>{1, 2, 3, 4}, true, 6.001f, false},
+        {4, std::vector<int32_t>{1, 2, 3, 4}, true, 6.001f, false},
+        {6, std::vector<int32_t>{1, 2, 3, 4}, false, 9.001f, false},
+        {0, std::nullopt, false, 6.001f, false},
+        {2, std::vector<int32_t>{1, 2}, false, 6.001f, true},
+        {2, std::nullopt, false, 6.001f, true},
+    };
+    for (const Case& c : cases) {
+        engine::testing::LogCapture log;
+        Play(Event("CombatConstants", {Value::Null(), c.capture ? Value::Int32Array(*c.capture) : Value::Null(), L(1),
+                                       I(c.mode)}));
+        EXPECT_EQ(B().captureBaseInfo.has_value(), c.bases) << c.mode;
+        EXPECT_FLOAT_EQ(B().maxPacketWaitTime, c.wait) << c.mode;
+        EXPECT_EQ(log.Contains(engine::log::Level::Warning, "no bases"), c.warns) << c.mode;
+    }
+    // A tank that blocks capturing is counted for its team; a team outside the table counts nowhere.
+    Play(Event("CombatConstants", {Value::Null(), Value::Int32Array({1, 2, 3, 4}), L(1), I(2)}));
+    Props blocker = Tank(801, "Block", 2, 2);
+    blocker.emplace_back(Key::PassiveAbilityType, I(5));
+    Play(Event("CreateOther", {Point(1, 1), blocker}));
+    Props stray = Tank(802, "Stray", 2, 7);
+    stray.emplace_back(Key::PassiveAbilityType, I(5));
+    Play(Event("CreateOther", {Point(2, 1), stray}));
+    EXPECT_EQ((*B().captureBaseInfo)[0][4], 0);
+    EXPECT_EQ((*B().captureBaseInfo)[1][4], 1);
+}
+
+TEST_F(BattleController, ASecondCreateOfAGuidReplacesTheFirstAndASpecialTargetIsFlagged) {
+    Open();
+    engine::testing::LogCapture log;
+    Play(Event("CreateOther", {Point(7, 3), Tank(kEnemy, "Foe", 1, 2)}));
+    Run();
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "already on the battlefield"));
+    EXPECT_TRUE(battle->map->GetObjectsByCellIndex(Point(4, 2)).empty());
+    ASSERT_EQ(battle->map->GetObjectsByCellIndex(Point(7, 3)).size(), 1u);
+    EXPECT_EQ(UnitOf(kEnemy)->MapPosition(), Point(7, 3));
+    EXPECT_EQ(B().unitsList.size(), 4u);
+
+    Play(Event("CreateOther", {Point(9, 3), Tank(803, "X", 10001, 2)}));
+    EXPECT_TRUE(UnitOf(803)->CheckFlag(Unit::kObjectXFlag));
+    // Other kinds of object are not created.
+    Play(Event("CreateItem", {Point(1, 1), Props{{Key::Guid, L(804)}, {Key::TemplateId, I(999)}}}));
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "the default box stands in"));
+    EXPECT_EQ(Object(804)->GetGameObject()->Name(), "bonus_box_default");
+}
+
+TEST_F(BattleController, BoxesCreatedDuringTheBattleWaitForTheAirdrop) {
+    Open();
+    Play(Event("RoundStart", {I(30), I(1)}));
+    Play(Event("CreateItem", {Point(2, 2), Props{{Key::Guid, L(805)}, {Key::TemplateId, I(3)}}}));
+    Play(Event("CreateItem", {Point(2, 3), Props{{Key::Guid, L(806)}, {Key::TemplateId, I(3)}, {Key::Flags, I(1)}}}));
+    ASSERT_EQ(B().createBoxesInfo.size(), 1u);
+    EXPECT_EQ(B().createBoxesInfo[0].pt, Point(2, 2));
+    EXPECT_EQ(Object(805), nullptr);
+    EXPECT_NE(Object(806), nullptr);
+}
+
+TEST_F(BattleController, DestructionWaitsForItsCellAndTakesEveryObjectThere) {
+    Open();
+    Play(Event("CreateItem", {Point(8, 5), Props{{Key::Guid, L(807)}, {Key::TemplateId, I(2)}}}));
+    // The ally drives onto the box's cell: both are to go when the replay reaches it.
+    battle->map->MoveObject(UnitOf(kAlly), Point(8, 5));
+    ASSERT_EQ(battle->map->GetObjectsByCellIndex(Point(8, 5)).size(), 2u);
+    Play(Event("Destroy", {L(kBox)}));
+    Play(Event("Destroy", {L(807)}));
+    Play(Event("Destroy", {L(kAlly)}));
+    Run();
+    EXPECT_NE(Object(kBox), nullptr);  // nothing goes at once
+    B().DestroyObjectAtPoint(Point(6, 6));
+    Run();
+    EXPECT_EQ(Object(kBox), nullptr);
+    EXPECT_TRUE(battle->map->GetObjectsByCellIndex(Point(6, 6)).empty());
+    B().DestroyObjectAtPoint(Point(8, 5));
+    Run();
+    EXPECT_EQ(Object(807), nullptr);
+    EXPECT_EQ(Object(kAlly), nullptr);
+    EXPECT_EQ(UnitOf(kAlly), nullptr);
+    EXPECT_TRUE(battle->map->GetObjectsByCellIndex(Point(8, 5)).empty());
+    EXPECT_TRUE(B().destroyObjectsList.empty());
+    // A destroy for an object that does not exist is dropped.
+    Play(Event("Destroy", {L(4242)}));
+    B().DestroyObjectAtPoint(Point(0, 0));
+    EXPECT_NE(Object(kSelf), nullptr);
+}
+
+TEST_F(BattleController, DestructionsOfANewerRoundWaitForItsEnd) {
+    Open();
+    Play(Event("RoundStart", {I(30), I(1)}));
+    B().packetsQueueLastRoundNum = 2;  // a newer round waits in the replay
+    Play(Event("Destroy", {L(kEnemy)}));
+    EXPECT_TRUE(B().destroyObjectsList.empty());
+    EXPECT_EQ(B().destroyGuidsList[2], std::vector<int64_t>{kEnemy});
+    Play(Event("RoundStart", {I(30), I(2)}));
+    Play(Event("RoundEnd"));
+    EXPECT_EQ(B().destroyObjectsList.size(), 1u);
+    Play(Event("RoundStart", {I(30), I(3)}));
+    Run();
+    EXPECT_EQ(Object(kEnemy), nullptr);
+}
+
+TEST_F(BattleController, ReadyOfTheOwnTankEndsItsTurnAndOthersChangeNothing) {
+    Open();
+    Play(Event("RoundStart", {I(30), I(1)}));
+    Play(Event("ShowReady", {L(kAlly), I(1)}));
+    Play(Event("ShowReady", {L(kSelf), I(0)}));
+    EXPECT_FALSE(B().isSelfRoundReady);
+    EXPECT_TRUE(B().endRoundBtn->IsEnabled());
+    Play(Event("ShowReady", {L(kSelf), I(1)}));
+    EXPECT_TRUE(B().isSelfRoundReady);
+    EXPECT_FALSE(B().endRoundBtn->IsEnabled());
+    EXPECT_FALSE(battle->input->EnableMovingInput());
+}
+
+TEST_F(BattleController, TheEndTurnAnswerUnlocksAndARefusalGivesTheTurnBack) {
+    Open();
+    Play(Event("RoundStart", {I(30), I(4)}));
+    B().endRoundBtn->Clicked.Emit();
+    EXPECT_EQ(server.calls.back(), "EndTurn(2,4)");
+    EXPECT_TRUE(SceneManager::LockControls());
+    EXPECT_FALSE(B().endRoundBtn->IsEnabled());
+
+    Play(Response("EndTurn", 0, {I(2), I(4)}));
+    EXPECT_FALSE(SceneManager::LockControls());
+    EXPECT_FALSE(B().endRoundBtn->IsEnabled());
+
+    engine::testing::LogCapture log;
+    Play(Response("EndTurn", 3, {I(2), I(4)}));
+    EXPECT_FALSE(SceneManager::LockControls());
+    EXPECT_TRUE(B().endRoundBtn->IsEnabled());
+    EXPECT_TRUE(battle->input->EnableMovingInput());
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "the turn goes on"));
+    // A refusal for a round that is over gives nothing back.
+    Play(Event("RoundEnd"));
+    Play(Response("EndTurn", 3, {I(2), I(4)}));
+    EXPECT_FALSE(B().endRoundBtn->IsEnabled());
+}
+
+TEST_F(BattleController, LeavingAsksThenSendsLeaveCombatAndGoLobby) {
+    Open();
+    B().OnExitBattleBtnClick();
+    ConfirmWindowInfoRef info = B().exitRequest;
+    ASSERT_NE(info, nullptr);
+    EXPECT_EQ(info->confirmBtnType, ConfirmBtnType::YesNo);
+    EXPECT_EQ(info->title, Helper::Localize("ExitBattleTitle_Alive"));
+    EXPECT_EQ(info->text, Helper::Localize("ExitBattleAsk_Alive"));
+
+    info->resultCode = ConfirmWindowControl::CancelBtn;
+    info->WindowClosed.Emit(info);
+    EXPECT_EQ(server.calls.size(), 1u);
+    EXPECT_EQ(B().exitRequest, nullptr);
+    B().OnExitBattleBtnClick();
+    info = B().exitRequest;
+    info->resultCode = ConfirmWindowControl::OkBtn;
+    info->WindowClosed.Emit(info);
+    EXPECT_EQ(server.calls.back(), "LeaveCombat");
+    EXPECT_TRUE(SceneManager::LockControls());
+    EXPECT_FALSE(B().endRoundBtn->GetGameObject()->ActiveSelf());
+
+    engine::testing::LogCapture log;
+    Play(Response("LeaveCombat", 5));
+    EXPECT_FALSE(SceneManager::LockControls());
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "Battlefield.OnLeaveBattlefieldResult code=5"));
+    Play(Response("LeaveCombat", 0));
+    EXPECT_EQ(server.calls.back(), "GoLobby");
+    EXPECT_TRUE(SceneManager::LockControls());
+}
+
+TEST_F(BattleController, TheExitButtonIsRefusedWhileLockedInATutorialOrWithoutATank) {
+    B().OnExitBattleBtnClick();  // no own tank yet
+    Open();
+    SceneManager::SetLockControls(true);
+    B().OnExitBattleBtnClick();
+    SceneManager::SetLockControls(false);
+    TutorialManager::SetRunning(true);
+    B().OnExitBattleBtnClick();
+    TutorialManager::SetRunning(false);
+    EXPECT_EQ(B().exitRequest, nullptr);
+    // A dead tank is asked the other question.
+    Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));
+    B().OnExitBattleBtnClick();
+    ASSERT_NE(B().exitRequest, nullptr);
+    EXPECT_EQ(B().exitRequest->title, Helper::Localize("ExitBattleTitle"));
+}
+
+TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
+    Open();
+    const Row common{L(kBattle), I(1), I(250)};
+    const Rows team{Row{L(kSelf), S("Me")}};
+    Play(Event("CombatResults", {Value::MakeRow(Row{L(1234)}), Value::MakeRowArray(team), Value::MakeRowArray({})}));
+    EXPECT_EQ(B().combatResults, nullptr);  // another battle's results
+    Play(Event("CombatResults", {Value::MakeRow(common), Value::MakeRowArray(team), Value::MakeRowArray({})}));
+    ASSERT_NE(B().combatResults, nullptr);
+    EXPECT_EQ(B().combatResults->commonPart, common);
+    EXPECT_EQ(B().combatResults->team1, team);
+    ASSERT_NE(CombatResultWindow::Instance, nullptr);
+    EXPECT_EQ(CombatResultWindow::Instance->info, B().combatResults);
+    EXPECT_FALSE(B().unitsParentGO->ActiveSelf());
+    EXPECT_FALSE(battle->input->EnableMovingInput());
+}
+
+TEST_F(BattleController, TheRoundTimerCountsDownInRealTimeAndStopsAtZero) {
+    Open();
+    Play(Event("RoundStart", {I(12), I(1)}));
+    Run();
+    EXPECT_EQ(B().timerTimeLbl->Text(), "0:11");
+    EXPECT_EQ(B().roundsCounterLbl->Text(), "1");
+    engine::Time::SetTimeScale(0.f);  // the timer runs on real time, the game clock stands
+    battle->tw.RunFor(7.f);
+    EXPECT_EQ(B().timerTimeLbl->Text(), "0:04");
+    EXPECT_EQ(B().timerTimeLbl->Color(), TextThemeController::GetColorTheme(TextColorTheme::RedText));
+    EXPECT_TRUE(B().isTimeAlarmStarted);
+    battle->tw.RunFor(6.f);
+    EXPECT_EQ(B().timerTimeLbl->Text(), "0:00");
+    EXPECT_FLOAT_EQ(B().timerProgress->FillAmount(), 0.f);
+    EXPECT_EQ(B().roundEndTime, 0.0);
+    engine::Time::SetTimeScale(1.f);
+}
+
+TEST(BattleTimer, TextColourAndFillFollowTheRemainingTime) {
+    struct Case {
+        double remaining;
+        int32_t roundTime;
+        const char* text;
+        bool red;
+        float fill;
+    };
+    const Case cases[] = {
+        {75.4, 90, "1:15", false, 75.4f / 90.f}, {10.0, 30, "0:10", false, 1.f / 3.f}, {6.0, 30, "0:06", false, 0.2f},
+        {5.99, 30, "0:05", true, 5.99f / 30.f},  {0.0, 30, "0:00", true, 0.f},          {-3.0, 30, "0:00", true, 0.f},
+        {600.0, 0, "10:00", false, 0.f},
+    };
+    for (const Case& c : cases) {
+        Battlefield::TimerView v = Battlefield::TimerViewFor(c.remaining, c.roundTime);
+        EXPECT_EQ(v.text, c.text) << c.remaining;
+        EXPECT_EQ(v.red, c.red) << c.remaining;
+        EXPECT_NEAR(v.fill, c.fill, 1e-5f) << c.remaining;
+    }
+}
+
+}  // namespace
