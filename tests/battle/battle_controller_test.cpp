@@ -17,6 +17,7 @@
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
 #include "tests/battle/BattleFixture.h"
@@ -341,6 +342,96 @@ TEST_F(BattleController, TheRoundTimerCountsDownInRealTimeAndStopsAtZero) {
     EXPECT_FLOAT_EQ(B().timerProgress->FillAmount(), 0.f);
     EXPECT_EQ(B().roundEndTime, 0.0);
     engine::Time::SetTimeScale(1.f);
+}
+
+TEST_F(BattleController, TheHealthBarCarriesAMarkPerFiftyHealthUpToItsCap) {
+    Open();
+    Unit* enemy = UnitOf(kEnemy);
+    struct Case {
+        int32_t maxHealth;
+        int marks;
+    };
+    const Case cases[] = {{50, 0}, {51, 1}, {160, 3}, {200, 3}, {400, 7}, {2000000, Unit::kMaxSectorMarks}};
+    for (const Case& c : cases) {
+        Play(Event("Update", {L(kEnemy), I(0), Props{{Key::MaxHealth, I(c.maxHealth)}}}));
+        Run();
+        EXPECT_EQ(enemy->SectorMarkCount(), c.marks) << c.maxHealth;
+    }
+    // Marks sit at 124 / (m / 50) x i - 62; the fourth is wider.
+    Play(Event("Update", {L(kEnemy), I(0), Props{{Key::MaxHealth, I(400)}}}));
+    Run();
+    engine::GameObject* bg = Helper::FindChild(enemy->unitBar.Get(), "bg");
+    std::vector<engine::Transform*> marks;
+    for (engine::Transform* t : bg->GetTransform().Children()) {
+        if (t->GetGameObject()->Name() == "hp_bar_sector") marks.push_back(t);
+    }
+    ASSERT_EQ(marks.size(), 7u);
+    EXPECT_NEAR(marks[0]->LocalPosition().x, 124.f / 8.f - 62.f, 1e-4f);
+    EXPECT_FLOAT_EQ(marks[3]->LocalScale().x, 2.4f);
+    EXPECT_FLOAT_EQ(marks[2]->LocalScale().x, 1.f);
+}
+
+TEST_F(BattleController, HealthUpdatesRedrawTheBarAndZeroHealthIsDeath) {
+    Open();
+    Unit* ally = UnitOf(kAlly);
+    B().showHPValue = true;
+    ally->updateUnitBarInfo();
+    Play(Event("Update", {L(kAlly), I(0), Props{{Key::Health, I(150)}}}));
+    EXPECT_FLOAT_EQ(ally->healthBarGO->FillAmount(), 0.75f);
+    EXPECT_EQ(ally->hpValueLabel->Text(), "150/200");
+    // A value beyond the maximum is drawn full, never past the bar.
+    Play(Event("Update", {L(kAlly), I(0), Props{{Key::Health, I(900)}}}));
+    EXPECT_FLOAT_EQ(ally->healthBarGO->FillAmount(), 1.f);
+    EXPECT_EQ(ally->hpValueLabel->Text(), "200/200");
+
+    Play(Event("Update", {L(kAlly), I(0), Props{{Key::Health, I(0)}}}));
+    EXPECT_TRUE(ally->IsDead());
+    EXPECT_FALSE(Helper::FindChild(ally->unitModel.Get(), "alive")->ActiveSelf());
+    EXPECT_TRUE(Helper::FindChild(ally->unitModel.Get(), "dead")->ActiveSelf());
+    EXPECT_FALSE(ally->unitBar->ActiveSelf());
+    EXPECT_FALSE(Helper::FindChild(ally->battlefieldRecord.Get(), "liveState")->ActiveSelf());
+
+    engine::testing::LogCapture log;
+    Play(Event("Update", {L(kAlly), I(0), Props{{Key::Health, I(20)}}}));
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "Unit.OnHealthUpdate unit resurected from prevValue=0 to health=20"));
+
+    // The own tank's death ends its orders.
+    Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));
+    EXPECT_FALSE(B().selfUnitAlive);
+}
+
+TEST_F(BattleController, BarsFollowTheDisplaySettings) {
+    Open();
+    Unit* enemy = UnitOf(kEnemy);
+    struct Case {
+        bool name, hp;
+        float nameY, hpY, gridY;
+    };
+    const Case cases[] = {{true, false, -50.f, -76.f, -10.f}, {true, true, -26.f, -52.f, 14.f},
+                          {false, false, -50.f, -76.f, -44.f}, {false, true, -26.f, -52.f, -20.f}};
+    for (const Case& c : cases) {
+        B().showPlayerName = c.name;
+        B().showHPValue = c.hp;
+        enemy->updateUnitBarInfo();
+        EXPECT_EQ(enemy->playerNameLabel->GetGameObject()->ActiveSelf(), c.name);
+        EXPECT_EQ(enemy->hpValueLabel->GetGameObject()->ActiveSelf(), c.hp);
+        EXPECT_FLOAT_EQ(enemy->playerNameLabel->GetGameObject()->GetTransform().LocalPosition().y, c.nameY);
+        EXPECT_FLOAT_EQ(enemy->hpValueLabel->GetGameObject()->GetTransform().Parent()->LocalPosition().y, c.hpY);
+        EXPECT_FLOAT_EQ(enemy->bufsListGrid->GetTransform().LocalPosition().y, c.gridY);
+    }
+}
+
+TEST(UnitNames, NamesComeFromTheTextTableOrFallBackToTheirKey) {
+    engine::testing::TestWorld tw(engine::testing::SourceContentDir());
+    engine::ui::Localization::LoadFromContent(tw.GetContent());
+    EXPECT_EQ(Unit::GetUnitName(3, false), "Bastion Heavy");
+    EXPECT_EQ(Unit::GetUnitName(3, true), "Bastion\nHeavy");
+    EXPECT_EQ(Unit::GetUnitShortName(3), "Bastion");
+    EXPECT_EQ(Unit::GetUnitName(4711, true), "UnitName_4711");
+    EXPECT_EQ(Unit::GetUnitShortName(4711), "UnitName_4711");
+    EXPECT_TRUE(Unit::IsObjectX(10001));
+    EXPECT_TRUE(Unit::IsObjectX(10002));
+    EXPECT_FALSE(Unit::IsObjectX(10003));
 }
 
 TEST(BattleTimer, TextColourAndFillFollowTheRemainingTime) {
