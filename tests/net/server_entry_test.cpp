@@ -3,10 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+#include <memory>
 #include <string>
 
 #include "core/GlobalSettings.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/system/Log.h"
+#include "login/Login.h"
 #include "net/VoxanClient.h"
 
 namespace {
@@ -92,6 +96,31 @@ TEST(ServerEntry, TheStoredSettingsGiveTheCaFileAndThePlainTcpPolicyUnlessTheRun
     EXPECT_EQ(VoxanClient::EffectiveTransportSettings().caFile, "/tmp/given-on-the-command-line.pem");
 
     VoxanClient::TransportSettings = saved;
+    engine::prefs::PreferenceStore::SetCurrent(nullptr);
+}
+
+// The server list setting and the console's command take the same forms; others are left out.
+TEST(ServerEntry, TheServerListAndTheConsoleTakeOnlyEntriesInTheseForms) {
+    engine::log::SetEchoToStderr(false);
+    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+    GlobalSettings::SetList("server_list", std::make_shared<GlobalSettings::List>(GlobalSettings::List{
+                                               "MAIN=tls://game.example.net:4600", "UDP=udp://game.example.net",
+                                               "REMOTE PLAIN=tcp://10.0.0.1", "SIX=[::1]:4531", "LOCAL=EMULATOR"}));
+    const std::map<std::string, std::string>& list = Login::ServerList();
+    for (const auto& [name, entry] : std::map<std::string, std::string>{
+             {"MAIN", "tls://game.example.net:4600"}, {"SIX", "[::1]:4531"}, {"LOCAL", "EMULATOR"}}) {
+        ASSERT_EQ(list.count(name), 1u) << name;
+        EXPECT_EQ(list.at(name), entry);
+    }
+    EXPECT_EQ(list.count("UDP"), 0u);
+    EXPECT_EQ(list.count("REMOTE PLAIN"), 0u);
+
+    Login::AddServer("two words", "BROKEN");
+    EXPECT_EQ(Login::ServerList().count("BROKEN"), 0u);
+    EXPECT_NE(Login::ServerName(), "BROKEN");
+    Login::AddServer("tcp://127.0.0.1:4531", "");
+    EXPECT_EQ(Login::ServerName(), "tcp://127.0.0.1:4531");
+    EXPECT_EQ(Login::ServerIP(), "tcp://127.0.0.1:4531");
     engine::prefs::PreferenceStore::SetCurrent(nullptr);
 }
 
