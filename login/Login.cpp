@@ -611,7 +611,8 @@ void Login::Start() {
             Log::warning("Login - no game server is chosen; set \"server_list\" or add one from the console");
             serverConnected = false;
             updateScreenConnectState();
-            tellWhyNotConnected();
+            // Said without a dialog, so that the screen stays usable: its server arrows are the way on.
+            SceneManager::ShowNotificationText(Helper::Localize("Login_NoServerAsk"), NoServerNoticeSeconds);
             return;
         }
         ClientManager::Init(ServerIP());
@@ -636,9 +637,10 @@ void Login::OnConnectionEstablished() {
         return;
     }
     SceneManager::SetLockControls(true);
-    ClientManager::SendGameVersion(static_cast<int32_t>(Helper::GetPlatformType()), engine::Application::Version());
+    // Started first: the emulator answers at once, and its answer ends the wait.
     StopRoutine("VersionAnswerWait");
     StartRoutine("VersionAnswerWait", versionAnswerWait());
+    ClientManager::SendGameVersion(static_cast<int32_t>(Helper::GetPlatformType()), engine::Application::Version());
 }
 
 // A server that never answers the version request would leave the controls locked for good: after

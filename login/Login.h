@@ -130,6 +130,7 @@ public:
     static double BeforeLoginWait;
     // Seconds the version request may go unanswered before the connection counts as failed.
     static double VersionAnswerWait;
+    static constexpr float NoServerNoticeSeconds = 10.f;
 
     // The web host of the account pages ("https://host[:port]"), a setting ("web_host"); the
     // forgot-password request goes only there, over https. HttpCaFile replaces the system's

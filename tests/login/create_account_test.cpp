@@ -18,10 +18,6 @@ protected:
         Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
         Start("login");
         Login::serverConnected = true;
-        // The scene starts without a server and says so; the link is taken as up here instead.
-        EXPECT_TRUE(RunUntilShown(Dialog()));
-        tw->PressKey(engine::KeyCode::Return);
-        EXPECT_TRUE(RunUntilNoWindow());
     }
     std::string DialogText() const {
         auto* go = tw->FindAny(std::string(frametest::kDialog) + "/AnimationContainer/MultiTextRoot/text");

@@ -32,10 +32,6 @@ protected:
     void StartOnEmailScreen() {
         Start("login");
         Login::serverConnected = true;
-        // The scene starts without a server and says so; the link is taken as up here instead.
-        EXPECT_TRUE(RunUntilShown(Dialog()));
-        tw->PressKey(engine::KeyCode::Return);
-        EXPECT_TRUE(RunUntilNoWindow());
         Login::serverGameVersion = "";
         login = Login::Instance.Get();
         ASSERT_NE(login, nullptr);
@@ -101,9 +97,11 @@ TEST_F(EmailScreen, WithNoServerOrNoLinkTheScreenSaysSoAndNoLogInWaitsInVain) {
         tw->PressKey(engine::KeyCode::Return);
         ASSERT_TRUE(RunUntilNoWindow());
     };
-    ASSERT_TRUE(RunUntilShown(Dialog()));
-    EXPECT_EQ(dialogText(), Helper::Localize("Login_NoServerAsk"));
-    confirm();
+    // Said by a notice, not a dialog: the screen and its server arrows stay usable.
+    engine::GameObject* notice = Helper::FindChild(SceneManager::textNotificationPanel.Get(), "TextEffect");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetComponentInChildren<engine::ui::Label>()->Text(), Helper::Localize("Login_NoServerAsk"));
+    EXPECT_FALSE(SceneManager::Instance->IsOpenWindow());
     auto enabled = [&](const char* name) {
         return Helper::FindChild(screen, name)->GetComponent<engine::ui::Button>()->IsEnabled();
     };

@@ -47,10 +47,6 @@ protected:
     // Types the address on the e-mail screen and asks for the recovery, answering Yes.
     engine::GameObject* AskFor(const std::string& address) {
         Start("login");
-        // The scene starts without a server and says so; the link is taken as up here instead.
-        EXPECT_TRUE(RunUntilShown(Dialog()));
-        tw->PressKey(engine::KeyCode::Return);
-        EXPECT_TRUE(RunUntilNoWindow());
         Login* login = Login::Instance.Get();
         login->ShowScreen(LoginScreen::EmailLogin);
         engine::GameObject* screen = login->GetLoginScreen(LoginScreen::EmailLogin);

@@ -20,10 +20,6 @@ protected:
         Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
         Start("login");
         Login::serverConnected = true;
-        // The scene starts without a server and says so; the link is taken as up here instead.
-        EXPECT_TRUE(RunUntilShown(Dialog()));
-        tw->PressKey(engine::KeyCode::Return);
-        EXPECT_TRUE(RunUntilNoWindow());
         login = Login::Instance.Get();
         ASSERT_NE(login, nullptr);
     }

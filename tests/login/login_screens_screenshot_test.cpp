@@ -15,7 +15,6 @@
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Label.h"
-#include "core/ConfirmWindow.h"
 #include "login/Login.h"
 
 namespace {
@@ -30,11 +29,6 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
     engine::testing::OffscreenScene scene;
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
     scene.LoadScene("login");
-    // The scene starts without a server and says so; the link is taken as up here instead.
-    scene.RunFrames(30);
-    ASSERT_NE(ConfirmWindow::Instance.Get(), nullptr);
-    ConfirmWindow::Instance->OnClose(nullptr);
-    scene.RunFrames(30);
     engine::render::SdlBackend* backend = scene.Backend();
     Login* login = Login::Instance.Get();
     ASSERT_NE(login, nullptr);
