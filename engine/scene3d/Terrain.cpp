@@ -7,6 +7,7 @@
 #include "engine/content/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/render/Color.h"
 #include "engine/scene3d/Collider.h"
 #include "engine/scene3d/MeshBuilder.h"
 #include "engine/scene3d/MeshRenderer.h"
@@ -26,9 +27,10 @@ void Terrain::Deserialize(content::Fields& fields) {
     fields.Get("rows", rows);
     fields.Get("baseHeight", baseHeight);
     fields.Get("bumps", bumps);
-    fields.Get("lowColor", lowColor);
-    fields.Get("midColor", midColor);
-    fields.Get("highColor", highColor);
+    // Colours as everywhere in content: "#rrggbb" or an array of components.
+    render::ReadColor(fields, "lowColor", lowColor);
+    render::ReadColor(fields, "midColor", midColor);
+    render::ReadColor(fields, "highColor", highColor);
     fields.Get("colorRange", colorRange);
 }
 
