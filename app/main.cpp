@@ -24,6 +24,7 @@
 #include "engine/ui/Localization.h"
 #include "login/Login.h"
 #include "net/VoxanClient.h"
+#include "platform/DesktopPlatforms.h"
 
 namespace {
 
@@ -229,6 +230,8 @@ int main(int argc, char** argv) {
     world.SetBackend(backend.get());
     engine::audio::AudioSystem audio(
         world, {.backend = engine::audio::ChooseBackend(options.headless, std::getenv("SDL_AUDIODRIVER"))});
+    // The social platforms and analytics this build has, from the settings.
+    Orvan::PlatformServices::DesktopPlatforms::Install(world);
     world.LoadScene(firstScene);
     bool shown = false;
     if (!options.show.empty()) {
@@ -265,6 +268,7 @@ int main(int argc, char** argv) {
         if (!screenshot) std::this_thread::sleep_until(now + framePeriod);
     }
     world.Quit();
+    Orvan::PlatformServices::DesktopPlatforms::Uninstall();
     int status = 0;
     if (sdl && screenshot && sdl->ScreenshotState() != 1) {
         std::fprintf(stderr, "hextanks: the screenshot '%s' was not written\n", options.screenshot.c_str());
