@@ -50,6 +50,8 @@ void AnalyticsAppEvents::LogAppEvent(const std::string& name, const AnalyticsPar
     service_.AddAppEvent(name, converted);
 }
 
+std::string DesktopPlatforms::HttpCaFile;
+
 bool DesktopPlatforms::FacebookConfigured() {
     return !Setting("facebook_app_id").empty() && IsHttps(Setting("facebook_login_url")) &&
            IsHttps(Setting("facebook_token_url")) && IsHttps(Setting("facebook_graph_url"));
@@ -73,6 +75,7 @@ void DesktopPlatforms::Install(engine::World& world) {
         fb.authorizeUrl = Setting("facebook_login_url");
         fb.tokenUrl = Setting("facebook_token_url");
         fb.graphUrl = Setting("facebook_graph_url");
+        fb.caFile = HttpCaFile;
         engine::social::FacebookTokenStore store{
             [] {
                 auto found = engine::prefs::CredentialStore::Current().Lookup(kTokenKey);
@@ -93,6 +96,7 @@ void DesktopPlatforms::Install(engine::World& world) {
         engine::log::Warning("Analytics - the collector address is not https; nothing is sent");
         an.collectorUrl.clear();
     }
+    an.caFile = HttpCaFile;
     an.optOut = GlobalSettings::GetBool("analytics_opt_out", false);
     if (!an.collectorUrl.empty() && !an.optOut) {
         an.installationId = InstallationId();

@@ -45,6 +45,9 @@ public:
     static bool FacebookConfigured();
     // The installation id of the analytics events (made on first use).
     static std::string InstallationId();
+    // Trusted certificates for the platforms' and the collector's https instead of the system's
+    // (tests).
+    static std::string HttpCaFile;
 };
 
 }  // namespace Orvan::PlatformServices

@@ -111,6 +111,7 @@ SocialController* SocialController::ensureObject() {
     if (!go) go = world->CreateGameObject("SocialController");
     SocialController* c = go->GetComponent<SocialController>();
     if (!c) c = go->AddComponent<SocialController>();
+    Instance = c;
     return c;
 }
 
