@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
@@ -23,6 +24,7 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Localization.h"
 #include "login/Login.h"
+#include "net/PacketDecoder.h"
 #include "net/VoxanClient.h"
 #include "platform/DesktopPlatforms.h"
 
@@ -178,6 +180,11 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    // What the network client receives goes to the decoder and the receiver; the name
+    // "EMULATOR" is served by the local emulator.
+    VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
+    ServerEmulator::Install();
 
     if (!options.serverHost.empty()) {
         Login::AddServer(options.serverHost, options.serverHost);

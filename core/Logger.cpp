@@ -8,7 +8,7 @@
 #include "engine/scene/Time.h"
 #include "engine/system/Application.h"
 #include "net/ClientManager.h"
-#include "tutorial/IServerEmulator.h"
+#include "net/IServerEmulator.h"
 
 ENGINE_COMPONENT(Logger)
 

@@ -3,9 +3,9 @@
 //
 // Threads: the main thread runs Update (the drain), the senders, the reconnection
 // sequences, Connect, Disconnect and Reconnect. The service thread services the peer
-// every 50 ms under the peer lock; the peer's callbacks run there and push records into
-// peerPacketsQueue, which the thread moves into packetsQueue whenever it gets the
-// hand-over lock within 100 ms. The main thread holds the hand-over lock for the whole
+// every 50 ms under the peer lock; the peer's callbacks run there and put records into
+// the hand-over's pending queue, which the thread moves to the main thread's queue whenever
+// it gets the hand-over lock within 100 ms. The main thread holds the hand-over lock for the whole
 // of a frame's dispatch and may take the peer lock inside it (a handler that sends); the
 // bounded try on the service thread breaks that cycle.
 #include <atomic>
@@ -19,6 +19,7 @@
 
 #include "battle/hexmap/Point.h"
 #include "core/FifoQueue.h"
+#include "core/HandOver.h"
 #include "engine/peer/Peer.h"
 #include "engine/scene/Component.h"
 #include "net/ObjectProperty.h"
@@ -53,15 +54,6 @@ public:
     // Creates the client once per process, on an object named "VoxanClient".
     static void Init(const std::string& server);
 
-    // Key to property; ObjectProperty::Max for the keys that carry no property.
-    static ObjectProperty ConvertEnum(ParameterKey key);
-    // An object event's parameters as rows of (property, value), in arrival order,
-    // followed by the additional rows when given.
-    static std::vector<engine::peer::Row> ConvertCreatePacketData(const engine::peer::ParameterMap& parameters,
-                                                                   const std::vector<engine::peer::Row>* additional);
-    // The map cell's wire form: X then Y, each a big-endian 32-bit integer.
-    static void SerializePoint(const Point& point, engine::peer::Bytes& out);
-    static std::optional<Point> DeserializePoint(std::span<const uint8_t> bytes);
 
     bool Connected() const { return _connected.load(); }
     std::string OfflineReason() const;
@@ -130,14 +122,12 @@ public:
     // Stops processing received messages after the current one (CombatLoad does this).
     void PauseMessageQueue() { m_isMessageQueueRunning = false; }
 
-    // The one entry point through which the drain hands over every received event and
-    // operation response (records of kinds 1 and 2). Tests may wrap it.
-    using MessageDispatcher = std::function<void(const PeerPacket&)>;
+    // The one entry point through which the drain hands over every record: events, operation
+    // responses and the connection's changes. The client knows neither the decoder nor the
+    // receiver; the executable installs them (PacketDecoder::Dispatch). Without one, records
+    // are dropped with a warning. Tests may wrap it.
+    using MessageDispatcher = std::function<DispatchResult(const PeerPacket&)>;
     static void SetMessageDispatcher(MessageDispatcher dispatcher);
-    // Decodes the message into its handler call. A message that does not fit is abandoned
-    // (logged by the decoder) and the drain stops for this frame: the messages behind it
-    // are handled from the next frame on.
-    static void DefaultMessageDispatch(const PeerPacket& packet);
 
     // Test seams: the length of the service thread's sleep, and the millisecond tick
     // source of the clock-wrap check.
@@ -161,7 +151,8 @@ protected:
 private:
     void packetsThread();
     void updatePeer();
-    void packetsQueueProcessing();
+    void packetsQueueProcessing(FifoQueue<PeerPacket>& queue);
+    void endPauseOnLostLink(FifoQueue<PeerPacket>& queue);
     void stopServiceThread();
     void beginReconnect(const std::string& server);
     engine::Routine WaitForReconnecting(std::string server);
@@ -172,16 +163,15 @@ private:
     void send(OperationCode code) { peerSend(code, nullptr, true); }
 
     std::unique_ptr<engine::peer::Peer> _peer;
-    // Guards every call into the peer, peerPacketsQueue and OfflineReason. Re-entrant:
-    // Connect and Disconnect take it again when called from code that holds it.
+    // Guards every call into the peer, the hand-over's pending records and OfflineReason.
+    // Re-entrant: Connect and Disconnect take it again when called from code that holds it.
     mutable std::recursive_mutex peerLock;
-    // Guards packetsQueue. The service thread only tries it, for at most 100 ms.
-    std::timed_mutex handOverLock;
     std::thread serviceThread;
     std::atomic<bool> serviceRunning{false};
 
-    FifoQueue<PeerPacket> peerPacketsQueue{128};
-    FifoQueue<PeerPacket> packetsQueue{32};
+    // Records from the peer's callbacks to the frame's drain. The service thread tries the
+    // hand-over lock for at most packetsQueueLockWaitTime.
+    HandOver<PeerPacket> packets{128, 32};
     std::atomic<bool> _connected{false};
     bool m_isMessageQueueRunning = true;
     std::string offlineReason;

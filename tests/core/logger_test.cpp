@@ -12,7 +12,7 @@
 #include "engine/testing/TestWorld.h"
 #include "net/ClientManager.h"
 #include "net/PacketsReceiver.h"
-#include "tutorial/IServerEmulator.h"
+#include "net/IServerEmulator.h"
 
 namespace {
 

@@ -1,0 +1,41 @@
+// Incoming messages of one area: server objects: creation, property updates and destruction.
+#include "net/receive/ReceiveSupport.h"
+
+#include "net/RowReader.h"
+
+using namespace receive;
+
+// ---- objects ----
+
+void PacketsReceiver::OnCreate(ObjectType objType, const std::optional<Point>& cell, const Rows& objInfo) {
+    observe("OnCreate", objType, cell, objInfo);
+    notHandled("OnCreate");
+}
+
+void PacketsReceiver::OnPropertyUpdate(int64_t guid, int32_t objectType, const Rows& props) {
+    observe("OnPropertyUpdate", guid, objectType, props);
+    if (objectType == 1) {
+        notHandled("OnPropertyUpdate (hangar tank)");
+        return;
+    }
+    if (objectType != 0) return;
+    for (const Row& row : props) {
+        RowReader reader(row, "PacketsReceiver.OnPropertyUpdate property row");
+        const int32_t* id = reader.Get<int32_t>(0);
+        const Value* value = reader.At(1);
+        if (!id || !value) continue;
+        auto prop = static_cast<ObjectProperty>(*id);
+        if (prop == ObjectProperty::Guid || prop == ObjectProperty::Max) continue;
+        OnPropertyUpdate(guid, prop, *value);
+    }
+}
+
+void PacketsReceiver::OnPropertyUpdate(int64_t guid, ObjectProperty prop, const Value& value) {
+    observe("OnPropertyUpdate", guid, prop, value);
+    notHandled("OnPropertyUpdate");
+}
+
+void PacketsReceiver::OnDestroy(int64_t guid) {
+    observe("OnDestroy", guid);
+    notHandled("OnDestroy");
+}
