@@ -13,6 +13,8 @@
 #include "engine/social/Analytics.h"
 #include "engine/system/Log.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "platform/DesktopPlatforms.h"
 #include "platform/TelvoController.h"
 #include "tests/fixtures/LocalHttpsServer.h"
 
@@ -109,7 +111,13 @@ TEST_F(Collector, TheWorkedEventsArriveAsSent) {
     TelvoController::TrackChatCommandsUsage("BattleChatCommand_3");
     TelvoController::TrackProgression(4, "T-34");
     TelvoController::TrackRewardedVideoSequence(-1);
-    service->AddAppEvent("Lobby_Show", {{"Show", std::string("fired")}});
+    // The funnel events go to the same collector, a first-time one once.
+    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+    Orvan::PlatformServices::AnalyticsAppEvents appEvents(*service);
+    AnalyticsController::SetAppEventService(&appEvents);
+    AnalyticsController::OnEvent(AnalyticsController::Lobby::Show, true);
+    AnalyticsController::OnEvent(AnalyticsController::Lobby::Show, true);
+    AnalyticsController::SetAppEventService(nullptr);
     ASSERT_TRUE(Drain(11));
     const auto e = Events();
     ASSERT_EQ(e.size(), 11u);
