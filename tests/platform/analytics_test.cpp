@@ -10,6 +10,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/system/Log.h"
 #include "platform/AnalyticsController.h"
+#include "platform/TelvoController.h"
 
 namespace {
 
@@ -91,6 +92,25 @@ TEST_F(Analytics, WithoutAServiceEventsAreDroppedButStillMarkedSent) {
     AnalyticsController::SetAppEventService(&service);
     AC::OnEvent(AC::Battlefield::Show, true);
     EXPECT_TRUE(service.logged.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurrencyFlowItems, WaitInOrderAndTheOldestGiveWayPastTheCap) {
+    using Orvan::Analytics::Utils;
+    Utils::purchaseData().clear();
+    EXPECT_FALSE(Utils::GetFirstItem().has_value());
+    for (int32_t id = 1; id <= static_cast<int32_t>(Utils::MaxQueuedItems) + 2; ++id)
+        Utils::SetCurrencyFlowDetails(ShopItemType::Consume, id);
+    EXPECT_EQ(Utils::purchaseData().size(), Utils::MaxQueuedItems);
+    auto first = Utils::GetFirstItem();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->id, 3);
+    EXPECT_EQ(first->itemType, ShopItemType::Consume);
+    EXPECT_EQ(Utils::GetFirstItem()->id, 4);
+    Utils::purchaseData().clear();
 }
 
 }  // namespace
