@@ -96,6 +96,7 @@ TEST_F(BrowserLogin, TheBrowserFlowLogsInWithPkceAndReadsTheUserFromTheGraph) {
     ASSERT_TRUE(r.has_value());
     ASSERT_TRUE(r->isSucceeded) << r->error.value_or("");
     EXPECT_EQ(browser.opened, 1);
+    browser.Join();  // the browser has read the page the listener answered
     EXPECT_EQ(browser.lastLoopbackStatus, 200);
 
     // The request the browser carried.
