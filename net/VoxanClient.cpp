@@ -106,6 +106,12 @@ void VoxanClient::Start() {
 void VoxanClient::OnApplicationQuit() {
     if (VoxanClient* client = Instance.Get()) {
         client->Disconnect();
+        // The disconnect notice goes out on the peer's next service; the service thread may
+        // never make another pass, so make it here, before the thread is told to stop.
+        {
+            std::lock_guard lock(client->peerLock);
+            if (client->_peer) client->_peer->Service();
+        }
         Instance.Reset();
         client->serviceRunning = false;
     }

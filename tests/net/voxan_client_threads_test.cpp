@@ -203,6 +203,16 @@ TEST_P(VoxanClientTest, SilenceFromTheServerEndsInATimeOut) {
     EXPECT_GT(server->PingsReceived(), 0u);
 }
 
+TEST_P(VoxanClientTest, QuittingTellsTheServer) {
+    // A service thread that sleeps long between its passes would not make another one in time.
+    VoxanClient::SetServiceSleepForTests(5000);
+    VoxanClient* client = Start();
+    ASSERT_TRUE(RunUntilConnected(client));
+    tw->GetWorld().Quit();
+    EXPECT_TRUE(server->WaitUntil([&] { return server->GoodbyesReceived() == 1; }, 3s));
+    VoxanClient::SetServiceSleepForTests(VoxanClient::packetsThreadSleepTime);
+}
+
 TEST_P(VoxanClientTest, IdleMainThreadIsDisconnectedAsAfk) {
     VoxanClient::SetServiceSleepForTests(0);  // the passes come as fast as they can
     VoxanClient* client = Start();
@@ -248,6 +258,10 @@ TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) 
     tw = std::make_unique<engine::testing::TestWorld>(scenes.dir);
     tw->LoadScene("lobby");
     tw->RunFrames(2);
+    // A piece of the lobby's own interface, which the battle must not inherit.
+    engine::GameObject* sceneRoot = tw->FindAny("UIRoot2D/Wexel_Camera/SceneSpecific");
+    ASSERT_NE(sceneRoot, nullptr);
+    engine::Ptr<engine::GameObject> lobbyPanel(tw->GetWorld().CreateGameObject("HangarPanel", sceneRoot));
     VoxanClient* client = Start();
     ASSERT_TRUE(RunUntilConnected(client));
     std::vector<EventData> burst{CombatLoad(3)};
@@ -258,6 +272,7 @@ TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) 
     ASSERT_TRUE(RunUntil([&] { return !client->IsMessageQueueRunning(); }));
     // Loaded through the scene framework, as every scene change is.
     ASSERT_TRUE(RunUntil([&] { return tw->GetWorld().SceneName() == "battlefield3"; }));
+    EXPECT_FALSE(lobbyPanel);
     ASSERT_TRUE(LoopbackGameServer::WaitUntil([&] { return client->QueuedMessageCount() == 20; }));
     tw->RunFrames(30);
     EXPECT_TRUE(journal.events.empty());
