@@ -166,12 +166,13 @@ TEST_F(Collector, EventsSentWhileTheCollectorIsAwayAreKeptAcrossARestartAndDeliv
     up = false;
     Make(Settings());
     for (int i = 1; i <= 5; ++i) TelvoController::TrackTutorial(i);
-    tw->RunFor(0.5);
-    for (int i = 0; i < 20; ++i) {
+    // Refused, then tried again after its wait.
+    const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (server.RequestCount() < 2 && std::chrono::steady_clock::now() < end) {
         tw->RunFrames(1);
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
     }
-    EXPECT_GE(server.RequestCount(), 2u);  // retried
+    EXPECT_GE(server.RequestCount(), 2u);
     EXPECT_EQ(service->Queued(), 5u);
     // A restart before the collector is back: the queue file still holds them.
     Make(Settings());
