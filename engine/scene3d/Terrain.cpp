@@ -10,6 +10,7 @@
 #include "engine/scene3d/Collider.h"
 #include "engine/scene3d/MeshBuilder.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/ui/Types.h"
 
 namespace engine::scene3d {
 
@@ -26,9 +27,10 @@ void Terrain::Deserialize(content::Fields& fields) {
     fields.Get("rows", rows);
     fields.Get("baseHeight", baseHeight);
     fields.Get("bumps", bumps);
-    fields.Get("lowColor", lowColor);
-    fields.Get("midColor", midColor);
-    fields.Get("highColor", highColor);
+    // Colours as everywhere in content: "#rrggbb" or an array of components.
+    ui::ReadColor(fields, "lowColor", lowColor);
+    ui::ReadColor(fields, "midColor", midColor);
+    ui::ReadColor(fields, "highColor", highColor);
     fields.Get("colorRange", colorRange);
 }
 
