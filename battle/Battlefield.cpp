@@ -25,6 +25,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
@@ -195,6 +196,7 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
         unit->SetPosition(pos);
     }
     const int32_t team = info->GetIntProperty(ObjectProperty::TeamNumber) - 1;
+    faceEnemyBase(unit, team);
     if (info->GetIntProperty(ObjectProperty::PassiveAbilityType) == static_cast<int32_t>(PassiveAbilityType::BlockCapturing) &&
         captureBaseInfo && team >= 0 && team < 2) {
         ++(*captureBaseInfo)[static_cast<size_t>(team)][4];
@@ -222,8 +224,23 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
     if (grid && !Unit::IsObjectX(info->TemplateId())) {
         if (engine::GameObject* row = Helper::CreateChild(grid, "GUI/Battlefield/BattlefieldRecord", false)) {
             unit->AddBattleRecord(row);
+            if (auto* layout = grid->GetComponent<engine::ui::Grid>()) layout->repositionNow = true;
         }
     }
+}
+
+// A tank starts facing the other side: towards the enemy base when the map has one, else along
+// the map (the first team looks to row 0).
+void Battlefield::faceEnemyBase(Unit* unit, int32_t team) {
+    if (!unit->unitModel) return;
+    float yaw = team == 1 ? 180.f : 0.f;
+    HexMapManager* m = map();
+    const Point base = team == 0 || team == 1 ? basesPosition[static_cast<size_t>(1 - team)] : Point::Unspecified;
+    if (m && base != Point::Unspecified && unit->MapPosition() != Point::Unspecified) {
+        const glm::vec3 dir = m->GetPositionByCellIndex(base) - m->GetPositionByCellIndex(unit->MapPosition());
+        if (glm::length(dir) > 1e-4f) yaw = glm::degrees(std::atan2(dir.x, dir.z));
+    }
+    unit->unitModel->GetTransform().SetLocalEulerAngles({0.f, yaw, 0.f});
 }
 
 void Battlefield::createBox(const ObjectInfoRef& info, Point pt) {

@@ -206,5 +206,6 @@ private:
     void updateTimer();
     void createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info);
     void setEndTurnEnabled(bool enabled);
+    void faceEnemyBase(Unit* unit, int32_t team);
     HexMapManager* map() const;
 };

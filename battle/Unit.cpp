@@ -17,7 +17,6 @@
 #include "engine/scene/World.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
-#include "engine/system/Application.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
@@ -304,10 +303,10 @@ void Unit::positionGUI() {
     }
     const float f = std::clamp(1.5f * d / maxD, 0.f, 1.f);
     const float s = 1.6f + (0.7f - 1.6f) * f;
-    // Interface pixels are authored for 720 lines; the bar's own scale follows the screen.
-    const float screenScale = static_cast<float>(engine::Application::ScreenHeight()) / 720.f;
-    gui.SetLocalScale(glm::vec3(s * screenScale * 0.5f));
-    if (unitBar) unitBar->GetTransform().SetLocalPosition({0.f, 115.f, 0.f});
+    gui.SetLocalScale(glm::vec3(s));
+    // The bar floats a fixed height over the tank: the battle camera's distances here are a
+    // tenth of those the original height steps were made for.
+    if (unitBar) unitBar->GetTransform().SetLocalPosition({0.f, kBarHeight, 0.f});
 }
 
 std::string Unit::getUnitLocalizationText(std::string_view key, int32_t templateId) {

@@ -39,6 +39,8 @@ public:
     // Health marks are drawn for at most this many sectors, whatever MaxHealth the server sends.
     static constexpr int kMaxSectorMarks = 64;
     static constexpr int kObjectXFlag = 1;
+    // Interface pixels between the tank and its bar.
+    static constexpr float kBarHeight = 62.f;
 
     std::string ToString() const override;
     void SetObjectInfo(ObjectInfoRef info) override;

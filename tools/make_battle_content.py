@@ -79,6 +79,8 @@ def tank_parts(c, dead):
 
 
 def tank(model, c):
+    c = dict(c, hull=tuple(v * 1.3 for v in c["hull"]),
+             turret=tuple(v * 1.3 for v in c["turret"]) if c["turret"] else None, barrel=c["barrel"] * 1.3)
     alive = group("alive", tank_parts(c, False))
     dead = group("dead", tank_parts(dict(c, turret=None) if c["turret"] is None else c, True), active=False)
     marker = solid("UnitMinimapMarker", "disc", [0, 0.02, 0], "#e8e0a0", sides=12, radius=0.6)
@@ -158,7 +160,7 @@ def unit_gui():
         ui("PlayerNameLbl", [label("", (220, 26), font=20, depth=4)], pos=(0, -50, 0)),
         ui("hpGroup", children=[ui("hpValue", [label("", (160, 24), font=18, depth=4)])], pos=(0, -76, 0)),
         ui("bufsList", pos=(0, -10, 0)),
-    ], pos=(0, 115, 0))
+    ], pos=(0, 62, 0))
     write("GUI/Battlefield/UnitGUIRoot", {
         "name": "UnitGUIRoot", "layer": "UI",
         "components": [{"type": "UIPanel", "fields": {"depth": 2}}],
@@ -201,7 +203,7 @@ def hud():
     bullets = []
     for k, (name, colour) in enumerate([("AP", "#d8d8d8"), ("LT", "#f0e060"), ("HE", "#f08040")]):
         children = [ui("Background", [sprite("Frame", "Item", (84, 84), depth=1)]),
-                    ui("Checkmark", [sprite("Default", "Checkmark", (30, 30), depth=3)], pos=(28, 28, 0)),
+                    ui("Checkmark", [sprite("Default", "Checkmark", (30, 30), depth=3)], pos=(28, 28, 0), active=k == 0),
                     ui("Icon", [sprite("Default", "White", (30, 44), depth=2, color=colour)], pos=(0, 6, 0)),
                     ui("Count", [label("0", (60, 24), font=20, depth=3)], pos=(0, -28, 0))]
         if k > 0:
@@ -234,14 +236,14 @@ def hud():
         ui("LampIconRoot", children=[ui("LampIcon", [sprite("Default", "Info", (40, 40), depth=2)])], pos=(0, -120, 0)),
         button("EndRoundBtn", (0, -210), (190, 70), "End turn", key="Battle_EndTurn", font=24),
     ], pos=(560, 0, 0))
-    shop["components"] = [{"type": "UIAnchor", "fields": {"side": "Right", "pixelOffset": [-80, 0]}}]
+    shop["components"] = [{"type": "UIAnchor", "fields": {"side": "Right", "pixelOffset": [-110, 0]}}]
 
     money = ui("BattlefieldRoundMoneyPanel", [sprite("Frame", "Backdrop", (150, 40), depth=1)],
-               [ui("GoldLbl", [label("", (130, 30), font=22, depth=2, color="#f2c25a")])], pos=(200, 310, 0))
+               [ui("GoldLbl", [label("+0", (130, 30), font=22, depth=2, color="#f2c25a")])], pos=(200, 310, 0))
     money["components"].append({"type": "UIAnchor", "fields": {"side": "Top", "pixelOffset": [200, -40]}})
 
     def players(name, side, x):
-        root = ui(name + "Root", [{"type": "UIAnchor", "fields": {"side": side, "pixelOffset": [x, 80]}}],
+        root = ui(name + "Root", [{"type": "UIAnchor", "fields": {"side": side, "pixelOffset": [x, -130]}}],
                   [ui(name, [{"type": "UIGrid", "fields": {"arrangement": "Vertical", "cellWidth": 250,
                                                             "cellHeight": 48}}])], pos=(0, 0, 0))
         return root
