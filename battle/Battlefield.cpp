@@ -505,8 +505,13 @@ void Battlefield::updateTimer() {
         isTimeAlarmStarted = true;
     }
     const TimerView view = TimerViewFor(remaining, roundTime);
-    if (timerTimeColor) timerTimeColor->SetTextColorTheme(view.red ? TextColorTheme::RedText : TextColorTheme::EnableButton);
-    if (timerTimeLbl) timerTimeLbl->SetText(view.text);
+    // The text and colour change once a second; setting them only then keeps the frame from
+    // laying the label out again.
+    if (timerTimeColor && view.red != timerShownRed) {
+        timerTimeColor->SetTextColorTheme(view.red ? TextColorTheme::RedText : TextColorTheme::EnableButton);
+    }
+    timerShownRed = view.red;
+    if (timerTimeLbl && timerTimeLbl->Text() != view.text) timerTimeLbl->SetText(view.text);
     if (timerProgress) timerProgress->SetFillAmount(view.fill);
 }
 

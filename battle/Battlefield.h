@@ -204,6 +204,7 @@ protected:
 
 private:
     void updateTimer();
+    bool timerShownRed = false;
     void createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info);
     void setEndTurnEnabled(bool enabled);
     void faceEnemyBase(Unit* unit, int32_t team);

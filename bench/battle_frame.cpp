@@ -1,6 +1,6 @@
 // One frame of a battle, headless: the scene "battlefield1" with its HUD, ten tanks with their
 // bars, a box and a floating effect running; the frame's logic (World::Tick) plus projecting its
-// meshes. Counts the allocations made per frame once the battle runs.
+// meshes. Counts the allocations made per frame once the battle runs, in all and by the logic.
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -78,8 +78,11 @@ void BM_BattleFrame(benchmark::State& state) {
     engine::render::DrawList list;
     size_t frames = 0;
     const size_t before = g_allocations.load();
+    size_t tickAllocs = 0;
     for (auto _ : state) {
+        const size_t a0 = g_allocations.load();
         world->Tick(1.0 / 60.0);
+        tickAllocs += g_allocations.load() - a0;
         list.commands.clear();
         engine::scene3d::SceneRenderer::Project(1280, 720, list);
         benchmark::DoNotOptimize(list.commands.data());
@@ -87,6 +90,7 @@ void BM_BattleFrame(benchmark::State& state) {
     }
     state.counters["allocs/frame"] =
         frames ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames) : 0.0;
+    state.counters["tick allocs/frame"] = static_cast<double>(tickAllocs) / static_cast<double>(frames ? frames : 1);
     state.counters["units"] = static_cast<double>(battle.unitsList.size());
     world->Clear();
 }

@@ -156,11 +156,16 @@ std::vector<Camera*> Camera::AllCameras() {
     return out;
 }
 
+// The first main camera in drawing order, found without building the ordered list: every bar over
+// a tank asks for it once a frame.
 Camera* Camera::Main() {
-    for (Camera* c : AllCameras()) {
-        if (c->main) return c;
+    Camera* best = nullptr;
+    for (const Ptr<Camera>& p : Registry()) {
+        Camera* c = p.Get();
+        if (!c || !c->main || !c->IsActiveAndEnabled() || c->IsDestroyPending()) continue;
+        if (!best || c->depth < best->depth) best = c;
     }
-    return nullptr;
+    return best;
 }
 
 }  // namespace engine::scene3d
