@@ -12,6 +12,7 @@
 #include <string_view>
 #include <thread>
 
+#include "chat/ChatWindow.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
@@ -177,6 +178,8 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
+
+    ChatWindow::InstallHooks();
 
     if (!options.serverHost.empty()) {
         Login::AddServer(options.serverHost, options.serverHost);
