@@ -100,7 +100,10 @@ const std::string& Message::Param(size_t i) const { return i < params.size() ? p
 
 const std::string& Message::Last() const { return params.empty() ? emptyText() : params.back(); }
 
-bool Message::FromServer() const { return prefix.find_first_of("!@") == std::string::npos; }
+bool Message::FromServer() const {
+    // A nick cannot hold '.', a server name does; users' lines always come with nick!user@host.
+    return prefix.empty() || (prefix.find_first_of("!@") == std::string::npos && prefix.find('.') != std::string::npos);
+}
 
 std::optional<Message> ParseLine(std::string_view line) {
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r')) line.remove_suffix(1);

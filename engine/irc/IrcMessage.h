@@ -31,7 +31,8 @@ struct Message {
     const std::string& Param(size_t i) const;
     // The last parameter (the trailing text of most commands), empty when there is none.
     const std::string& Last() const;
-    // Whether the sender is the server itself: a prefix without '!' and '@' (or none).
+    // Whether the sender is the server itself: no prefix, or a server name (with a '.', without
+    // '!' and '@').
     bool FromServer() const;
 };
 
