@@ -110,8 +110,9 @@ bool Client::Login(std::vector<std::string> nicks, const std::string& realname, 
     nicks_ = std::move(nicks);
     nickIndex_ = 0;
     nick_ = nicks_[0];
-    if (!queue(FormatLine("NICK", {nick_}), false)) return false;
-    return queue(FormatLine("USER", {user, std::to_string(userMode), "*"}, realname), false);
+    // Ahead of everything, messages included: nothing else counts before the log-in.
+    if (!queue(FormatLine("NICK", {nick_}), true)) return false;
+    return queue(FormatLine("USER", {user, std::to_string(userMode), "*"}, realname), true);
 }
 
 bool Client::Join(const std::string& channel) { return queue(FormatLine("JOIN", {channel}), false); }
