@@ -85,7 +85,8 @@ struct IrcController::Link {
             case K::Welcome:
                 loggedIn = true;
                 state = ChatLinkState::LoggedIn;
-                // Joined after the welcome: a server drops a JOIN sent before it.
+                // After the welcome: a server answers these only from a logged-in client.
+                client.List();
                 client.Join(COMMON_CHANNEL);
                 commonChannel = COMMON_CHANNEL;
                 put("irc_OnRegistered", &e.message);
@@ -131,7 +132,6 @@ struct IrcController::Link {
                 if (ok) {
                     ok = client.Login(nicks, realname, 0, user);
                     if (!ok) error = "the log-in lines cannot be formed";
-                    else client.List();
                 }
                 moveRecords(1);
             }
