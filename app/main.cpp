@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "chat/ChatWindow.h"
+#include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
@@ -24,6 +25,7 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Localization.h"
 #include "login/Login.h"
+#include "net/PacketDecoder.h"
 #include "net/VoxanClient.h"
 
 namespace {
@@ -179,6 +181,10 @@ int main(int argc, char** argv) {
         }
     }
 
+    // What the network client receives goes to the decoder and the receiver; the name
+    // "EMULATOR" is served by the local emulator.
+    VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
+    ServerEmulator::Install();
     ChatWindow::InstallHooks();
 
     if (!options.serverHost.empty()) {

@@ -330,25 +330,26 @@ PlatformLoginState* Login::GetPlatformLoginState(AccountSource source, bool noWa
 bool Login::CanLoginWith(AccountSource source) { return GetPlatformLoginState(source, true) != nullptr; }
 
 void Login::StartPlatformInit(AccountSource source) {
-    PlatformLoginState* s = GetPlatformLoginState(source, false);
-    if (!s) return;
-    if (IsNoPlatformSource(source) || !Facade()) {
-        s->inited = IsNoPlatformSource(source) ? PlatformProcessState::Succeeded : PlatformProcessState::Failed;
-        return;
-    }
-    s->inited = PlatformProcessState::InProcess;
-    Facade()->StartInit(source);
+    startPlatformStep(source, &PlatformLoginState::inited, &LoginPlatformFacade::StartInit);
 }
 
 void Login::StartPlatformLogin(AccountSource source) {
+    startPlatformStep(source, &PlatformLoginState::logined, &LoginPlatformFacade::StartLogin);
+}
+
+// Initialisation and log-in start alike: a source without a platform has nothing to do and
+// succeeds at once; without a platform service the step fails; otherwise it is under way until
+// the platform answers.
+void Login::startPlatformStep(AccountSource source, PlatformProcessState PlatformLoginState::*step,
+                              void (LoginPlatformFacade::*start)(AccountSource)) {
     PlatformLoginState* s = GetPlatformLoginState(source, false);
     if (!s) return;
     if (IsNoPlatformSource(source) || !Facade()) {
-        s->logined = IsNoPlatformSource(source) ? PlatformProcessState::Succeeded : PlatformProcessState::Failed;
+        s->*step = IsNoPlatformSource(source) ? PlatformProcessState::Succeeded : PlatformProcessState::Failed;
         return;
     }
-    s->logined = PlatformProcessState::InProcess;
-    Facade()->StartLogin(source);
+    s->*step = PlatformProcessState::InProcess;
+    (Facade()->*start)(source);
 }
 
 void Login::OnPlatformInitComplete(AccountSource source, std::optional<std::pair<bool, std::string>> result) {

@@ -231,6 +231,8 @@ protected:
 
 private:
     static void detectLoginPlatforms();
+    static void startPlatformStep(AccountSource source, PlatformProcessState PlatformLoginState::*step,
+                                  void (LoginPlatformFacade::*start)(AccountSource));
     static void migrateLegacyKeys();
     static void failedAuth(int32_t code, const std::string& text, bool backToEmail);
     // The platform identity that goes with a request: the build's own platform account once it

@@ -2,8 +2,8 @@
 
 #include "core/Log.h"
 #include "net/VoxanClient.h"
-#include "tutorial/IServerEmulator.h"
-#include "tutorial/ITutorialBattleEmulator.h"
+#include "net/IServerEmulator.h"
+#include "net/ITutorialBattleEmulator.h"
 
 ClientManager::Mode ClientManager::mode = ClientManager::Mode::NotInitialised;
 

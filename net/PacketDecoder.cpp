@@ -7,7 +7,7 @@
 #include "core/Log.h"
 #include "net/PacketsReceiver.h"
 #include "net/RowReader.h"
-#include "net/VoxanClient.h"
+#include "net/VoxanProtocol.h"
 
 using engine::peer::EventData;
 using engine::peer::OperationResponse;
@@ -153,8 +153,8 @@ constexpr uint8_t kGuid = 1, kName = 2, kModel = 3, kAvatar = 4, kTemplate = 5, 
                   kSilver = 31, kDiamonds = 32, kDamage = 37, kObjectType = 46, kObject = 249, kInt = 250,
                   kIntArr = 251, kString = 252, kObjectArr = 254;
 
-using E = VoxanClient::EventCode;
-using O = VoxanClient::OperationCode;
+using E = VoxanProtocol::EventCode;
+using O = VoxanProtocol::OperationCode;
 using PR = PacketsReceiver;
 
 constexpr uint8_t C(E code) { return static_cast<uint8_t>(code); }
@@ -376,7 +376,7 @@ bool ReadField(const Field& field, const ParameterMap& map, const std::string& c
     switch (field.kind) {
         case Kind::Constant: out.push_back(field.fallback); return true;
         case Kind::PropertyRows:
-            out.push_back(Value::MakeRowArray(VoxanClient::ConvertCreatePacketData(map, nullptr)));
+            out.push_back(Value::MakeRowArray(VoxanProtocol::ConvertCreatePacketData(map, nullptr)));
             return true;
         case Kind::Cell: {
             const Value* coordinates[2] = {map.Find(27), map.Find(28)};
@@ -412,7 +412,7 @@ bool ReadField(const Field& field, const ParameterMap& map, const std::string& c
     switch (field.kind) {
         case Kind::PropertyKey:
             out.push_back(Value::Int32(static_cast<int32_t>(
-                VoxanClient::ConvertEnum(static_cast<VoxanClient::ParameterKey>(*v->AsByte())))));
+                VoxanProtocol::ConvertEnum(static_cast<VoxanProtocol::ParameterKey>(*v->AsByte())))));
             return true;
         case Kind::FirstRow: {
             const Rows& rows = *v->AsRowArray();
@@ -424,17 +424,13 @@ bool ReadField(const Field& field, const ParameterMap& map, const std::string& c
     }
 }
 
-bool Dispatch(const Layout& layout, const ParameterMap& map, int16_t returnCode, const std::string& context) {
+bool InvokeHandler(const Layout& layout, const ParameterMap& map, int16_t returnCode, const std::string& context) {
     std::optional<Row> args = PacketDecoder::ReadArguments(layout, map, returnCode, context);
     if (!args) return false;
     RowReader reader(*args, context);
     if (!layout.invoke(reader)) {
         Log::error("{0} - the arguments do not fit {1}; the message is abandoned", context, layout.handler);
         return false;
-    }
-    if (layout.pausesMessages) {
-        // Messages after this one wait until the battle scene reports itself loaded.
-        if (VoxanClient* client = VoxanClient::Instance.Get()) client->PauseMessageQueue();
     }
     return true;
 }
@@ -460,12 +456,36 @@ const std::vector<PacketDecoder::Layout>& PacketDecoder::ResponseLayouts() { ret
 bool PacketDecoder::DecodeEvent(const EventData& event) {
     const Layout* layout = EventLayout(event.code);
     if (!layout) return true;  // an event the client does not read
-    return Dispatch(*layout, event.parameters, 0, std::string("PacketDecoder.DecodeEvent ") + layout->name);
+    return InvokeHandler(*layout, event.parameters, 0, std::string("PacketDecoder.DecodeEvent ") + layout->name);
 }
 
 bool PacketDecoder::DecodeResponse(const OperationResponse& response) {
     const Layout* layout = ResponseLayout(response.operationCode);
     if (!layout) return true;  // a response the client does not read
-    return Dispatch(*layout, response.parameters, response.returnCode,
+    return InvokeHandler(*layout, response.parameters, response.returnCode,
                     std::string("PacketDecoder.DecodeResponse ") + layout->name);
+}
+
+DispatchResult PacketDecoder::Dispatch(const PeerPacket& packet) {
+    switch (packet.kind) {
+        case static_cast<int32_t>(PeerPacketKind::Event):
+            if (const EventData* event = packet.Event()) {
+                if (!DecodeEvent(*event)) return DispatchResult::StopForFrame;
+                // Messages after this one wait until the battle scene reports itself loaded.
+                const Layout* layout = EventLayout(event->code);
+                if (layout && layout->pausesMessages && PacketsReceiver::BattleLoadStarted()) {
+                    return DispatchResult::Pause;
+                }
+            }
+            return DispatchResult::Continue;
+        case static_cast<int32_t>(PeerPacketKind::OperationResponse):
+            if (const OperationResponse* response = packet.Response()) {
+                if (!DecodeResponse(*response)) return DispatchResult::StopForFrame;
+            }
+            return DispatchResult::Continue;
+        case static_cast<int32_t>(PeerPacketKind::Connected): PacketsReceiver::OnConnectionEstablished(); break;
+        case static_cast<int32_t>(PeerPacketKind::Disconnected): PacketsReceiver::OnConnectionLost(); break;
+        default: Log::warning("VoxanClient.packetsQueueProcessing WTF - args[0]={0} ?", packet.kind); break;
+    }
+    return DispatchResult::Continue;
 }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "engine/peer/Messages.h"
+#include "net/PeerPacket.h"
 
 class RowReader;
 
@@ -52,8 +53,15 @@ public:
         bool passesReturnCode = false;  // responses: the return code comes first
         std::vector<Field> fields;
         bool (*invoke)(const RowReader& args) = nullptr;  // calls the handler
-        bool pausesMessages = false;  // CombatLoad: nothing after it this frame, nor until the battle loads
+        // CombatLoad: nothing after it this frame, nor until the battle loads (when its load started)
+        bool pausesMessages = false;
     };
+
+    // The network client's dispatcher: decodes an event or response into its handler call and
+    // passes the connection's changes to PacketsReceiver. A message that does not fit stops the
+    // drain for this frame; one whose layout pauses messages (CombatLoad) pauses it. A record of
+    // an unknown kind is reported and skipped.
+    static DispatchResult Dispatch(const PeerPacket& packet);
 
     // Both return false when the message was read and did not fit (it is then abandoned and
     // logged); true when it was handled or is one the client does not read.

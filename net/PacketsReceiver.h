@@ -9,6 +9,9 @@
 //
 // A handler whose receiver (scene controller, window, panel) does not exist yet in this client
 // writes "not handled" to the engine log at info level and does nothing else.
+//
+// The handlers are defined by area in net/receive/ (session, objects, battle, lobby, profile,
+// social): the only files of net/ that include the screens' folders.
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -38,7 +41,12 @@ public:
     // ---- scene flow ----
     static void OnEnterLobby();
     // Loads the scene "battlefield" followed by the location number.
+    // A battle scene that cannot be loaded (none of that name, no scene framework) is reported
+    // and not waited for.
     static void OnCombatLoad(int32_t locationId);
+    // Whether the last OnCombatLoad started loading its scene: the network client pauses its
+    // messages after a combat load only then.
+    static bool BattleLoadStarted() { return battleLoadStarted(); }
     static void OnSceneLoadComplete();
     static void OnLeaveBattlefieldResult(int32_t code);
 
@@ -70,8 +78,12 @@ public:
     static void OnItemsList(const Rows* items);
     static void OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum);
     static void OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2);
-    // pParam is expected to be a row; anything else is reported and dropped.
+    // pParam is expected to be a row; anything else is reported and dropped. A text (code 1)
+    // is shown as a floating red notice for 5 s.
     static void OnNotification(int32_t code, const Value& pParam);
+    // The text of a notification row: "NotificationText_" + its id (element 0) localized and,
+    // when formatIndex is inside the row, formatted with the elements from there on. Empty for id 0.
+    static std::string getNotificationText(const Row& paramsArr, size_t formatIndex);
 
     // ---- lobby, shop and account ----
     static void OnDiamondsPrices(const Row& priceList, int32_t silverByGoldRate, int32_t resetSkillsPrice,
@@ -145,7 +157,10 @@ public:
     static void SetCallObserver(CallObserver observer);
 
 private:
+    // Defined in net/receive/ReceiveSupport.h, beside the handlers.
     template <typename... Args>
     static void observe(std::string_view handler, const Args&... args);
+    static CallObserver& callObserver();
+    static bool& battleLoadStarted();
     static void notHandled(std::string_view handler);
 };

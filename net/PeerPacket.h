@@ -13,6 +13,13 @@ enum class PeerPacketKind : int32_t {
     Disconnected = 4,
 };
 
+// What the drain does after a record was handed to the dispatcher.
+enum class DispatchResult {
+    Continue,      // go on with the next record
+    StopForFrame,  // the record was abandoned: the rest waits for the next frame
+    Pause,         // nothing more until the paused processing is resumed (a battle scene loads)
+};
+
 struct PeerPacket {
     // Kept as a plain integer: the drain must cope with a kind it does not know.
     int32_t kind = 0;

@@ -9,8 +9,6 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
-#include "net/PacketDecoder.h"
-#include "net/PacketsReceiver.h"
 
 using engine::peer::PeerState;
 using engine::peer::StatusCode;
@@ -31,11 +29,9 @@ engine::peer::PeerSettings VoxanClient::TransportSettings = [] {
 namespace {
 
 VoxanClient::MessageDispatcher& Dispatcher() {
-    static VoxanClient::MessageDispatcher dispatcher = &VoxanClient::DefaultMessageDispatch;
+    static VoxanClient::MessageDispatcher dispatcher;
     return dispatcher;
 }
-// Set when the message being dispatched was abandoned; the drain then stops for the frame.
-bool gMessageAbandoned = false;
 std::atomic<int> gServiceSleepMs{VoxanClient::packetsThreadSleepTime};
 std::function<uint32_t()>& TickSource() {
     static std::function<uint32_t()> source;
@@ -80,19 +76,7 @@ void VoxanClient::Init(const std::string& server) {
     world->CreateGameObject("VoxanClient")->AddComponent<VoxanClient>();
 }
 
-void VoxanClient::SetMessageDispatcher(MessageDispatcher dispatcher) {
-    Dispatcher() = dispatcher ? std::move(dispatcher) : MessageDispatcher(&VoxanClient::DefaultMessageDispatch);
-}
-
-void VoxanClient::DefaultMessageDispatch(const PeerPacket& packet) {
-    bool fits = true;
-    if (const auto* event = packet.Event()) {
-        fits = PacketDecoder::DecodeEvent(*event);
-    } else if (const auto* response = packet.Response()) {
-        fits = PacketDecoder::DecodeResponse(*response);
-    }
-    if (!fits) gMessageAbandoned = true;
-}
+void VoxanClient::SetMessageDispatcher(MessageDispatcher dispatcher) { Dispatcher() = std::move(dispatcher); }
 
 void VoxanClient::SetServiceSleepForTests(int milliseconds) { gServiceSleepMs = milliseconds < 0 ? 0 : milliseconds; }
 void VoxanClient::SetTickSourceForTests(std::function<uint32_t()> ticks) { TickSource() = std::move(ticks); }
@@ -122,6 +106,12 @@ void VoxanClient::Start() {
 void VoxanClient::OnApplicationQuit() {
     if (VoxanClient* client = Instance.Get()) {
         client->Disconnect();
+        // The disconnect notice goes out on the peer's next service; the service thread may
+        // never make another pass, so make it here, before the thread is told to stop.
+        {
+            std::lock_guard lock(client->peerLock);
+            if (client->_peer) client->_peer->Service();
+        }
         Instance.Reset();
         client->serviceRunning = false;
     }
@@ -475,113 +465,42 @@ void VoxanClient::Update() {
     // queued in order, in front of what the service thread hands over meanwhile.
     packets.WithMainQueue([this](FifoQueue<PeerPacket>& queue) {
         if (_connected) curPacketsQueueWaitTime = 0;
+        if (!m_isMessageQueueRunning) endPauseOnLostLink(queue);
         if (!queue.IsEmpty() && m_isMessageQueueRunning) packetsQueueProcessing(queue);
     });
+}
+
+// A lost link is handled even while messages wait for a battle: the battle will not be shown,
+// and the loss leads back to the login scene. What arrived before the loss was for that battle.
+void VoxanClient::endPauseOnLostLink(FifoQueue<PeerPacket>& queue) {
+    const int lost = queue.FindIndex(
+        [](const PeerPacket& p) { return p.kind == static_cast<int32_t>(PeerPacketKind::Disconnected); });
+    if (lost < 0) return;
+    if (lost > 0) {
+        Log::warning("VoxanClient - the link was lost while a battle was loading; {0} messages for it are dropped", lost);
+        queue.Remove(0, lost);
+    }
+    m_isMessageQueueRunning = true;
 }
 
 void VoxanClient::packetsQueueProcessing(FifoQueue<PeerPacket>& queue) {
     while (!queue.IsEmpty() && m_isMessageQueueRunning) {
         PeerPacket packet = queue.Pop();
-        gMessageAbandoned = false;
+        if (!Dispatcher()) {
+            Log::warning("VoxanClient.packetsQueueProcessing - no dispatcher installed; a record of kind {0} is dropped",
+                         packet.kind);
+            continue;
+        }
         try {
-            switch (packet.kind) {
-                case static_cast<int32_t>(PeerPacketKind::Event):
-                case static_cast<int32_t>(PeerPacketKind::OperationResponse): Dispatcher()(packet); break;
-                case static_cast<int32_t>(PeerPacketKind::Connected): PacketsReceiver::OnConnectionEstablished(); break;
-                case static_cast<int32_t>(PeerPacketKind::Disconnected): PacketsReceiver::OnConnectionLost(); break;
-                default: Log::warning("VoxanClient.packetsQueueProcessing WTF - args[0]={0} ?", packet.kind); break;
+            switch (Dispatcher()(packet)) {
+                case DispatchResult::Continue: break;
+                case DispatchResult::StopForFrame: return;  // the rest waits for the next frame
+                case DispatchResult::Pause: PauseMessageQueue(); break;
             }
-            if (gMessageAbandoned) return;  // the rest waits for the next frame
         } catch (const std::exception& e) {
             // This record is lost; the ones behind it wait for the next frame.
             Log::error("VoxanClient.packetsQueueProcessing - {0}", e.what());
             return;
         }
     }
-}
-
-// ---- protocol conversions ----
-
-ObjectProperty VoxanClient::ConvertEnum(ParameterKey key) {
-    using K = ParameterKey;
-    using P = ObjectProperty;
-    switch (key) {
-        case K::Guid: return P::Guid;
-        case K::Name: return P::Name;
-        case K::ModelId: return P::ModelId;
-        case K::AvatarId: return P::AvatarId;
-        case K::TemplateId: return P::TemplateId;
-        case K::OwnerGuid: return P::OwnerGuid;
-        case K::Flags: return P::Flags;
-        case K::TeamNumber: return P::TeamNumber;
-        case K::Level: return P::Level;
-        case K::Experience: return P::Experience;
-        case K::LevelExperience: return P::LevelExperience;
-        case K::Health: return P::Health;
-        case K::MaxHealth: return P::MaxHealth;
-        case K::BaseMinDamage: return P::MinDamage;
-        case K::BaseMaxDamage: return P::MaxDamage;
-        case K::MinDamage: return P::MinDamageMod;
-        case K::MaxDamage: return P::MaxDamageMod;
-        case K::BaseSpeed: return P::Speed;
-        case K::Speed: return P::SpeedMod;
-        case K::TurnShots: return P::TurnShots;
-        case K::BaseSightRange: return P::SightRange;
-        case K::SightRange: return P::SightRangeMod;
-        case K::BaseShootRange: return P::ShootRange;
-        case K::ShootRange: return P::ShootRangeMod;
-        case K::Money: return P::Money;
-        case K::Silver: return P::Silver;
-        case K::Diamonds: return P::Gold;
-        case K::DamageShield: return P::DamageShield;
-        case K::Class: return P::Class;
-        case K::LightShotRadius: return P::LightShotRadius;
-        case K::SplashShotRadius: return P::SplashShotRadius;
-        case K::Damage: return P::Damage;
-        case K::DamagePct: return P::DamagePct;
-        case K::HealthPct: return P::HealthPct;
-        case K::RepairKit: return P::RepairKit;
-        case K::RepairKitPct: return P::RepairKitPct;
-        case K::SkillPoints: return P::SkillPoints;
-        case K::State: return P::State;
-        case K::LightShotLifetime: return P::LightShotLifetime;
-        case K::DamageToNpcCoeff: return P::Damage2ObjectXCoef;
-        case K::PassiveAbilityType: return P::PassiveAbilityType;
-        case K::PassiveAbilityParam: return P::PassiveAbilityParam;
-        case K::DamageToHeavyCoeff: return P::Damage2HeavyCoef;
-        default: return P::Max;  // BaseHealth, BaseTurnShots, the cell, TargetGuid, ObjectType, MAX, slots
-    }
-}
-
-std::vector<engine::peer::Row> VoxanClient::ConvertCreatePacketData(const engine::peer::ParameterMap& parameters,
-                                                                    const std::vector<engine::peer::Row>* additional) {
-    std::vector<engine::peer::Row> rows;
-    rows.reserve(parameters.Size() + (additional ? additional->size() : 0));
-    for (const auto& [key, value] : parameters) {
-        ObjectProperty property = ConvertEnum(static_cast<ParameterKey>(key));
-        if (property == ObjectProperty::Max) continue;
-        rows.push_back({engine::peer::Value::Int32(static_cast<int32_t>(property)), value});
-    }
-    if (additional) rows.insert(rows.end(), additional->begin(), additional->end());
-    return rows;
-}
-
-void VoxanClient::SerializePoint(const Point& point, engine::peer::Bytes& out) {
-    for (int32_t v : {point.X, point.Y}) {
-        auto u = static_cast<uint32_t>(v);
-        out.push_back(static_cast<uint8_t>(u >> 24));
-        out.push_back(static_cast<uint8_t>(u >> 16));
-        out.push_back(static_cast<uint8_t>(u >> 8));
-        out.push_back(static_cast<uint8_t>(u));
-    }
-}
-
-std::optional<Point> VoxanClient::DeserializePoint(std::span<const uint8_t> bytes) {
-    if (bytes.size() != 8) return std::nullopt;
-    auto read = [&](size_t at) {
-        uint32_t u = (uint32_t{bytes[at]} << 24) | (uint32_t{bytes[at + 1]} << 16) | (uint32_t{bytes[at + 2]} << 8) |
-                     uint32_t{bytes[at + 3]};
-        return static_cast<int32_t>(u);
-    };
-    return Point(read(0), read(4));
 }

@@ -54,15 +54,6 @@ public:
     // Creates the client once per process, on an object named "VoxanClient".
     static void Init(const std::string& server);
 
-    // Key to property; ObjectProperty::Max for the keys that carry no property.
-    static ObjectProperty ConvertEnum(ParameterKey key);
-    // An object event's parameters as rows of (property, value), in arrival order,
-    // followed by the additional rows when given.
-    static std::vector<engine::peer::Row> ConvertCreatePacketData(const engine::peer::ParameterMap& parameters,
-                                                                   const std::vector<engine::peer::Row>* additional);
-    // The map cell's wire form: X then Y, each a big-endian 32-bit integer.
-    static void SerializePoint(const Point& point, engine::peer::Bytes& out);
-    static std::optional<Point> DeserializePoint(std::span<const uint8_t> bytes);
 
     bool Connected() const { return _connected.load(); }
     std::string OfflineReason() const;
@@ -131,14 +122,12 @@ public:
     // Stops processing received messages after the current one (CombatLoad does this).
     void PauseMessageQueue() { m_isMessageQueueRunning = false; }
 
-    // The one entry point through which the drain hands over every received event and
-    // operation response (records of kinds 1 and 2). Tests may wrap it.
-    using MessageDispatcher = std::function<void(const PeerPacket&)>;
+    // The one entry point through which the drain hands over every record: events, operation
+    // responses and the connection's changes. The client knows neither the decoder nor the
+    // receiver; the executable installs them (PacketDecoder::Dispatch). Without one, records
+    // are dropped with a warning. Tests may wrap it.
+    using MessageDispatcher = std::function<DispatchResult(const PeerPacket&)>;
     static void SetMessageDispatcher(MessageDispatcher dispatcher);
-    // Decodes the message into its handler call. A message that does not fit is abandoned
-    // (logged by the decoder) and the drain stops for this frame: the messages behind it
-    // are handled from the next frame on.
-    static void DefaultMessageDispatch(const PeerPacket& packet);
 
     // Test seams: the length of the service thread's sleep, and the millisecond tick
     // source of the clock-wrap check.
@@ -163,6 +152,7 @@ private:
     void packetsThread();
     void updatePeer();
     void packetsQueueProcessing(FifoQueue<PeerPacket>& queue);
+    void endPauseOnLostLink(FifoQueue<PeerPacket>& queue);
     void stopServiceThread();
     void beginReconnect(const std::string& server);
     engine::Routine WaitForReconnecting(std::string server);

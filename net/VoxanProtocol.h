@@ -2,6 +2,14 @@
 // The codes both ends of the game-server link agree on. VoxanClient derives from
 // this, so the tables read as VoxanClient::OperationCode and so on.
 #include <cstdint>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "battle/hexmap/Point.h"
+#include "engine/peer/Messages.h"
+#include "engine/peer/Value.h"
+#include "net/ObjectProperty.h"
 
 struct VoxanProtocol {
     // Operations the client sends (one byte).
@@ -165,4 +173,14 @@ struct VoxanProtocol {
 
     // The custom type code under which a map cell travels.
     static constexpr uint8_t PointTypeCode = 80;
+
+    // Key to property; ObjectProperty::Max for the keys that carry no property.
+    static ObjectProperty ConvertEnum(ParameterKey key);
+    // An object event's parameters as rows of (property, value), in arrival order,
+    // followed by the additional rows when given.
+    static std::vector<engine::peer::Row> ConvertCreatePacketData(const engine::peer::ParameterMap& parameters,
+                                                                   const std::vector<engine::peer::Row>* additional);
+    // The map cell's wire form: X then Y, each a big-endian 32-bit integer.
+    static void SerializePoint(const Point& point, engine::peer::Bytes& out);
+    static std::optional<Point> DeserializePoint(std::span<const uint8_t> bytes);
 };

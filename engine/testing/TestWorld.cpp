@@ -1,5 +1,8 @@
 #include "engine/testing/TestWorld.h"
 
+#include <thread>
+
+
 #include "engine/scene/Time.h"
 #include "engine/system/Log.h"
 #include "engine/ui/EventSystem.h"
@@ -47,6 +50,17 @@ bool TestWorld::RunUntil(const std::function<bool()>& pred, int maxFrames) {
     for (int i = 0; i < maxFrames; ++i) {
         if (pred()) return true;
         world_->Tick(step_);
+    }
+    return pred();
+}
+
+bool TestWorld::RunUntilRealTime(const std::function<bool()>& pred, std::chrono::milliseconds timeout,
+                                 std::chrono::milliseconds pause) {
+    const auto end = std::chrono::steady_clock::now() + timeout;
+    while (std::chrono::steady_clock::now() < end) {
+        world_->Tick(step_);
+        if (pred()) return true;
+        std::this_thread::sleep_for(pause);
     }
     return pred();
 }

@@ -1,6 +1,7 @@
 #pragma once
 // A world for tests: real content, the headless backend and a fixed step, so
 // every timed behaviour runs without sleeping and gives the same result each run.
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -32,6 +33,12 @@ public:
     void RunFor(double seconds);
     // Runs frames until pred() holds; false when maxFrames ran out first.
     bool RunUntil(const std::function<bool()>& pred, int maxFrames = 10000);
+    // For tests with other threads (servers, workers): runs frames with a short real pause
+    // between them, so the other threads get the CPU, until pred() holds or `timeout` of real
+    // time has passed. Answers pred()'s last answer.
+    bool RunUntilRealTime(const std::function<bool()>& pred,
+                          std::chrono::milliseconds timeout = std::chrono::seconds(30),
+                          std::chrono::milliseconds pause = std::chrono::milliseconds(1));
 
     // Input, as a backend would deliver it; it takes effect in the next frame.
     // PressKey runs that frame with the key down and releases it afterwards.

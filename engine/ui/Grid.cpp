@@ -53,26 +53,9 @@ bool ReadSorting(content::Fields& f, Sorting& out) {
 }  // namespace
 
 Rect SubtreeBounds(Transform& t) {
-    Transform* parent = t.Parent();
-    Rect r{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-           std::numeric_limits<float>::lowest()};
-    bool any = false;
-    for (Widget* w : t.GetGameObject()->GetComponentsInChildren<Widget>()) {
-        w->UpdateLayout();
-        for (const glm::vec3& corner : w->WorldCorners()) {
-            glm::vec3 p = parent ? parent->InverseTransformPoint(corner) : corner;
-            r.xMin = std::min(r.xMin, p.x);
-            r.yMin = std::min(r.yMin, p.y);
-            r.xMax = std::max(r.xMax, p.x);
-            r.yMax = std::max(r.yMax, p.y);
-            any = true;
-        }
-    }
-    if (!any) {
-        glm::vec3 p = t.LocalPosition();
-        return {p.x, p.y, p.x, p.y};
-    }
-    return r;
+    if (auto r = WidgetsBounds(*t.GetGameObject(), t.Parent(), {.updateLayout = true})) return *r;
+    glm::vec3 p = t.LocalPosition();
+    return {p.x, p.y, p.x, p.y};
 }
 
 // --- Grid ---

@@ -33,25 +33,9 @@ Rect ScrollView::ContentBounds() const {
     Transform* content = Content();
     if (!content) return {};
     const Transform& self = GetTransform();
-    Rect r{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
-           std::numeric_limits<float>::lowest()};
-    bool any = false;
-    for (Widget* w : content->GetGameObject()->GetComponentsInChildren<Widget>()) {
-        if (!w->Enabled()) continue;
-        for (const glm::vec3& corner : w->WorldCorners()) {
-            glm::vec3 p = self.InverseTransformPoint(corner);
-            r.xMin = std::min(r.xMin, p.x);
-            r.yMin = std::min(r.yMin, p.y);
-            r.xMax = std::max(r.xMax, p.x);
-            r.yMax = std::max(r.yMax, p.y);
-            any = true;
-        }
-    }
-    if (!any) {
-        glm::vec3 p = self.InverseTransformPoint(content->Position());
-        return {p.x, p.y, p.x, p.y};
-    }
-    return r;
+    if (auto r = WidgetsBounds(*content->GetGameObject(), &self, {.enabledOnly = true})) return *r;
+    glm::vec3 p = self.InverseTransformPoint(content->Position());
+    return {p.x, p.y, p.x, p.y};
 }
 
 Rect ScrollView::ViewBounds() const {

@@ -175,4 +175,24 @@ void Collider::Deserialize(content::Fields& f) {
     f.Get("center", center_);
 }
 
+std::optional<Rect> WidgetsBounds(GameObject& root, const Transform* space, WidgetBoundsOptions options) {
+    Rect r{std::numeric_limits<float>::max(), std::numeric_limits<float>::max(), std::numeric_limits<float>::lowest(),
+           std::numeric_limits<float>::lowest()};
+    bool any = false;
+    for (Widget* w : root.GetComponentsInChildren<Widget>()) {
+        if (options.enabledOnly && !w->Enabled()) continue;
+        if (options.updateLayout) w->UpdateLayout();
+        for (const glm::vec3& corner : w->WorldCorners()) {
+            glm::vec3 p = space ? space->InverseTransformPoint(corner) : corner;
+            r.xMin = std::min(r.xMin, p.x);
+            r.yMin = std::min(r.yMin, p.y);
+            r.xMax = std::max(r.xMax, p.x);
+            r.yMax = std::max(r.yMax, p.y);
+            any = true;
+        }
+    }
+    if (!any) return std::nullopt;
+    return r;
+}
+
 }  // namespace engine::ui

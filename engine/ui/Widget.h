@@ -10,6 +10,7 @@
 // widget and take their tints. Registered for content as UIWidget, UIPanel, UIRoot and UICollider.
 #include <array>
 #include <cstdint>
+#include <optional>
 
 #include <glm/glm.hpp>
 
@@ -186,5 +187,14 @@ private:
 
 // The screen rectangle (y up) holding a local rectangle of a transform.
 Rect LocalToScreen(const Transform& t, const Rect& local);
+
+// The rectangle round the corners of every widget on root and below it, in the local space of
+// `space` (world space when null); nothing when there is no widget. Layouts and scroll views
+// measure their children with it.
+struct WidgetBoundsOptions {
+    bool enabledOnly = false;   // skip disabled widgets
+    bool updateLayout = false;  // bring each widget's layout up to date first
+};
+std::optional<Rect> WidgetsBounds(GameObject& root, const Transform* space, WidgetBoundsOptions options = {});
 
 }  // namespace engine::ui

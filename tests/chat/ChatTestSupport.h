@@ -1,6 +1,6 @@
 #pragma once
-// What the chat tests share: a preference store in a temporary folder and the own player's
-// guid, given through the battle's own-unit source (the one way to set it without a scene).
+// What the chat tests share: a preference store in a temporary folder, a scene framework, and
+// the own player's object with his guid.
 #include <stdlib.h>
 
 #include <filesystem>
@@ -10,9 +10,12 @@
 
 #include "chat/ChatWindow.h"
 #include "chat/IrcController.h"
+#include "core/SceneManager.h"
 #include "core/GlobalSettings.h"
 #include "engine/prefs/PreferenceStore.h"
+#include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
+#include "engine/testing/TestWorld.h"
 #include "net/MainPlayer.h"
 #include "net/ObjectInfo.h"
 
@@ -26,21 +29,23 @@ protected:
         ASSERT_NE(mkdtemp(pattern.data()), nullptr);
         dir_ = pattern;
         engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::Open(dir_, "tester"));
+        tw.GetWorld().CreateGameObject("SceneManager")->AddComponent<SceneManager>();
+        tw.RunFrames(1);
     }
     void TearDown() override {
         ChatWindow::chatController.reset();
-        MainPlayer::SetBattleSelfUnitSource({});
         engine::prefs::PreferenceStore::SetCurrent(nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir_, ec);
     }
 
-    static void SetOwnGuid(int64_t guid) {
-        ObjectInfoRef unit = ObjectInfo::Create();
-        unit->SetPropertySilent(ObjectProperty::OwnerGuid, engine::peer::Value::Int64(guid));
-        MainPlayer::SetBattleSelfUnitSource([unit] { return unit; });
+    void SetOwnGuid(int64_t guid) {
+        ObjectInfoRef bag = ObjectInfo::Create();
+        bag->SetPropertySilent(ObjectProperty::Guid, engine::peer::Value::Int64(guid));
+        tw.GetWorld().CreateGameObject("MainPlayer")->AddComponent<MainPlayer>()->SetObjectInfo(bag);
     }
 
+    engine::testing::TestWorld tw;
     std::string dir_;
 };
 

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "core/Helper.h"
 #include "core/SceneManager.h"
+#include "net/PacketsReceiver.h"
 #include "tests/chat/ChatTestSupport.h"
 
 namespace {
@@ -97,6 +99,27 @@ TEST_F(ChatModelTest, TheServerNoticeGoesToCommonAndNotifications) {
         EXPECT_TRUE(m->PrintSenderName);
         EXPECT_EQ(m->Message, "Double experience at 2-3");
     }
+}
+
+TEST_F(ChatModelTest, TheServersChatNoticeReachesTheChatAndOtherTextsDoNot) {
+    using engine::peer::Value;
+    Helper::SetLocalizer([](std::string_view key) -> std::optional<std::string> {
+        if (key == "NotificationText_200") return "Box of {0} for levels {1}";
+        return std::nullopt;
+    });
+    PacketsReceiver::OnNotification(1, Value::MakeRow({Value::Int32(0), Value::String("Maintenance at noon")}));
+    EXPECT_EQ(historySize(ChatRoomType::Common) + historySize(ChatRoomType::Notifications), 0u);
+    PacketsReceiver::OnNotification(1, Value::MakeRow({Value::Int32(200), Value::Int32(5), Value::Int32(3), Value::Int32(7)}));
+    for (ChatRoomType room : {ChatRoomType::Common, ChatRoomType::Notifications}) {
+        ASSERT_EQ(historySize(room), 1u);
+        const auto m = ChatWindow::chatHistory[static_cast<size_t>(room)].Back();
+        EXPECT_EQ(m->Message, "Box of 5 for levels 3-7");
+        EXPECT_EQ(m->SenderType, ChatSenderType::Server);
+        EXPECT_TRUE(ChatPlayer::IsNullOrEmpty(m->SenderPlayer));
+        EXPECT_TRUE(m->PrintSenderName);
+    }
+    Helper::SetLocalizer(nullptr);
+    SceneManager::textNotificationsQueue.clear();
 }
 
 TEST_F(ChatModelTest, ALoginKeepsCommonHistoryAndPlayers) {

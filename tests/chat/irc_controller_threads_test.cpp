@@ -314,16 +314,21 @@ TEST_F(ChatLinkTest, AMissingServerSettingEndsTheLinkStoppedWithAnError) {
 }
 
 TEST_F(ChatLinkTest, TheSceneManagerDrivesTheLink) {
+    ChatWindow::chatController.reset();
     ChatWindow::InstallHooks();
-    std::vector<std::string> started;
-    MainPlayer::startChat("Me");
+    // The player's own object arriving starts the chat with his name.
+    ObjectInfoRef bag = ObjectInfo::Create();
+    bag->SetPropertySilent(ObjectProperty::Guid, engine::peer::Value::Int64(43));
+    bag->SetPropertySilent(ObjectProperty::Name, engine::peer::Value::String("Lobbyist"));
+    tw.GetWorld().CreateGameObject("Player")->AddComponent<MainPlayer>()->SetObjectInfo(bag);
     ASSERT_TRUE(ChatWindow::IsInited());
+    EXPECT_EQ(link().LoginNicks().front(), "Lobbyist|43");
     ASSERT_TRUE(pump([] {
         SceneManager::chatUpdate();
         return link().CommonChannel() == kCommon;
     }));
     IrcController* first = ChatWindow::chatController.get();
-    MainPlayer::startChat("Me");
+    MainPlayer::Instance->SetObjectInfo(bag);
     EXPECT_EQ(ChatWindow::chatController.get(), first) << "the chat starts once";
     SceneManager::chatStop("Application close");
     EXPECT_EQ(link().State(), ChatLinkState::Stopped);

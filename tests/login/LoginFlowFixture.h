@@ -104,13 +104,7 @@ protected:
 
     // Frames with a little real time between them, until pred holds or the deadline passes.
     bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 30s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            tw->RunFrames(1);
-            if (pred()) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return pred();
+        return tw->RunUntilRealTime(pred, timeout);
     }
     bool DialogShownWith(const std::string& textKey) {
         return RunUntil([&] {

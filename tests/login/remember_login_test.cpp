@@ -272,13 +272,7 @@ protected:
     }
 
     bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 30s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            tw->RunFrames(1);
-            if (pred()) return true;
-            std::this_thread::sleep_for(1ms);
-        }
-        return pred();
+        return tw->RunUntilRealTime(pred, timeout);
     }
     template <typename T>
     T* Widget(LoginScreen screen, const char* name) {

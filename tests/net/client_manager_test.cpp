@@ -9,8 +9,8 @@
 
 #include "core/Log.h"
 #include "engine/testing/LogCapture.h"
-#include "tutorial/IServerEmulator.h"
-#include "tutorial/ITutorialBattleEmulator.h"
+#include "net/IServerEmulator.h"
+#include "net/ITutorialBattleEmulator.h"
 
 namespace {
 

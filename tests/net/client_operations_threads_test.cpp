@@ -55,13 +55,7 @@ protected:
         server.reset();
     }
     bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 20s) {
-        auto end = std::chrono::steady_clock::now() + timeout;
-        while (std::chrono::steady_clock::now() < end) {
-            tw->RunFrames(1);
-            if (pred()) return true;
-            std::this_thread::sleep_for(2ms);
-        }
-        return pred();
+        return tw->RunUntilRealTime(pred, timeout, 2ms);
     }
 
     std::unique_ptr<LoopbackGameServer> server;

@@ -31,13 +31,7 @@ using engine::log::Level;
 
 // Runs frames (with a short pause, so the worker gets the CPU) until pred holds.
 bool RunUntil(engine::testing::TestWorld& tw, const std::function<bool()>& pred) {
-    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-    while (!pred()) {
-        if (std::chrono::steady_clock::now() > deadline) return false;
-        tw.RunFrames(1);
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
+    return pred() || tw.RunUntilRealTime(pred, std::chrono::seconds(60));
 }
 
 // A decoder that holds every load until the test opens the gate, and counts calls.

@@ -32,13 +32,7 @@ protected:
 
     // Runs frames (a fixed step each) until pred holds, for up to `timeout` of wall time.
     bool RunFramesUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = 20s) {
-        auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!pred()) {
-            if (std::chrono::steady_clock::now() >= deadline) return false;
-            world.RunFrames(1);
-            std::this_thread::sleep_for(2ms);
-        }
-        return true;
+        return pred() || world.RunUntilRealTime(pred, timeout, 2ms);
     }
 
     // Sends one GET and runs frames until its completion is delivered.

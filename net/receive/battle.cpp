@@ -1,0 +1,89 @@
+// Incoming messages of one area: the battle's rounds, orders, results and constants.
+#include "net/receive/ReceiveSupport.h"
+
+#include "core/Log.h"
+
+using namespace receive;
+
+// ---- battle ----
+
+void PacketsReceiver::OnRoundStart(int32_t timeLeft, int32_t roundNum) {
+    observe("OnRoundStart", timeLeft, roundNum);
+    notHandled("OnRoundStart");
+}
+void PacketsReceiver::OnRoundEnd() {
+    observe("OnRoundEnd");
+    notHandled("OnRoundEnd");
+}
+void PacketsReceiver::OnEndTurnResult(int32_t code, int32_t mode, int32_t pRoundNum) {
+    observe("OnEndTurnResult", code, mode, pRoundNum);
+    notHandled("OnEndTurnResult");
+}
+void PacketsReceiver::OnShowMoveMarker(int64_t guid, Point pt) {
+    observe("OnShowMoveMarker", guid, pt);
+    notHandled("OnShowMoveMarker");
+}
+void PacketsReceiver::OnSetMoveMarkerResult(int32_t code, Point pt, int32_t pRoundNum) {
+    observe("OnSetMoveMarkerResult", code, pt, pRoundNum);
+    notHandled("OnSetMoveMarkerResult");
+}
+void PacketsReceiver::OnShowShootMarker(int64_t guid, Point pt, int32_t attackIndex, int32_t ammoId) {
+    observe("OnShowShootMarker", guid, pt, attackIndex, ammoId);
+    notHandled("OnShowShootMarker");
+}
+void PacketsReceiver::OnSetShootMarkerResult(int32_t code, Point pt, int32_t attackIndex, int32_t ammoId,
+                                             int32_t pRoundNum) {
+    observe("OnSetShootMarkerResult", code, pt, attackIndex, ammoId, pRoundNum);
+    notHandled("OnSetShootMarkerResult");
+}
+void PacketsReceiver::OnMoveResult(int64_t guid, Point pt) {
+    observe("OnMoveResult", guid, pt);
+    notHandled("OnMoveResult");
+}
+void PacketsReceiver::OnShootResult(int64_t guid, Point pt, int32_t damage, int64_t targetGuid, int32_t ammoId,
+                                    int32_t realDamage) {
+    observe("OnShootResult", guid, pt, damage, targetGuid, ammoId, realDamage);
+    notHandled("OnShootResult");
+}
+void PacketsReceiver::OnShowLightZone(Point pt, int32_t radius, int32_t roundsLeft) {
+    observe("OnShowLightZone", pt, radius, roundsLeft);
+    notHandled("OnShowLightZone");
+}
+void PacketsReceiver::OnShowReady(int64_t guid, int32_t mode) {
+    observe("OnShowReady", guid, mode);
+    notHandled("OnShowReady");
+}
+void PacketsReceiver::OnBattlefieldConstants(const Rows* prices, const std::vector<int32_t>* captureInfo,
+                                             int64_t battleId, int32_t pBattleGameMode) {
+    observe("OnBattlefieldConstants", prices, captureInfo, battleId, pBattleGameMode);
+    if (!InMode(GameMode::Battlefield)) {
+        Log::warning("PacketsReceiver.OnShopPrices - unknown behaviour");
+        return;
+    }
+    notHandled("OnBattlefieldConstants");
+}
+void PacketsReceiver::OnBuyOperationResult(int32_t code, int32_t id, int32_t count) {
+    observe("OnBuyOperationResult", code, id, count);
+    if (!InMode(GameMode::Battlefield)) {
+        Log::warning("PacketsReceiver.OnBuyOperationResult(code={0}, id={1}, count={2}) - unknown behaviour", code, id,
+                     count);
+        return;
+    }
+    notHandled("OnBuyOperationResult");
+}
+void PacketsReceiver::OnItemsList(const Rows* items) {
+    observe("OnItemsList", items);
+    if (!InMode(GameMode::Battlefield)) {
+        Log::warning("PacketsReceiver.OnItemsList - unknown behaviour");
+        return;
+    }
+    notHandled("OnItemsList");
+}
+void PacketsReceiver::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum) {
+    observe("OnUseConsumeResult", code, consumeTemplate, pRoundNum);
+    notHandled("OnUseConsumeResult");
+}
+void PacketsReceiver::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
+    observe("OnCombatResults", commonPart, team1, team2);
+    notHandled("OnCombatResults");
+}
