@@ -1,5 +1,6 @@
 #include "chat/ChatWindow.h"
 
+#include <algorithm>
 #include <unordered_set>
 
 #include "chat/IrcController.h"
@@ -11,6 +12,7 @@
 #include "net/MainPlayer.h"
 
 size_t ChatWindow::registryCap = 4096;
+size_t ChatWindow::nextEvictionAt = 0;
 ChatWindow::LobbyView ChatWindow::lobbyView;
 std::unique_ptr<IrcController> ChatWindow::chatController;
 std::array<FifoQueue<ChatMessageRef>, 4> ChatWindow::chatHistory{
@@ -181,7 +183,7 @@ ChatPlayerRef ChatWindow::addChatPlayer(const std::string& pChatNick, bool pOnli
     if (renamed && IrcController::neighbours.playerChangeName) {
         IrcController::neighbours.playerChangeName(player->Guid(), player->PlayerName());
     }
-    if (chatPlayers.size() > registryCap) evictUnreferenced();
+    if (chatPlayers.size() > std::max(registryCap, nextEvictionAt)) evictUnreferenced();
     return player;
 }
 
@@ -266,6 +268,11 @@ void ChatWindow::evictUnreferenced() {
     for (const auto& [name, list] : chatName2Players) {
         for (const ChatPlayerRef& p : list) ++held[p.get()];
     }
+    // When most records are held elsewhere the next pass waits for a quarter more, so that
+    // passes stay rare however many players are online.
+    struct NextPass {
+        ~NextPass() { nextEvictionAt = chatPlayers.size() + chatPlayers.size() / 4; }
+    } nextPass;
     std::unordered_set<const ChatPlayer*> evict;
     for (const auto& [nick, p] : chatPlayers) {
         if (p == selfChatPlayer || p->CheckFlag(ChatPlayerFlags::Online) || p->Ignored()) continue;

@@ -93,4 +93,5 @@ private:
     static ChatPlayerRef addChatPlayer(const std::string& pChatNick, bool pOnline, const std::string& pRealname);
     static void addMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage);
     static void evictUnreferenced();
+    static size_t nextEvictionAt;
 };

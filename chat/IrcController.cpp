@@ -105,6 +105,9 @@ struct IrcController::Link {
     }
 
     void moveRecords(int attempts) {
+        // A main thread that stops draining leaves the records here, where the bound drops the
+        // oldest, instead of growing its own queue without end.
+        if (handOver.MainCount() >= maxPendingRecords) return;
         for (int i = 0; i < attempts; ++i) {
             if (handOver.TryMove(std::chrono::milliseconds(timing.handOverWaitMs)) != HandOver<ChatLinkEventRecord>::MoveResult::TimedOut) return;
         }
@@ -117,7 +120,7 @@ struct IrcController::Link {
 
     void run() {
         if (!address) {
-            engine::log::Error("IrcController.ircThread - no chat server, or a malformed one, in the setting '" +
+            engine::log::Warning("IrcController.ircThread - no chat server, or a malformed one, in the setting '" +
                                std::string(ServerSetting) + "': '" + serverText + "'");
             return;
         }

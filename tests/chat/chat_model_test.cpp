@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
+
 #include "core/Helper.h"
 #include "core/SceneManager.h"
 #include "net/PacketsReceiver.h"
@@ -257,6 +259,27 @@ TEST_F(ChatModelTest, EvictsOfflineRecordsNothingHoldsPastTheCap) {
     EXPECT_TRUE(ChatPlayer::IsNullOrEmpty(ChatWindow::GetChatPlayer("Passer0", false, false)));
     EXPECT_TRUE(ChatPlayer::IsNullOrEmpty(ChatWindow::GetChatPlayerByName("Passer0")));
     ChatWindow::registryCap = 4096;
+}
+
+TEST_F(ChatModelTest, StampsMessagesOnTheTwelveHourClock) {
+    struct Case {
+        int hour, minute, second;
+        const char* stamp;
+    };
+    const Case cases[] = {{0, 5, 9, "[12:05:09] "}, {9, 30, 0, "[09:30:00] "}, {12, 0, 1, "[12:00:01] "}, {23, 59, 59, "[11:59:59] "}};
+    for (const Case& c : cases) {
+        std::tm local{};
+        local.tm_year = 2026 - 1900;
+        local.tm_mon = 5;
+        local.tm_mday = 1;
+        local.tm_hour = c.hour;
+        local.tm_min = c.minute;
+        local.tm_sec = c.second;
+        local.tm_isdst = -1;
+        ChatMessage m;
+        m.Time = std::chrono::system_clock::from_time_t(std::mktime(&local));
+        EXPECT_EQ(m.TimeStamp(), c.stamp);
+    }
 }
 
 TEST_F(ChatModelTest, ReadsTheAddresseeOfAMessage) {

@@ -259,6 +259,31 @@ TEST_F(ChatLinkTest, TakenNicksEndInTheRefusedStateWithAWarning) {
     EXPECT_EQ(link().CurrentNick(), "Me|42__");
 }
 
+TEST_F(ChatLinkTest, NamesServersWouldRefuseBecomeNicksTheyAccept) {
+    struct Case {
+        const char* why;
+        std::string name;
+        std::string nick;
+    };
+    const Case cases[] = {
+        {"leading digit", "2Pac", "_2Pac|42"},
+        {"non-ASCII", "\u041F\u0438\u043B\u043E\u0442 \u0407", "Pilot|42"},
+        {"too long", std::string(40, 'x'), std::string(25, 'x') + "|42"},
+    };
+    for (const Case& c : cases) {
+        ChatWindow::InitChat(c.name, true);
+        ASSERT_TRUE(pump([] { return link().CommonChannel() == kCommon; })) << c.why;
+        EXPECT_EQ(link().CurrentNick(), c.nick) << c.why;
+    }
+}
+
+TEST_F(ChatLinkTest, StaysLoggedInThroughTheServersPingsWhileIdle) {
+    ASSERT_TRUE(startAndJoinCommon());
+    pump([] { return false; }, 13s);  // over two of the server's 5 s ping time-outs
+    EXPECT_TRUE(link().IsConnected());
+    EXPECT_EQ(link().State(), ChatLinkState::LoggedIn);
+}
+
 TEST_F(ChatLinkTest, ANewLinkQuitsTheOldOneWithReconnect) {
     RawIrcPeer peer;
     ASSERT_TRUE(peerIn(peer, "Peer|7", kCommon));
@@ -304,12 +329,12 @@ TEST_F(ChatLinkTest, StopReturnsWithinItsBoundAgainstASilentServer) {
     link().StopIRC("again");  // a second stop finds nothing to do
 }
 
-TEST_F(ChatLinkTest, AMissingServerSettingEndsTheLinkStoppedWithAnError) {
+TEST_F(ChatLinkTest, AMissingServerSettingEndsTheLinkStoppedWithAWarning) {
     engine::testing::LogCapture log;
     GlobalSettings::SetString(IrcController::ServerSetting, "");
     ChatWindow::InitChat("Me", false);
     ASSERT_TRUE(pump([] { return link().State() == ChatLinkState::Stopped; }));
-    EXPECT_TRUE(log.Contains(engine::log::Level::Error, "no chat server"));
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "no chat server"));
     EXPECT_FALSE(ChatWindow::IsConnected());
 }
 
