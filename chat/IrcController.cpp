@@ -272,10 +272,10 @@ void IrcController::SwitchChannel() {
     std::lock_guard guard(link->lock);
     if (!link->client.IsConnected()) return;
     std::string& common = link->commonChannel;
-    if (common.empty() || !link->client.IsJoined(common)) {
+    if (common.empty()) {
         link->client.Join(COMMON_CHANNEL);
     } else if (common != COMMON_CHANNEL) {
-        link->client.Part(common);
+        if (link->client.IsJoined(common)) link->client.Part(common);
         link->client.Join(COMMON_CHANNEL);
     }
     common = COMMON_CHANNEL;
