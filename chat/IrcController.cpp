@@ -239,20 +239,26 @@ bool IrcController::IsConnected() const { return link->loggedIn.load(); }
 
 ChatLinkState IrcController::State() const { return link->state.load(); }
 
+// The accessors test the logged-in flag first, like the sends: during a connect attempt the
+// link thread holds the lock for as long as the attempt takes.
 std::string IrcController::joinedOrEmpty(const std::string& channel) const {
+    if (!IsConnected()) return std::string();
     std::lock_guard guard(link->lock);
     return !channel.empty() && link->client.IsJoined(channel) ? channel : std::string();
 }
 
 std::string IrcController::CommonChannel() const {
+    if (!IsConnected()) return std::string();
     std::lock_guard guard(link->lock);
     return joinedOrEmpty(link->commonChannel);
 }
 std::string IrcController::PartyChannel() const {
+    if (!IsConnected()) return std::string();
     std::lock_guard guard(link->lock);
     return joinedOrEmpty(link->partyChannel);
 }
 std::string IrcController::BattleChannel() const {
+    if (!IsConnected()) return std::string();
     std::lock_guard guard(link->lock);
     return joinedOrEmpty(link->battleChannel);
 }
@@ -260,6 +266,7 @@ std::string IrcController::BattleChannel() const {
 const std::vector<std::string>& IrcController::LoginNicks() const { return link->nicks; }
 
 std::string IrcController::CurrentNick() const {
+    if (!IsConnected()) return std::string();
     std::lock_guard guard(link->lock);
     return link->client.IsRegistered() ? link->client.CurrentNick() : std::string();
 }
