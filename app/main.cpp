@@ -37,6 +37,8 @@ std::atomic<bool> gStopSignal{false};
 
 // Where a scene's own interface lives (emptied on every scene change).
 constexpr const char* kSceneInterface = "UIRoot2D/Wexel_Camera/SceneSpecific";
+// How long an idle client (nothing to redraw) waits for an event before its next tick.
+constexpr double kIdleWait = 0.05;
 // How far a template shown with --show is lifted above the scene's panels.
 constexpr int kShownDepth = 1000;
 
@@ -318,7 +320,16 @@ int main(int argc, char** argv) {
             engine::Application::Quit();
         }
         if (options.frames > 0 && frames >= options.frames) engine::Application::Quit();
-        if (!screenshot) std::this_thread::sleep_until(now + framePeriod);
+        // Once quit has been asked for, the loop ends at once rather than after one more wait.
+        if (!screenshot && !engine::Application::IsQuitRequested()) {
+            if (world.LastFrameDrawn()) {
+                std::this_thread::sleep_until(now + framePeriod);
+            } else {
+                // The picture did not change and no input came: wait for the next event, but
+                // tick often enough for the network, timers and routines.
+                backend->WaitForEvents(kIdleWait);
+            }
+        }
     }
     world.Quit();
     int status = 0;

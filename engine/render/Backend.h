@@ -18,6 +18,12 @@ public:
     // False for a backend that shows nothing: the frame loop then builds no list and
     // calls Draw with an empty one, so frames are still counted.
     virtual bool ShowsFrames() const { return true; }
+    // True when the next frame must be drawn even if it shows what is on screen already (a
+    // screenshot is asked for, the window was uncovered or resized).
+    virtual bool WantsFrame() const { return false; }
+    // Waits until a platform event is pending or the time has passed: what the frame loop does
+    // instead of drawing an unchanged picture again.
+    virtual void WaitForEvents(double seconds);
     // The size of the picture in pixels.
     virtual int Width() const = 0;
     virtual int Height() const = 0;

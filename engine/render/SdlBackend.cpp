@@ -212,6 +212,10 @@ void SdlBackend::PollEvents() {
             case SDL_QUIT: Application::Quit(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    exposed_ = true;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::InjectReleaseAll();
                 break;
             case SDL_KEYDOWN:
@@ -262,6 +266,14 @@ void SdlBackend::PollEvents() {
     }
 }
 
+void SdlBackend::WaitForEvents(double seconds) {
+    if (offscreen_ || !window_) {
+        Backend::WaitForEvents(seconds);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0));
+}
+
 void SdlBackend::Draw(const DrawList& list) {
     Render(list);
     if (!screenshotPath_.empty()) {
@@ -270,6 +282,7 @@ void SdlBackend::Draw(const DrawList& list) {
         screenshotPath_.clear();
     }
     if (window_) SDL_RenderPresent(renderer_);
+    exposed_ = false;
     ++frames_;
     EvictTextures();
 }

@@ -42,6 +42,8 @@ public:
     std::string_view Name() const override { return offscreen_ ? "sdl-offscreen" : "sdl"; }
     void PollEvents() override;
     void Draw(const DrawList& list) override;
+    bool WantsFrame() const override { return exposed_ || !screenshotPath_.empty(); }
+    void WaitForEvents(double seconds) override;
     unsigned long FramesDrawn() const override { return frames_; }
 
     int Width() const override { return width_; }
@@ -70,6 +72,7 @@ private:
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool offscreen_ = false;
+    bool exposed_ = true;  // the window shows nothing of ours yet, or was uncovered or resized
     bool counted_ = false;
     int width_ = 0, height_ = 0;
     float pointerScaleX_ = 1.f, pointerScaleY_ = 1.f;

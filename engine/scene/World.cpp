@@ -313,7 +313,7 @@ void World::Tick(double realStep) {
     }
     AfterLateUpdate.Emit();
     ProcessDestroys();
-    if (backend_) frame::DrawFrame(*this, *backend_);
+    lastFrameDrawn_ = backend_ && frame::DrawFrame(*this, *backend_, shownSignature_);
 }
 
 void World::Quit() {

@@ -18,7 +18,7 @@ std::vector<Ptr<MeshRenderer>>& Registry() {
 void MeshRenderer::Deserialize(content::Fields& fields) {
     fields.Get("renderQueue", renderQueue);
     fields.Get("uvPasses", uvPasses);
-    fields.Get("tint", tint);
+    render::ReadColor(fields, "tint", tint);
 }
 
 void MeshRenderer::OnEnable() { Registry().emplace_back(this); }

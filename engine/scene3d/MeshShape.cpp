@@ -3,9 +3,9 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/scene/GameObject.h"
+#include "engine/render/Color.h"
 #include "engine/scene3d/MeshBuilder.h"
 #include "engine/scene3d/MeshRenderer.h"
-#include "engine/ui/Types.h"
 
 namespace engine::scene3d {
 
@@ -17,7 +17,7 @@ void MeshShape::Deserialize(content::Fields& fields) {
     fields.Get("sides", sides);
     fields.Get("radius", radius);
     fields.Get("height", height);
-    ui::ReadColor(fields, "color", color);
+    render::ReadColor(fields, "color", color);
     if (shape != "box" && shape != "prism" && shape != "hexprism" && shape != "cone" && shape != "disc" &&
         shape != "quad") {
         fields.Error("shape", "expected box, prism, hexprism, cone, disc or quad");

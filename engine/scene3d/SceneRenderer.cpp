@@ -28,6 +28,7 @@ struct Kept {
     glm::mat4 mvp{0.f};
     int width = 0, height = 0;
     glm::vec4 tint{1.f};
+    const render::Image* texture = nullptr;
     int passes = 1;
     std::array<std::vector<render::MeshVertex>, 2> pass;  // the vertices of each texture layer
     std::vector<int> indices;
@@ -36,8 +37,17 @@ struct Kept {
     unsigned long lastFrame = 0;
 };
 
+// The object queue of one camera, sorted: reused while every one of its renderers is.
+struct KeptObjects {
+    std::vector<uint64_t> renderers;
+    std::vector<render::DrawCommand> commands;
+    size_t triangles = 0;
+    unsigned long lastFrame = 0;
+};
+
 struct State {
     std::map<std::pair<uint64_t, uint64_t>, Kept> kept;  // (camera, renderer)
+    std::map<uint64_t, KeptObjects> objects;             // camera
     unsigned long frame = 0;
     SceneRenderer::Stats stats;
     std::vector<Mesh::DirtyRange> ranges;
@@ -172,7 +182,8 @@ bool UpdateRanges(Kept& k, const Mesh& m, const std::vector<Mesh::DirtyRange>& r
     return true;
 }
 
-Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, int width, int height) {
+Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, int width, int height, bool& reused) {
+    reused = false;
     State& s = S();
     Kept& k = s.kept[{camera.InstanceId(), r.InstanceId()}];
     k.lastFrame = s.frame;
@@ -180,9 +191,10 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
     glm::mat4 mvp = vp * r.GetTransform().LocalToWorldMatrix();
     int passes = std::clamp(r.uvPasses, 1, 2);
     bool same = k.mesh == r.mesh && k.structure == m.StructureVersion() && k.mvp == mvp && k.width == width &&
-                k.height == height && k.tint == r.tint && k.passes == passes;
+                k.height == height && k.tint == r.tint && k.texture == r.texture.get() && k.passes == passes;
     if (same && k.version == m.Version()) {
         ++s.stats.reused;
+        reused = true;
         return k;
     }
     if (same && m.ChangesSince(k.version, s.ranges) && UpdateRanges(k, m, s.ranges)) {
@@ -197,6 +209,7 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
     k.width = width;
     k.height = height;
     k.tint = r.tint;
+    k.texture = r.texture.get();
     k.passes = passes;
     ProjectAll(k, m);
     ++s.stats.projected;
@@ -213,7 +226,9 @@ void Emit(const Kept& k, int pass, const std::shared_ptr<const render::Image>& t
     out.commands.emplace_back().item.emplace<render::MeshCommand>(std::move(cmd));
 }
 
-void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects, render::DrawList& out) {
+void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects,
+                std::vector<render::DrawCommand>& out, size_t& triangleCount) {
+    triangleCount = 0;
     struct Tri {
         float depth;
         const Kept* kept;
@@ -230,8 +245,8 @@ void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& 
     render::MeshCommand cmd;
     auto flush = [&] {
         if (cmd.indices.empty()) return;
-        S().stats.triangles += cmd.indices.size() / 3;
-        out.commands.emplace_back().item.emplace<render::MeshCommand>(std::move(cmd));
+        triangleCount += cmd.indices.size() / 3;
+        out.emplace_back().item.emplace<render::MeshCommand>(std::move(cmd));
         cmd = {};
     };
     const render::Image* current = tris.front().texture;
@@ -263,27 +278,45 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
     for (Camera* camera : Camera::AllCameras()) {
         glm::mat4 vp = camera->ViewProjection(width, height);
         std::vector<std::pair<const Kept*, const MeshRenderer*>> objects;
+        std::vector<uint64_t> objectIds;
+        bool objectsReused = true;
         bool objectsDone = false;
+        auto emitObjects = [&] {
+            KeptObjects& ko = s.objects[camera->InstanceId()];
+            ko.lastFrame = s.frame;
+            if (!objectsReused || ko.renderers != objectIds) {
+                ko.commands.clear();
+                EmitSorted(objects, ko.commands, ko.triangles);
+                ko.renderers = objectIds;
+            }
+            out.commands.insert(out.commands.end(), ko.commands.begin(), ko.commands.end());
+            s.stats.triangles += ko.triangles;
+            objectsDone = true;
+        };
         for (MeshRenderer* r : renderers) {
             if (!r->mesh || !camera->Sees(r->GetGameObject()->Layer())) continue;
-            if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) {
-                EmitSorted(objects, out);
-                objectsDone = true;
-            }
-            Kept& k = Bring(*camera, *r, vp, width, height);
+            if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) emitObjects();
+            bool reused = false;
+            Kept& k = Bring(*camera, *r, vp, width, height, reused);
             if (r->renderQueue == MeshRenderer::kObjects) {
                 objects.emplace_back(&k, r);
+                objectIds.push_back(r->InstanceId());
+                objectsReused = objectsReused && reused;
                 continue;
             }
             for (int p = 0; p < k.passes; ++p) Emit(k, p, r->texture, out);
         }
-        if (!objectsDone) EmitSorted(objects, out);
+        if (!objectsDone) emitObjects();
     }
     std::erase_if(s.kept, [&](const auto& e) { return e.second.lastFrame != s.frame; });
+    std::erase_if(s.objects, [&](const auto& e) { return e.second.lastFrame != s.frame; });
 }
 
 const SceneRenderer::Stats& SceneRenderer::LastFrame() { return S().stats; }
 
-void SceneRenderer::Reset() { S().kept.clear(); }
+void SceneRenderer::Reset() {
+    S().kept.clear();
+    S().objects.clear();
+}
 
 }  // namespace engine::scene3d

@@ -7,10 +7,10 @@
 #include "engine/content/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
+#include "engine/render/Color.h"
 #include "engine/scene3d/Collider.h"
 #include "engine/scene3d/MeshBuilder.h"
 #include "engine/scene3d/MeshRenderer.h"
-#include "engine/ui/Types.h"
 
 namespace engine::scene3d {
 
@@ -28,9 +28,9 @@ void Terrain::Deserialize(content::Fields& fields) {
     fields.Get("baseHeight", baseHeight);
     fields.Get("bumps", bumps);
     // Colours as everywhere in content: "#rrggbb" or an array of components.
-    ui::ReadColor(fields, "lowColor", lowColor);
-    ui::ReadColor(fields, "midColor", midColor);
-    ui::ReadColor(fields, "highColor", highColor);
+    render::ReadColor(fields, "lowColor", lowColor);
+    render::ReadColor(fields, "midColor", midColor);
+    render::ReadColor(fields, "highColor", highColor);
     fields.Get("colorRange", colorRange);
 }
 

@@ -85,35 +85,6 @@ std::string EncodeUtf8(std::u32string_view text) {
     return out;
 }
 
-bool ReadColor(content::Fields& fields, std::string_view key, glm::vec4& out) {
-    const nlohmann::json* v = fields.Raw(key);
-    if (!v) return false;
-    if (v->is_string()) {
-        bool ok = false;
-        glm::vec4 c = ColorFromHex(v->get<std::string>(), &ok);
-        if (!ok) {
-            fields.Error(key, "expected a colour \"#rrggbb\" or \"#rrggbbaa\"");
-            return false;
-        }
-        out = c;
-        return true;
-    }
-    if (v->is_array() && (v->size() == 3 || v->size() == 4)) {
-        glm::vec4 c{1.f};
-        for (size_t i = 0; i < v->size(); ++i) {
-            if (!(*v)[i].is_number()) {
-                fields.Error(key, "expected colour components as numbers 0..1");
-                return false;
-            }
-            c[static_cast<int>(i)] = (*v)[i].get<float>();
-        }
-        out = c;
-        return true;
-    }
-    fields.Error(key, "expected a colour \"#rrggbb\", \"#rrggbbaa\" or [r, g, b(, a)]");
-    return false;
-}
-
 bool ReadEnumIndex(content::Fields& fields, std::string_view key, int& out,
                    std::initializer_list<std::string_view> names) {
     const nlohmann::json* v = fields.Raw(key);

@@ -52,7 +52,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // Content readers. Each accepts the enumerator's name or its number, leaves the target
 // unchanged when the key is missing, and reports a bad value through the fields.
-bool ReadColor(content::Fields& fields, std::string_view key, glm::vec4& out);
+using render::ReadColor;
 bool ReadEnumIndex(content::Fields& fields, std::string_view key, int& out,
                    std::initializer_list<std::string_view> names);
 template <typename E>

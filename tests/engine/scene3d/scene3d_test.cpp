@@ -101,7 +101,8 @@ TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
     MakeCamera({0.f, 0.f, -5.f}, glm::vec3(0.f));
     const glm::vec4 nearColor{1, 0, 0, 1}, farColor{0, 0, 1, 1};
     Render(Object("Near"), Quad(-1.f, nearColor));
-    Render(Object("Far"), Quad(3.f, farColor));
+    GameObject* far = Object("Far");
+    Render(far, Quad(3.f, farColor));
     Render(Object("Behind"), Quad(-10.f, nearColor));
     Render(Object("Aside", {80.f, 0.f, 0.f}), Quad(0.f, nearColor));
     render::DrawList list = Project();
@@ -114,6 +115,12 @@ TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
     float top = 1e9f;
     for (const auto& v : mesh.vertices) top = std::min(top, v.position.y);
     EXPECT_LT(top, 360.f);
+    // Kept as it was while nothing moves; sorted again when something does.
+    render::DrawList again = Project();
+    EXPECT_EQ(SceneRenderer::LastFrame().reused, 4u);
+    EXPECT_EQ(MeshAt(again, 0).vertices.front().color, farColor);
+    far->GetTransform().SetPosition({0.f, 0.f, -5.5f});  // now in front of the near one
+    EXPECT_EQ(MeshAt(Project(), 0).vertices.front().color, nearColor);
     // The ground queue is drawn first, in the mesh's order, whatever the distance.
     Render(Object("Ground"), Quad(-2.f, glm::vec4(0, 1, 0, 1)), MeshRenderer::kGround);
     list = Project();
