@@ -17,6 +17,7 @@
 #include "engine/system/Random.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/Lobby.h"
 #include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
 
@@ -154,6 +155,8 @@ std::map<std::string, std::string>& Login::ServerList() {
             made[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
         if (engine::Application::IsDevelopmentBuild()) made.emplace(TestServerName, TestServerAddress);
+        // No production server is built in: the local emulator is always offered.
+        made.emplace(ClientManager::EmulatorServer, ClientManager::EmulatorServer);
         return made;
     }();
     return list;
@@ -186,9 +189,10 @@ std::string Login::ServerName() {
 
 // The first configured server; the development build's loopback entry is never picked unasked.
 std::string Login::DefaultServerName() {
+    // A configured game server first; the local emulator otherwise.
     for (const auto& [name, address] : ServerList())
-        if (name != TestServerName) return name;
-    return "";
+        if (name != TestServerName && name != ClientManager::EmulatorServer) return name;
+    return ServerList().count(ClientManager::EmulatorServer) ? ClientManager::EmulatorServer : "";
 }
 
 void Login::SetServerName(std::string_view name) {
@@ -497,6 +501,7 @@ void Login::Awake() {
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
     // A new log-in starts clean: the subsystems that keep process-wide state (the tutorial, chat,
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
+    Lobby::OnStartInit();
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
     if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());

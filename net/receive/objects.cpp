@@ -1,6 +1,8 @@
 // Incoming messages of one area: server objects: creation, property updates and destruction.
 #include "net/receive/ReceiveSupport.h"
 
+#include "lobby/Lobby.h"
+#include "net/BaseObject.h"
 #include "net/RowReader.h"
 
 using namespace receive;
@@ -9,13 +11,18 @@ using namespace receive;
 
 void PacketsReceiver::OnCreate(ObjectType objType, const std::optional<Point>& cell, const Rows& objInfo) {
     observe("OnCreate", objType, cell, objInfo);
+    if (InMode(GameMode::Lobby)) {
+        Deliver("OnCreate", Lobby::Instance.Get(), [&](Lobby& l) { l.OnCreate(objType, objInfo); });
+        return;
+    }
     notHandled("OnCreate");
 }
 
 void PacketsReceiver::OnPropertyUpdate(int64_t guid, int32_t objectType, const Rows& props) {
     observe("OnPropertyUpdate", guid, objectType, props);
     if (objectType == 1) {
-        notHandled("OnPropertyUpdate (hangar tank)");
+        // The object's id is the tank's template id.
+        Lobby::OnHangarTankPropertyUpdate(static_cast<int32_t>(guid), props);
         return;
     }
     if (objectType != 0) return;
@@ -32,7 +39,13 @@ void PacketsReceiver::OnPropertyUpdate(int64_t guid, int32_t objectType, const R
 
 void PacketsReceiver::OnPropertyUpdate(int64_t guid, ObjectProperty prop, const Value& value) {
     observe("OnPropertyUpdate", guid, prop, value);
-    notHandled("OnPropertyUpdate");
+    SceneManager* manager = SceneManager::Instance.Get();
+    BaseObject* object = manager ? manager->FindObject(guid) : nullptr;
+    if (!object) {
+        engine::log::Info("PacketsReceiver.OnPropertyUpdate - no object " + std::to_string(guid) + " in the scene");
+        return;
+    }
+    object->OnPropertyUpdate(prop, value);
 }
 
 void PacketsReceiver::OnDestroy(int64_t guid) {

@@ -6,6 +6,7 @@
 #include "core/WindowsQueue.h"
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
+#include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/VoxanClient.h"
@@ -76,7 +77,9 @@ void PacketsReceiver::OnSceneLoadComplete() {
     observe("OnSceneLoadComplete");
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
     switch (SceneManager::gameMode) {
-        case GameMode::Lobby: notHandled("OnSceneLoadComplete (lobby)"); break;
+        case GameMode::Lobby:
+            Deliver("OnSceneLoadComplete", Lobby::Instance.Get(), [](Lobby& l) { l.OnSceneLoadComplete(); });
+            break;
         case GameMode::Battlefield: notHandled("OnSceneLoadComplete (battle)"); break;
         default:
             Log::warning("PacketsReceiver.OnSceneLoadComplete - unknowm behaviour for GameMode={0}",

@@ -1,0 +1,174 @@
+// The lobby played against the local server emulator: a guest's first log-in ends in the lobby
+// with the hangar's cards in their order and the player's money; the chosen tank is kept across
+// a restart; a later hangar list merges into the strip, which scrolls to the chosen card, and
+// selling tanks shrinks it.
+#include "core/Log.h"
+#include "engine/system/Application.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/ui/Sprite.h"
+#include "lobby/HangarCamera.h"
+#include "lobby/MoneyCounter.h"
+#include "lobby/PlayerInfoPanel.h"
+#include "net/PacketsReceiver.h"
+#include "tests/lobby/LobbyFixture.h"
+
+namespace {
+
+using namespace lobbytest;
+using engine::peer::Value;
+
+bool Selected(HangarItem* card) { return Helper::FindChild(card->GetGameObject(), "selIcon")->ActiveSelf(); }
+
+// A hangar row of the server's layout for a tank of this template at this level.
+engine::peer::Row HangarRow(int32_t templateId, int32_t level) {
+    engine::peer::Row row(20, Value::Int32(0));
+    row[0] = Value::Int32(templateId);
+    row[6] = Value::Int32(level);
+    row[8] = Value::Int32(300);
+    row[10] = Value::Null();
+    row[12] = Value::Float(0.f);
+    row[14] = Value::Float(0.f);
+    return row;
+}
+
+class LobbyFlow : public LobbyWorld {};
+
+TEST_F(LobbyFlow, AGuestsFirstLogInEndsInTheLobbyWithTheHangarAndTheMoney) {
+    engine::testing::LogCapture log;
+    PlayAsNewGuest();
+    EXPECT_EQ(tw->GetWorld().SceneName(), "lobby");
+    EXPECT_EQ(SceneManager::gameMode, GameMode::Lobby);
+
+    // The six tanks of the test world, lightest class first, by template id within a class.
+    const std::vector<HangarItem*> cards = Cards();
+    ASSERT_EQ(cards.size(), 6u);
+    std::vector<int32_t> ids;
+    for (size_t i = 0; i < cards.size(); ++i) {
+        ids.push_back(cards[i]->TemplateId());
+        if (i == 0) continue;
+        const int32_t a = cards[i - 1]->tankInfo->GetIntProperty(ObjectProperty::Class);
+        const int32_t b = cards[i]->tankInfo->GetIntProperty(ObjectProperty::Class);
+        EXPECT_TRUE(a < b || (a == b && ids[i - 1] < ids[i])) << cards[i - 1]->ToString() << " before " << cards[i]->ToString();
+    }
+    std::sort(ids.begin(), ids.end());
+    EXPECT_EQ(ids, (std::vector<int32_t>{1001, 1002, 1003, 1004, 1005, 1006}));
+    // Each card names its tank and shows its class and level.
+    for (HangarItem* card : cards) {
+        auto* info = Helper::FindChild(card->GetGameObject(), "UnitInfo")->GetComponent<engine::ui::Label>();
+        EXPECT_EQ(info->Text(), HangarItem::ClassAndLevelText(*card->tankInfo));
+        EXPECT_NE(info->Text().find(std::to_string(card->Level())), std::string::npos);
+        EXPECT_EQ(Helper::FindChild(card->GetGameObject(), "tankNameLbl")->GetComponent<engine::ui::Label>()->Text(),
+                  Helper::Localize("UnitName_" + std::to_string(card->TemplateId())));
+    }
+
+    // Without a stored choice the first card is selected, and the choice is stored.
+    EXPECT_EQ(Lobby::Instance->SelectedTank(), cards[0]);
+    EXPECT_EQ(GlobalSettings::GetInt("SelectedTankId", 0), cards[0]->TemplateId());
+    for (size_t i = 0; i < cards.size(); ++i) EXPECT_EQ(Selected(cards[i]), i == 0) << i;
+
+    // The money panel shows the player's money (the first value a counter gets is shown at once);
+    // the player panel his name and the selected tank's level and experience.
+    EXPECT_EQ(LabelText("goldLbl"), "460");
+    EXPECT_EQ(LabelText("silverLbl"), "155000");
+    EXPECT_EQ(LabelText("PlayerName"), "Emulator");
+    tw->RunFrames(2);
+    const ObjectInfo& first = *cards[0]->tankInfo;
+    EXPECT_EQ(LabelText("PlayerLvl"), std::to_string(first.GetIntProperty(ObjectProperty::Level)));
+    EXPECT_EQ(LabelText("HPVal"), std::to_string(first.GetIntProperty(ObjectProperty::Experience)) + "/" +
+                                      std::to_string(first.GetIntProperty(ObjectProperty::LevelExperience)));
+    // Nothing went wrong on the way (the test world has no sound system, which its sources say).
+    for (const auto& e : log.Entries()) {
+        if (e.text.rfind("AudioSource:", 0) == 0) continue;
+        EXPECT_TRUE(e.level != engine::log::Level::Warning && e.level != engine::log::Level::Error) << e.text;
+    }
+}
+
+TEST_F(LobbyFlow, TheChosenTankIsKeptAcrossARestart) {
+    PlayAsNewGuest();
+    HangarItem* chosen = Cards()[3];
+    const int32_t id = chosen->TemplateId();
+    chosen->GetGameObject()->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    EXPECT_EQ(Lobby::Instance->SelectedTank(), chosen);
+    EXPECT_TRUE(Selected(chosen));
+    EXPECT_FALSE(Selected(Cards()[0]));
+    EXPECT_EQ(GlobalSettings::GetInt("SelectedTankId", 0), id);
+    EXPECT_NE(LabelText("SelectedTankLbl").find(chosen->Name()), std::string::npos);
+
+    // A new run on the same device: the remembered guest logs in without asking, and the lobby
+    // selects the same tank.
+    tw.reset();
+    Login::ResetProcessState();
+    SceneManager::prevGameMode = SceneManager::gameMode = GameMode::None;
+    Login::serverConnected = true;  // the emulator, chosen again, is up at once
+    Start("login");
+    ASSERT_TRUE(RunUntilLobbyReady());
+    ASSERT_NE(Lobby::Instance->SelectedTank(), nullptr);
+    EXPECT_EQ(Lobby::Instance->SelectedTank()->TemplateId(), id);
+}
+
+TEST_F(LobbyFlow, ALaterListMergesIntoTheStripWhichScrollsToTheChosenCardAndShrinksOnSales) {
+    PlayAsNewGuest();
+    Lobby* lobby = Lobby::Instance.Get();
+    const float top = lobby->cameraTopLimit, h = lobby->hangarItemHeight;
+    ASSERT_GT(h, 0.f);
+    EXPECT_EQ(lobby->cameraBottomLimit, top - 2 * h);  // six cards, four shown
+
+    // Two newly obtained tanks, and an owned one again at a new level: one card each.
+    const engine::peer::Row again = HangarRow(1001, 30);
+    const std::vector<engine::peer::Row> later = {HangarRow(2001, 1), HangarRow(3001, 2), again};
+    PacketsReceiver::OnHangarTanksList(&later);
+    ASSERT_TRUE(tw->RunUntil([&] { return Cards().size() == 8 && !lobby->needUpdateHangar; }, 60));
+    EXPECT_EQ(Lobby::hangarTanksInfo->size(), 8u);
+    EXPECT_EQ(Lobby::GetTankInfo(1001)->GetIntProperty(ObjectProperty::Level), 30);
+    EXPECT_EQ(lobby->cameraBottomLimit, top - 4 * h);
+
+    // The camera follows the choice: a card below the view becomes the bottom card, one inside
+    // it moves nothing, one above it becomes the top card.
+    lobby->updateHangarCameraPos(top);
+    const struct {
+        size_t index;
+        float height;
+    } steps[] = {{6, top - 3 * h}, {3, top - 3 * h}, {1, top - h}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.index);
+        lobby->SelectHangarItem(Cards()[step.index]);
+        EXPECT_FLOAT_EQ(lobby->HangarCameraHeight(), step.height);
+    }
+    // The scroll buttons stop at the strip's ends.
+    lobby->OnHangarPrevBtnClick();
+    lobby->OnHangarPrevBtnClick();
+    EXPECT_FLOAT_EQ(lobby->HangarCameraHeight(), top);
+
+    // Selling the selected tank forgets the choice; the next rebuild selects the first tank.
+    HangarItem* sold = Cards()[1];
+    Lobby::RemoveHangarTank(sold->tankInfo, sold->TemplateId());
+    EXPECT_EQ(lobby->SelectedTank(), nullptr);
+    EXPECT_FALSE(GlobalSettings::IsExist("SelectedTankId"));
+    tw->RunFrames(2);
+    ASSERT_EQ(Cards().size(), 7u);
+    EXPECT_EQ(lobby->SelectedTank(), Cards()[0]);
+
+    // Down to four cards the strip no longer scrolls.
+    lobby->updateHangarCameraPos(top - 3 * h);
+    while (Cards().size() > 4) {
+        HangarItem* last = Cards().back();
+        Lobby::RemoveHangarTank(last->tankInfo, last->TemplateId());
+        tw->RunFrames(2);
+    }
+    EXPECT_EQ(lobby->cameraBottomLimit, top);
+    EXPECT_FLOAT_EQ(lobby->HangarCameraHeight(), top);
+    lobby->OnHangarNextBtnClick();
+    EXPECT_FLOAT_EQ(lobby->HangarCameraHeight(), top);
+}
+
+TEST_F(LobbyFlow, TheExitButtonAsksFirst) {
+    PlayAsNewGuest();
+    Lobby::Instance->OnExitBtnClick();
+    ASSERT_TRUE(RunUntilShown(Dialog()));
+    EXPECT_EQ(DialogTitle(), Helper::Localize("Login_ExitGame"));
+    Dialog()->OnClose(nullptr);  // No
+    ASSERT_TRUE(RunUntilNoWindow());
+    EXPECT_FALSE(engine::Application::IsQuitRequested());
+}
+
+}  // namespace
