@@ -1,5 +1,6 @@
 // hextanks: the client's executable. Parses the options, sets up the engine and
 // runs the frame loop from the first scene of the content until the client quits.
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
@@ -16,6 +17,7 @@
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
+#include "engine/content/Template.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/HeadlessBackend.h"
 #include "engine/render/SdlBackend.h"
@@ -23,6 +25,7 @@
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Widget.h"
 #include "login/Login.h"
 #include "net/PacketDecoder.h"
 #include "net/VoxanClient.h"
@@ -30,6 +33,13 @@
 namespace {
 
 std::atomic<bool> gStopSignal{false};
+
+// Where a scene's own interface lives (emptied on every scene change).
+constexpr const char* kSceneInterface = "UIRoot2D/Wexel_Camera/SceneSpecific";
+// How long an idle client (nothing to redraw) waits for an event before its next tick.
+constexpr double kIdleWait = 0.05;
+// How far a template shown with --show is lifted above the scene's panels.
+constexpr int kShownDepth = 1000;
 
 void OnStopSignal(int) { gStopSignal = true; }
 
@@ -56,7 +66,7 @@ void PrintUsage(FILE* out) {
                  "  --size WxH        window size (default 1280x720)\n"
                  "  --screenshot FILE draw the frames (--frames, default 1) offscreen, write the last\n"
                  "                    one to FILE as PNG and quit; needs no display\n"
-                 "  --show TEMPLATE   show a template over the first scene (e.g. Dev/WidgetGallery)\n"
+                 "  --show TEMPLATE   show a template over the login scene (e.g. Dev/WidgetGallery)\n"
                  "  --server HOST[:PORT]  add this game server to the login's list and choose it\n"
                  "  --help            print this text\n");
 }
@@ -169,13 +179,20 @@ int main(int argc, char** argv) {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal went away: quit as on SIGTERM
 
-    if (!options.dataDir.empty()) {
+    // The player's settings and log-in live here: a folder that cannot be used stops the client,
+    // whether it was given or is the default, rather than running on and forgetting them.
+    {
+        const std::filesystem::path dataDir =
+            options.dataDir.empty() ? engine::prefs::PreferenceStore::DefaultDirectory()
+                                    : std::filesystem::path(options.dataDir);
         try {
-            engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::Open(
-                options.dataDir, engine::prefs::PreferenceStore::DefaultUser()));
+            engine::prefs::PreferenceStore::SetCurrent(
+                engine::prefs::PreferenceStore::Open(dataDir, engine::prefs::PreferenceStore::DefaultUser()));
         } catch (const std::exception& e) {
-            std::fprintf(stderr, "hextanks: cannot use the data folder '%s': %s\n", options.dataDir.c_str(), e.what());
+            std::fprintf(stderr, "hextanks: cannot use the data folder '%s': %s\n", dataDir.c_str(), e.what());
+            if (options.dataDir.empty()) std::fprintf(stderr, "          give another one with --data-dir DIR\n");
             return 1;
         }
     }
@@ -203,6 +220,11 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    if (!options.show.empty() && !content.HasTemplate(options.show)) {
+        std::fprintf(stderr, "hextanks: no template '%s' to show in '%s'\n", options.show.c_str(), contentDir.c_str());
+        return 2;
+    }
+
     engine::ui::Localization::LoadFromContent(content);
 
     // The window backend unless --headless; a screenshot is drawn offscreen so that it needs no
@@ -215,6 +237,15 @@ int main(int argc, char** argv) {
         engine::Application::SetScreenSize(headless->Width(), headless->Height());
         backend = std::move(headless);
     } else {
+        // Without a display there is nothing to try: asking the video library anyway only makes
+        // it print its own complaints (a missing runtime folder) before this client's message.
+        const bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY") || std::getenv("SDL_VIDEODRIVER");
+        if (!screenshot && !display) {
+            std::fprintf(stderr,
+                         "hextanks: cannot open a window: there is no display (DISPLAY or WAYLAND_DISPLAY must name one)\n"
+                         "          use --headless to run without a window, or --screenshot FILE to draw offscreen\n");
+            return 1;
+        }
         std::string error;
         auto window = engine::render::SdlBackend::Create(
             {options.width, options.height, "hextanks " + engine::Application::Version(), screenshot}, &error);
@@ -234,17 +265,35 @@ int main(int argc, char** argv) {
     engine::World world;
     world.SetContent(&content);
     world.SetBackend(backend.get());
-    engine::audio::AudioSystem audio(
-        world, {.backend = engine::audio::ChooseBackend(options.headless, std::getenv("SDL_AUDIODRIVER"))});
+    // A screenshot is a picture: it opens no sound device.
+    engine::audio::AudioSystem audio(world, {.backend = engine::audio::ChooseBackend(options.headless || screenshot,
+                                                                                     std::getenv("SDL_AUDIODRIVER"))});
     world.LoadScene(firstScene);
+    // --show: the template over the login scene, for as long as that scene stays (the loaders
+    // bring the player there from the first scene). A template with an interface root of its own
+    // stands beside the scene's; any other goes under the scene's interface.
     bool shown = false;
     if (!options.show.empty()) {
-        world.SceneLoaded.Connect([&](const std::string&) {
-            if (shown) return;
+        world.SceneLoaded.Connect([&](const std::string& scene) {
+            if (shown || scene != "login") return;
             shown = true;
-            if (!engine::Instantiate(options.show)) {
-                std::fprintf(stderr, "hextanks: no template '%s' to show\n", options.show.c_str());
+            std::shared_ptr<const engine::content::Template> templ = content.LoadTemplate(options.show);
+            const bool ownRoot = templ && !templ->roots.empty() &&
+                                 std::any_of(templ->roots.front().components.begin(),
+                                             templ->roots.front().components.end(),
+                                             [](const engine::content::ComponentSpec& c) { return c.type == "UIRoot"; });
+            engine::GameObject* parent = ownRoot ? nullptr : world.Find(kSceneInterface);
+            engine::GameObject* built = templ ? engine::Instantiate(*templ, parent ? &parent->GetTransform() : nullptr)
+                                              : nullptr;
+            if (!built) {
+                std::fprintf(stderr, "hextanks: the template '%s' could not be shown\n", options.show.c_str());
                 engine::Application::Quit();
+                return;
+            }
+            // Over everything of the scene: its panels are lifted above the scene's own.
+            if (!built->GetComponent<engine::ui::Panel>()) built->AddComponent<engine::ui::Panel>();
+            for (auto* panel : built->GetComponentsInChildren<engine::ui::Panel>(true)) {
+                panel->SetDepth(panel->Depth() + kShownDepth);
             }
         });
     }
@@ -269,7 +318,16 @@ int main(int argc, char** argv) {
             engine::Application::Quit();
         }
         if (options.frames > 0 && frames >= options.frames) engine::Application::Quit();
-        if (!screenshot) std::this_thread::sleep_until(now + framePeriod);
+        // Once quit has been asked for, the loop ends at once rather than after one more wait.
+        if (!screenshot && !engine::Application::IsQuitRequested()) {
+            if (world.LastFrameDrawn()) {
+                std::this_thread::sleep_until(now + framePeriod);
+            } else {
+                // The picture did not change and no input came: wait for the next event, but
+                // tick often enough for the network, timers and routines.
+                backend->WaitForEvents(kIdleWait);
+            }
+        }
     }
     world.Quit();
     int status = 0;

@@ -204,7 +204,7 @@ void ConfirmWindow::applyData(const WindowInfoRef& request) {
             if (auto* parent = btn->GetTransform().Parent()) {
                 if (auto* panel = PanelOf(parent->GetGameObject())) panel->SetDepth(info->depth + 1);
             }
-            if (auto* button = btn->GetComponent<engine::ui::Button>()) button->SetIsEnabled(state->enabled);
+            Helper::SetEnableBtn(btn, state->enabled);  // a disabled button is greyed with its labels
         } else {
             btn->SetActive(false);
         }
@@ -219,7 +219,7 @@ void ConfirmWindow::SetButtonInfo(ConfirmWindowControl control, bool shown, bool
     if (!btn) return;
     btn->SetActive(shown);
     if (!shown) return;
-    if (auto* button = btn->GetComponent<engine::ui::Button>()) button->SetIsEnabled(enabled);
+    Helper::SetEnableBtn(btn, enabled);
 }
 
 void ConfirmWindow::OnClicked(ConfirmWindowControl control) {

@@ -118,7 +118,7 @@ void ContextMenuWindow::applyData(const WindowInfoRef& request) {
                 std::string key = record.key;
                 button->Clicked.Connect([this, key] { OnMenuItemClick(key); });
             } else {
-                button->SetIsEnabled(false);
+                Helper::SetEnableBtn(button, false);  // greyed with its label
             }
         }
         ++index;

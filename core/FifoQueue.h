@@ -110,6 +110,16 @@ public:
 
     bool IsEmpty() const { return startIndex_ == endIndex_; }
 
+    // The position of the first element (from the front) for which pred holds, else -1.
+    template <typename Pred>
+    int FindIndex(Pred&& pred) const {
+        const int n = Size();
+        for (int i = 0; i < n; ++i) {
+            if (pred(queue_[static_cast<size_t>(slotOf(i))])) return i;
+        }
+        return -1;
+    }
+
     void Clear() {
         const int size = Size();
         for (int i = 0; i < size; ++i) release(slotOf(i));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/Helper.h"
 #include "core/Log.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/input/Input.h"
@@ -52,8 +53,7 @@ void Logger::Awake() {
     consolePanelActive = showConsole;
     AddConsoleMessage(std::string("[FFB900]isDebugBuild=") +
                       (engine::Application::IsDevelopmentBuild() ? "True" : "False") + "[-]");
-    AddConsoleMessage("PlatformInfo: " + engine::Application::DeviceModel() + ", " +
-                      engine::Application::OperatingSystem());
+    AddConsoleMessage("PlatformInfo: " + Helper::GetPlatformInfo());
 }
 
 void Logger::OnDestroy() {

@@ -33,6 +33,10 @@ public:
     // Removes the object's scene object (at the end of the frame).
     virtual void DestroyObject();
 
+    // Whether the object is a unit that has been destroyed (the map lets flying movers pass dead
+    // units only). Units answer for themselves; everything else is never dead.
+    virtual bool IsDead() const { return false; }
+
     // The bag's Guid; 0 without a bag.
     int64_t GUID() const;
     // The bag's Name; "null" without a bag.

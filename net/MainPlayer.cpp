@@ -1,5 +1,6 @@
 #include "net/MainPlayer.h"
 
+#include "core/SceneManager.h"
 #include "engine/content/ComponentRegistry.h"
 
 ENGINE_COMPONENT(MainPlayer)
@@ -28,6 +29,8 @@ ObjectInfoRef MainPlayer::MainPlayerInfo() {
 }
 
 int64_t MainPlayer::Guid() {
+    // Without a scene framework there is no scene the player is in.
+    if (!SceneManager::Instance) return 0;
     if (InBattle()) {
         ObjectInfoRef unit = battleSource()();
         return unit ? unit->GetLongProperty(ObjectProperty::OwnerGuid) : 0;

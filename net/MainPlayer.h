@@ -27,8 +27,8 @@ public:
     // In a battle: the own unit's bag (null until the battle has one). Elsewhere: Instance's bag
     // (null without Instance).
     static ObjectInfoRef MainPlayerInfo();
-    // In a battle: the OwnerGuid of the own unit's bag (0 without one), not the unit's Guid.
-    // Elsewhere: Instance's GUID, 0 without Instance.
+    // 0 without a scene framework. In a battle: the OwnerGuid of the own unit's bag (0 without
+    // one), not the unit's Guid. Elsewhere: Instance's GUID, 0 without Instance.
     static int64_t Guid();
 
     // The battle's own-unit bag while a battle runs; an empty function outside a battle.

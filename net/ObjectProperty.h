@@ -1,6 +1,8 @@
 #pragma once
 // Identifiers of the properties of a server object: the keys of its property bag.
+#include <array>
 #include <cstdint>
+#include <string>
 
 enum class ObjectProperty : int32_t {
     TemplateId = 0,
@@ -72,3 +74,22 @@ enum class ObjectProperty : int32_t {
     // No property: never stored in a bag.
     Max = 66,
 };
+
+// The property's name ("Health"), for log lines; its number for a value outside the list.
+inline std::string ObjectPropertyName(ObjectProperty prop) {
+    // clang-format off
+    static constexpr std::array<const char*, 67> names = {
+        "TemplateId", "ModelId", "Name", "FullName", "Guid", "OwnerGuid", "Health", "MaxHealth", "HealthPct",
+        "Flags", "ClientFlags", "TeamNumber", "Speed", "SpeedMod", "SightRange", "SightRangeMod", "ShootRange",
+        "ShootRangeMod", "Damage", "DamagePct", "DamageShield", "Damage2ObjectXCoef", "Damage2HeavyCoef",
+        "PassiveAbilityType", "PassiveAbilityParam", "MinDamage", "MinDamageMod", "MaxDamage", "MaxDamageMod",
+        "CombatShots", "MaxCombatShots", "TurnShots", "Level", "MinLevel", "AvatarId", "Experience",
+        "LevelExperience", "Money", "Silver", "Gold", "Class", "State", "SellPrice", "FullPrice",
+        "LightShotLifetime", "LightShotRadius", "SplashShotRadius", "SkillPoints", "SkillUpgrades", "RepairKit",
+        "RepairKitPct", "Series", "LevelupPrice", "BonusDamage", "BonusDamagePct", "BonusHealth", "BonusHealthPct",
+        "BonusSpeed", "BonusTurnShots", "BonusShootRange", "BonusSightRange", "BonusSilver", "BonusExp",
+        "Consume1_id", "Consume2_id", "Consume3_id", "Max"};
+    // clang-format on
+    const auto i = static_cast<int32_t>(prop);
+    return i >= 0 && i < static_cast<int32_t>(names.size()) ? names[static_cast<size_t>(i)] : std::to_string(i);
+}

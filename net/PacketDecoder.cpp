@@ -473,7 +473,9 @@ DispatchResult PacketDecoder::Dispatch(const PeerPacket& packet) {
                 if (!DecodeEvent(*event)) return DispatchResult::StopForFrame;
                 // Messages after this one wait until the battle scene reports itself loaded.
                 const Layout* layout = EventLayout(event->code);
-                if (layout && layout->pausesMessages) return DispatchResult::Pause;
+                if (layout && layout->pausesMessages && PacketsReceiver::BattleLoadStarted()) {
+                    return DispatchResult::Pause;
+                }
             }
             return DispatchResult::Continue;
         case static_cast<int32_t>(PeerPacketKind::OperationResponse):

@@ -53,7 +53,8 @@ public:
         bool passesReturnCode = false;  // responses: the return code comes first
         std::vector<Field> fields;
         bool (*invoke)(const RowReader& args) = nullptr;  // calls the handler
-        bool pausesMessages = false;  // CombatLoad: nothing after it this frame, nor until the battle loads
+        // CombatLoad: nothing after it this frame, nor until the battle loads (when its load started)
+        bool pausesMessages = false;
     };
 
     // The network client's dispatcher: decodes an event or response into its handler call and

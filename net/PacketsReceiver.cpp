@@ -11,6 +11,11 @@ PacketsReceiver::CallObserver& PacketsReceiver::callObserver() {
     return observer;
 }
 
+bool& PacketsReceiver::battleLoadStarted() {
+    static bool started = false;
+    return started;
+}
+
 void PacketsReceiver::SetCallObserver(CallObserver observer) { callObserver() = std::move(observer); }
 
 void PacketsReceiver::notHandled(std::string_view handler) {

@@ -41,7 +41,12 @@ public:
     // ---- scene flow ----
     static void OnEnterLobby();
     // Loads the scene "battlefield" followed by the location number.
+    // A battle scene that cannot be loaded (none of that name, no scene framework) is reported
+    // and not waited for.
     static void OnCombatLoad(int32_t locationId);
+    // Whether the last OnCombatLoad started loading its scene: the network client pauses its
+    // messages after a combat load only then.
+    static bool BattleLoadStarted() { return battleLoadStarted(); }
     static void OnSceneLoadComplete();
     static void OnLeaveBattlefieldResult(int32_t code);
 
@@ -73,8 +78,12 @@ public:
     static void OnItemsList(const Rows* items);
     static void OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum);
     static void OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2);
-    // pParam is expected to be a row; anything else is reported and dropped.
+    // pParam is expected to be a row; anything else is reported and dropped. A text (code 1)
+    // is shown as a floating red notice for 5 s.
     static void OnNotification(int32_t code, const Value& pParam);
+    // The text of a notification row: "NotificationText_" + its id (element 0) localized and,
+    // when formatIndex is inside the row, formatted with the elements from there on. Empty for id 0.
+    static std::string getNotificationText(const Row& paramsArr, size_t formatIndex);
 
     // ---- lobby, shop and account ----
     static void OnDiamondsPrices(const Row& priceList, int32_t silverByGoldRate, int32_t resetSkillsPrice,
@@ -152,5 +161,6 @@ private:
     template <typename... Args>
     static void observe(std::string_view handler, const Args&... args);
     static CallObserver& callObserver();
+    static bool& battleLoadStarted();
     static void notHandled(std::string_view handler);
 };

@@ -108,6 +108,12 @@ void VoxanClient::Start() {
 void VoxanClient::OnApplicationQuit() {
     if (VoxanClient* client = Instance.Get()) {
         client->Disconnect();
+        // The disconnect notice goes out on the peer's next service; the service thread may
+        // never make another pass, so make it here, before the thread is told to stop.
+        {
+            std::lock_guard lock(client->peerLock);
+            if (client->_peer) client->_peer->Service();
+        }
         Instance.Reset();
         client->serviceRunning = false;
     }
@@ -461,8 +467,22 @@ void VoxanClient::Update() {
     // queued in order, in front of what the service thread hands over meanwhile.
     packets.WithMainQueue([this](FifoQueue<PeerPacket>& queue) {
         if (_connected) curPacketsQueueWaitTime = 0;
+        if (!m_isMessageQueueRunning) endPauseOnLostLink(queue);
         if (!queue.IsEmpty() && m_isMessageQueueRunning) packetsQueueProcessing(queue);
     });
+}
+
+// A lost link is handled even while messages wait for a battle: the battle will not be shown,
+// and the loss leads back to the login scene. What arrived before the loss was for that battle.
+void VoxanClient::endPauseOnLostLink(FifoQueue<PeerPacket>& queue) {
+    const int lost = queue.FindIndex(
+        [](const PeerPacket& p) { return p.kind == static_cast<int32_t>(PeerPacketKind::Disconnected); });
+    if (lost < 0) return;
+    if (lost > 0) {
+        Log::warning("VoxanClient - the link was lost while a battle was loading; {0} messages for it are dropped", lost);
+        queue.Remove(0, lost);
+    }
+    m_isMessageQueueRunning = true;
 }
 
 void VoxanClient::packetsQueueProcessing(FifoQueue<PeerPacket>& queue) {

@@ -152,6 +152,7 @@ private:
     void packetsThread();
     void updatePeer();
     void packetsQueueProcessing(FifoQueue<PeerPacket>& queue);
+    void endPauseOnLostLink(FifoQueue<PeerPacket>& queue);
     void stopServiceThread();
     void beginReconnect(const std::string& server);
     engine::Routine WaitForReconnecting(std::string server);

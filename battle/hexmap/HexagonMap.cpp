@@ -224,3 +224,83 @@ Point HexagonMap::GetCellByWorldPosition(const glm::vec3& origin, const glm::vec
     const HexagonCell* found = FindCellByPosition(position.x - origin.x, origin.z - position.z);
     return found != nullptr ? found->Index() : Point::Unspecified;
 }
+
+size_t HexagonMap::AreaCapacity(int64_t radius) const {
+    const int64_t cells = int64_t{iCount_} * int64_t{jCount_};
+    if (radius <= 0) return cells > 0 ? 1 : 0;
+    radius = std::min<int64_t>(radius, MaxRadius());
+    return static_cast<size_t>(std::min<int64_t>(3 * radius * (radius + 1) + 1, cells));
+}
+
+std::vector<Point> HexagonMap::GetCellArea(int32_t i, int32_t j, int32_t radius, bool withCenter) const {
+    std::vector<Point> result;
+    if (radius < 0) return result;
+    radius = std::min(radius, MaxRadius());
+    result.reserve(AreaCapacity(radius));
+    const int64_t iFrom = std::max<int64_t>(int64_t{i} - radius, 0);
+    const int64_t iTo = std::min<int64_t>(int64_t{i} + radius + 1, iCount_);
+    const int64_t jFrom = std::max<int64_t>(int64_t{j} - radius, 0);
+    const int64_t jTo = std::min<int64_t>(int64_t{j} + radius + 1, jCount_);
+    for (int64_t x = iFrom; x < iTo; ++x) {
+        for (int64_t y = jFrom; y < jTo; ++y) {
+            Point p(static_cast<int32_t>(x), static_cast<int32_t>(y));
+            if (x == i && y == j) {
+                if (withCenter) result.push_back(p);
+            } else if (HexMapDistance(i, j, p.X, p.Y) <= radius) {
+                result.push_back(p);
+            }
+        }
+    }
+    return result;
+}
+
+int32_t HexagonMap::GetPointyOuterSidesMask(Point start, Point end) {
+    const int32_t d = HexMapDistance(start, end);
+    if (d <= 0) return kAllSides;
+    if (d == INT32_MAX) return 0;
+    const int64_t di = int64_t{end.X} - start.X;
+    const int64_t dj = int64_t{end.Y} - start.Y;
+    const int64_t p = Parity(start.Y);
+    const int64_t leftCorner = -((d + 1 - p) / 2);
+    const int64_t rightCorner = (d + p) / 2;
+    if (dj == 0) return di < 0 ? P_LEFT_C : P_RIGHT_C;
+    if (dj < 0) {
+        if (di == 0) return dj == -1 ? (p == 1 ? P_U_LEFT_C : P_U_RIGHT_C) : P_TOP_S;
+        if (di < 0) return d > -dj ? P_U_LEFT_S : (di == leftCorner ? P_U_LEFT_C : P_TOP_S);
+        return d > -dj ? P_U_RIGHT_S : (di == rightCorner ? P_U_RIGHT_C : P_TOP_S);
+    }
+    if (di == 0) return dj == 1 ? (p == 1 ? P_B_LEFT_C : P_B_RIGHT_C) : P_BOTTOM_S;
+    if (di < 0) return dj < d ? P_B_LEFT_S : (di == leftCorner ? P_B_LEFT_C : P_BOTTOM_S);
+    return dj < d ? P_B_RIGHT_S : (di == rightCorner ? P_B_RIGHT_C : P_BOTTOM_S);
+}
+
+std::vector<std::pair<Point, int32_t>> HexagonMap::GetBorderline(int32_t i, int32_t j, int32_t radius) const {
+    std::vector<std::pair<Point, int32_t>> result;
+    if (radius <= 0) {
+        result.emplace_back(Point(i, j), kAllSides);
+        return result;
+    }
+    for (const Point& p : GetCellArea(i, j, radius, false)) {
+        if (HexMapDistance(i, j, p.X, p.Y) == radius) result.emplace_back(p, GetPointyOuterSidesMask(Point(i, j), p));
+    }
+    return result;
+}
+
+std::vector<Point> HexagonMap::GetLookPoints(Point pos, PointyDirection direction, int32_t dist) const {
+    std::vector<Point> result;
+    if (dist < 0 || !IsInside(pos)) return result;
+    // A line longer than the map leaves it before it is complete.
+    if (int64_t{dist} >= int64_t{iCount_} + jCount_) return result;
+    result.reserve(static_cast<size_t>(dist) + 1);
+    Point cur = pos;
+    for (int32_t k = 0; k <= dist; ++k) {
+        if (k > 0) {
+            const HexagonCell* next = GetNeighbor(cur.X, cur.Y, direction);
+            if (!next) return {};
+            cur = Point(next->I, next->J);
+        }
+        if (HasStaticObstacle(cur.X, cur.Y)) return {};
+        result.push_back(cur);
+    }
+    return result;
+}

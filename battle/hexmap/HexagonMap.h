@@ -9,7 +9,10 @@
 // (no cell, an empty list) instead of overflowing. Off the map the rows keep alternating: row -1 is
 // shifted like row 1 (parity is j & 1), so neighbour steps, centres and line walks stay consistent
 // beyond the edges.
+#include <algorithm>
 #include <cstdint>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include <glm/vec2.hpp>
@@ -31,6 +34,22 @@ public:
 
     // The largest map accepted; beyond it the item numbers of the path finder would not fit.
     static constexpr int64_t kMaxCells = int64_t{1} << 24;
+    // Side masks of the cells of a ring (bit k = PointyVertex k lies on the ring's outer boundary),
+    // named by the part of the ring the cell sits on; kAllSides for a ring of radius 0.
+    static constexpr int32_t P_LEFT_C = 57;
+    static constexpr int32_t P_U_LEFT_S = 49;
+    static constexpr int32_t P_U_LEFT_C = 51;
+    static constexpr int32_t P_TOP_S = 35;
+    static constexpr int32_t P_U_RIGHT_C = 39;
+    static constexpr int32_t P_U_RIGHT_S = 7;
+    static constexpr int32_t P_RIGHT_C = 15;
+    static constexpr int32_t P_B_RIGHT_S = 14;
+    static constexpr int32_t P_B_RIGHT_C = 30;
+    static constexpr int32_t P_BOTTOM_S = 28;
+    static constexpr int32_t P_B_LEFT_C = 60;
+    static constexpr int32_t P_B_LEFT_S = 56;
+    static constexpr int32_t kAllSides = 255;
+
     // World position given for a cell that is not on the map.
     static constexpr glm::vec3 kOutsidePosition{-1000.0f, -1000.0f, -1000.0f};
 
@@ -95,6 +114,29 @@ public:
     // Point::Unspecified.
     std::vector<Point> GetCellsLine(int32_t iStart, int32_t jStart, int32_t iEnd, int32_t jEnd) const;
 
+    // Areas. Radii are clamped to what the map can hold, so a huge radius costs no more than the
+    // whole map. Every cell within radius of (i, j), column by column and row by row inside each
+    // column; the centre only when withCenter is set.
+    std::vector<Point> GetCellArea(int32_t i, int32_t j, int32_t radius, bool withCenter) const;
+    // The cells at exactly radius from (i, j) in the same scan order, each with its side mask.
+    std::vector<std::pair<Point, int32_t>> GetBorderline(int32_t i, int32_t j, int32_t radius) const;
+    // The side mask of the ring cell end around the centre start (the ring's radius is their
+    // distance); kAllSides when they are the same cell.
+    static int32_t GetPointyOuterSidesMask(Point start, Point end);
+    // Breadth-first by rings from (i, j), at most radius steps, through cells for which blocked is
+    // false (when checkObst is set); the centre is not included. Ring by ring, in neighbour order.
+    template <typename Blocked>
+    std::vector<Point> GetCellAreaReachable(int32_t i, int32_t j, int32_t radius, bool checkObst,
+                                            Blocked&& blocked) const;
+    // dist + 1 cells from pos in one direction, pos first; empty when dist < 0, pos is off the map,
+    // the line leaves the map or meets a static obstacle.
+    std::vector<Point> GetLookPoints(Point pos, PointyDirection direction, int32_t dist) const;
+    // The number of cells a radius can reach on this map at most (3 r (r + 1) + 1, capped by the
+    // cell count), for sizing lists.
+    size_t AreaCapacity(int64_t radius) const;
+    // The largest radius that matters on this map (every cell is nearer than that).
+    int32_t MaxRadius() const { return iCount_ + jCount_; }
+
     // Map-local centre of any cell index, on the map or not.
     glm::vec2 GetCellCenter(int32_t i, int32_t j) const;
 
@@ -116,3 +158,34 @@ private:
     std::vector<HexagonCell> cells_;           // [i, j] at i * jCount + j
     std::vector<HexObstacleType> cellsType_;   // same layout
 };
+
+template <typename Blocked>
+std::vector<Point> HexagonMap::GetCellAreaReachable(int32_t i, int32_t j, int32_t radius, bool checkObst,
+                                                    Blocked&& blocked) const {
+    std::vector<Point> result;
+    if (!IsInside(i, j) || radius <= 0) return result;
+    radius = std::min(radius, MaxRadius());
+    result.reserve(AreaCapacity(radius));
+    // Cell keys are column x 65536 + row, integers hashed as themselves.
+    std::unordered_set<int32_t> visited;
+    visited.reserve(AreaCapacity(radius));
+    visited.insert(i * 65536 + j);
+    size_t begin = 0;
+    result.push_back(Point(i, j));  // the centre seeds the first ring; it is taken out at the end
+    for (int32_t step = 0; step < radius; ++step) {
+        size_t end = result.size();
+        for (size_t k = begin; k < end; ++k) {
+            Point from = result[k];
+            for (const Point& n : FindCellNeighbors(from.X, from.Y, false)) {
+                if (checkObst && blocked(n.X, n.Y)) continue;
+                if (!visited.insert(n.X * 65536 + n.Y).second) continue;
+                result.push_back(n);
+            }
+        }
+        if (result.size() == end) break;
+        begin = end;
+    }
+    result.erase(result.begin());
+    return result;
+}
+

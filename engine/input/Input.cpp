@@ -45,6 +45,7 @@ struct Event {
 
 struct State {
     // The current frame.
+    bool eventsThisFrame = false;
     std::bitset<kKeyCount> keyHeld, keyDown, keyUp;
     std::bitset<kButtonCount> buttonHeld, buttonDown, buttonUp;
     glm::vec2 mousePosition{0.0f};
@@ -225,9 +226,12 @@ void Input::BeginFrame() {
         for (Event& e : s.pending) events.push_back(std::move(e));
         s.pending.clear();
     }
+    s.eventsThisFrame = !events.empty();
     std::set<int> deferredFingers;
     for (const Event& e : events) Apply(e, deferredFingers);
 }
+
+bool Input::AnyEventThisFrame() { return S().eventsThisFrame; }
 
 bool Input::GetKey(KeyCode key) { return KeyIndex(key) != 0 && S().keyHeld[KeyIndex(key)]; }
 bool Input::GetKeyDown(KeyCode key) { return KeyIndex(key) != 0 && S().keyDown[KeyIndex(key)]; }

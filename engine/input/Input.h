@@ -69,6 +69,8 @@ public:
     static bool GetKeyUp(KeyCode key);    // went up this frame
     static bool AnyKey();                 // some key or mouse button held
     static bool AnyKeyDown();             // some key or mouse button went down this frame
+    // Whether any event (key, button, pointer, wheel, text, touch) arrived for this frame.
+    static bool AnyEventThisFrame();
     // Text typed this frame (UTF-8), for text inputs.
     static const std::string& InputString();
 

@@ -67,7 +67,8 @@ constexpr uint32_t kReserveLimit = 256;  // elements reserved ahead of reading t
 // back to the written size by Finish(), so a value costs no per-write size bookkeeping.
 class Writer {
 public:
-    explicit Writer(Bytes& out) : out_(out), pos_(out.size()) {}
+    explicit Writer(Bytes& out)
+        : out_(out), base_(out.data()), cursor_(base_ + out.size()), limit_(cursor_) {}
 
     void U8(uint8_t v) { *Grow(1) = v; }
     void U16(uint16_t v) {
@@ -103,24 +104,36 @@ public:
         v = __builtin_bswap64(v);
         std::memcpy(p + 1, &v, 8);
     }
-    size_t Size() const { return pos_; }
+    size_t Size() const { return static_cast<size_t>(cursor_ - base_); }
     void PatchU32(size_t at, uint32_t v) {
         v = __builtin_bswap32(v);
-        std::memcpy(out_.data() + at, &v, 4);
+        std::memcpy(base_ + at, &v, 4);
     }
-    void Finish() { out_.resize(pos_); }
+    void Finish() { out_.resize(Size()); }
 
 private:
     [[gnu::always_inline]] uint8_t* Grow(size_t n) {
-        if (pos_ + n > out_.size()) [[unlikely]] GrowSlow(n);
-        uint8_t* p = out_.data() + pos_;
-        pos_ += n;
+        if (static_cast<size_t>(limit_ - cursor_) < n) [[unlikely]] GrowSlow(n);
+        uint8_t* p = cursor_;
+        cursor_ += n;
         return p;
     }
-    [[gnu::noinline]] void GrowSlow(size_t n) { out_.resize(std::max(out_.size() * 2, pos_ + n + 256)); }
+    // The buffer is cut back to the written size after every frame but keeps its capacity, so a
+    // frame like the last one grows it once, to that capacity (bounded, so that one huge frame
+    // does not make every small one clear a megabyte).
+    [[gnu::noinline]] void GrowSlow(size_t n) {
+        const size_t pos = Size();
+        const size_t kept = std::min(out_.capacity(), size_t{256} * 1024);
+        out_.resize(std::max({out_.size() * 2, pos + n + 256, kept}));
+        base_ = out_.data();
+        cursor_ = base_ + pos;
+        limit_ = base_ + out_.size();
+    }
 
     Bytes& out_;
-    size_t pos_;
+    uint8_t* base_;    // out_.data(), kept beside the cursor so that a write reads no vector
+    uint8_t* cursor_;  // where the next byte goes
+    uint8_t* limit_;   // the end of out_'s present size
 };
 
 struct EncodeContext {
@@ -134,21 +147,10 @@ struct EncodeContext {
 
 bool CountFits(size_t n) { return n <= std::numeric_limits<uint32_t>::max(); }
 
-bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth);
+[[gnu::noinline]] bool WriteComposite(Writer& w, const Value& v, EncodeContext& ctx, int depth);
 
-bool WriteRowBody(Writer& w, const Row& row, EncodeContext& ctx, int depth) {
-    if (depth > ctx.options.maxDepth) {
-        return ctx.Fail("rows nested deeper than " + std::to_string(ctx.options.maxDepth));
-    }
-    if (!CountFits(row.size())) return ctx.Fail("row too long");
-    w.U32(static_cast<uint32_t>(row.size()));
-    for (const Value& item : row) {
-        if (!WriteValue(w, item, ctx, depth)) return false;
-    }
-    return true;
-}
-
-bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
+// Scalars and strings inline (the loops of rows and maps call this), the rest out of line.
+[[gnu::always_inline]] inline bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
     switch (v.Type()) {
         case ValueType::Null: w.U8(kNull); return true;
         case ValueType::Byte: w.TagU8(kByte, *v.AsByte()); return true;
@@ -168,6 +170,33 @@ bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
             w.Raw(s.data(), s.size());
             return true;
         }
+        default: return WriteComposite(w, v, ctx, depth);
+    }
+}
+
+bool WriteRowBody(Writer& w, const Row& row, EncodeContext& ctx, int depth) {
+    if (depth > ctx.options.maxDepth) {
+        return ctx.Fail("rows nested deeper than " + std::to_string(ctx.options.maxDepth));
+    }
+    if (!CountFits(row.size())) return ctx.Fail("row too long");
+    w.U32(static_cast<uint32_t>(row.size()));
+    for (const Value& item : row) {
+        if (!WriteValue(w, item, ctx, depth)) return false;
+    }
+    return true;
+}
+
+bool WriteComposite(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
+    switch (v.Type()) {
+        case ValueType::Null:
+        case ValueType::Byte:
+        case ValueType::Bool:
+        case ValueType::Int16:
+        case ValueType::Int32:
+        case ValueType::Int64:
+        case ValueType::Float:
+        case ValueType::Double:
+        case ValueType::String: return WriteValue(w, v, ctx, depth);  // not reached: written inline
         case ValueType::ByteArray: {
             const Bytes& b = *v.AsByteArray();
             if (!CountFits(b.size())) return ctx.Fail("byte array too long");
@@ -382,7 +411,9 @@ public:
         return true;
     }
 
-    bool ReadValue(Value& out, int depth);
+    // Scalars and strings inline (the loops of rows and maps call this), the rest out of line.
+    [[gnu::always_inline]] inline bool ReadValue(Value& out, int depth);
+    [[gnu::noinline]] bool ReadComposite(uint8_t tag, Value& out, int depth);
     bool ReadRowBody(Row& row, int depth);
     bool ReadMap(ParameterMap& map);
 
@@ -416,48 +447,87 @@ bool Reader::ReadRowBody(Row& row, int depth) {
     return true;
 }
 
-bool Reader::ReadValue(Value& out, int depth) {
-    if (!Need(1, "value tag")) return false;
-    uint8_t tag = U8();
+inline uint32_t Be32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
+inline uint64_t Be64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
+// Works on a local cursor and stores it back after the value is built, so that in the loops of
+// rows and maps the cursor stays in a register rather than going through memory that the value's
+// byte stores might alias.
+inline bool Reader::ReadValue(Value& out, int depth) {
+    const uint8_t* const p = p_;
+    const size_t left = static_cast<size_t>(end_ - p);
+    if (left < 1) [[unlikely]] return Truncated("value tag");
+    const uint8_t tag = p[0];
     switch (tag) {
-        case kNull: out = Value(); return true;
+        case kNull:
+            out = Value();
+            p_ = p + 1;
+            return true;
         case kByte:
-            if (!Need(1, "byte")) return false;
-            Access::Scalar(out, ValueType::Byte, U8());
+            if (left < 2) [[unlikely]] return Truncated("byte");
+            Access::Scalar(out, ValueType::Byte, p[1]);
+            p_ = p + 2;
             return true;
         case kBool: {
-            if (!Need(1, "bool")) return false;
-            uint8_t b = U8();
+            if (left < 2) [[unlikely]] return Truncated("bool");
+            const uint8_t b = p[1];
+            p_ = p + 2;
             if (b > 1) return Fail("bad bool byte " + std::to_string(b));
             Access::Scalar(out, ValueType::Bool, b == 1);
             return true;
         }
         case kInt16:
-            if (!Need(2, "int16")) return false;
-            Access::Scalar(out, ValueType::Int16, static_cast<int16_t>(U16()));
+            if (left < 3) [[unlikely]] return Truncated("int16");
+            Access::Scalar(out, ValueType::Int16, static_cast<int16_t>((p[1] << 8) | p[2]));
+            p_ = p + 3;
             return true;
         case kInt32:
-            if (!Need(4, "int32")) return false;
-            Access::Scalar(out, ValueType::Int32, static_cast<int32_t>(U32()));
+            if (left < 5) [[unlikely]] return Truncated("int32");
+            Access::Scalar(out, ValueType::Int32, static_cast<int32_t>(Be32(p + 1)));
+            p_ = p + 5;
             return true;
         case kInt64:
-            if (!Need(8, "int64")) return false;
-            Access::Scalar(out, ValueType::Int64, static_cast<int64_t>(U64()));
+            if (left < 9) [[unlikely]] return Truncated("int64");
+            Access::Scalar(out, ValueType::Int64, static_cast<int64_t>(Be64(p + 1)));
+            p_ = p + 9;
             return true;
         case kFloat:
-            if (!Need(4, "float")) return false;
-            Access::Scalar(out, ValueType::Float, std::bit_cast<float>(U32()));
+            if (left < 5) [[unlikely]] return Truncated("float");
+            Access::Scalar(out, ValueType::Float, std::bit_cast<float>(Be32(p + 1)));
+            p_ = p + 5;
             return true;
         case kDouble:
-            if (!Need(8, "double")) return false;
-            Access::Scalar(out, ValueType::Double, std::bit_cast<double>(U64()));
+            if (left < 9) [[unlikely]] return Truncated("double");
+            Access::Scalar(out, ValueType::Double, std::bit_cast<double>(Be64(p + 1)));
+            p_ = p + 9;
             return true;
         case kString: {
-            uint32_t n;
-            if (!Count(n, 1, "string")) return false;
-            Access::String(out, Take(n), n);
+            if (left < 5) [[unlikely]] return Truncated("string");
+            const uint32_t n = Be32(p + 1);
+            if (n > left - 5) [[unlikely]] {
+                p_ = p + 5;
+                return BadCount(n, "string");
+            }
+            Access::String(out, p + 5, n);
+            p_ = p + 5 + n;
             return true;
         }
+        default:
+            p_ = p + 1;
+            return ReadComposite(tag, out, depth);
+    }
+}
+
+bool Reader::ReadComposite(uint8_t tag, Value& out, int depth) {
+    switch (tag) {
         case kByteArray: {
             uint32_t n;
             if (!Count(n, 1, "byte array")) return false;
@@ -489,9 +559,17 @@ bool Reader::ReadValue(Value& out, int depth) {
             uint32_t n;
             if (!Count(n, 4, "row array")) return false;
             std::vector<Row>& rows = Access::EmptyRows(out);
+            if (n == 0) return true;
             rows.reserve(std::min<uint32_t>(n, kReserveLimit));
-            for (uint32_t i = 0; i < n; ++i) {
-                if (!ReadRowBody(rows.emplace_back(), depth + 2)) return false;
+            // One buffer for all the rows' values, sized for what the rest of the frame could
+            // hold at a few bytes a value and growing from there; the first row hands it to
+            // the array, which frees it (Value).
+            const size_t guess = std::clamp<size_t>(Remaining() / 4 * sizeof(Value), 1024, 64 * 1024);
+            auto* arena = new RowArena(guess);
+            rows.emplace_back(arena);
+            if (!ReadRowBody(rows.back(), depth + 2)) return false;
+            for (uint32_t i = 1; i < n; ++i) {
+                if (!ReadRowBody(rows.emplace_back(arena), depth + 2)) return false;
             }
             return true;
         }

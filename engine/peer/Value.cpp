@@ -133,7 +133,14 @@ void Value::destroyPayload() noexcept {
         case ValueType::Int32Array: u_.a32.~vector(); break;
         case ValueType::Int64Array: u_.a64.~vector(); break;
         case ValueType::Row: u_.row.~vector(); break;
-        case ValueType::RowArray: u_.rows.~vector(); break;
+        case ValueType::RowArray: {
+            // Decoded rows live in an arena owned by the array (see RowArena).
+            std::pmr::memory_resource* memory =
+                u_.rows.empty() ? nullptr : u_.rows.front().get_allocator().resource();
+            u_.rows.~vector();
+            delete dynamic_cast<RowArena*>(memory);
+            break;
+        }
         case ValueType::Custom: u_.custom.~shared_ptr(); break;
         default: break;
     }

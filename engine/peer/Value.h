@@ -7,6 +7,7 @@
 #include <any>
 #include <cstdint>
 #include <memory>
+#include <memory_resource>
 #include <string>
 #include <cstring>
 #include <new>
@@ -20,9 +21,17 @@ namespace detail {
 struct ValueAccess;
 }
 
-// An array of values of mixed types: one record of a server reply.
-using Row = std::vector<Value>;
+// An array of values of mixed types: one record of a server reply. Rows built by the client use
+// the ordinary heap; the rows of a received array of rows share one growing buffer (a RowArena)
+// that the value holding the array owns, and copies of them use the ordinary heap again.
+using Row = std::pmr::vector<Value>;
 using Bytes = std::vector<uint8_t>;
+
+// The buffer the rows of one decoded array of rows are allocated from, freed with the array.
+class RowArena final : public std::pmr::monotonic_buffer_resource {
+public:
+    using std::pmr::monotonic_buffer_resource::monotonic_buffer_resource;
+};
 
 enum class ValueType : uint8_t {
     Null,
@@ -254,7 +263,12 @@ private:
     // Scalars (Null to Double) live in the first eight bytes and need no destruction.
     bool holdsScalar() const { return type_ < ValueType::String; }
     void reset() noexcept {
-        if (!holdsScalar()) destroyPayload();
+        if (type_ == ValueType::String) {
+            // The commonest payload, and mostly one without a heap block: not worth a call.
+            u_.str.~basic_string();
+        } else if (!holdsScalar()) {
+            destroyPayload();
+        }
         type_ = ValueType::Null;
     }
     void moveFrom(Value&& other) noexcept {

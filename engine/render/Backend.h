@@ -1,12 +1,10 @@
 #pragma once
-// What the frame loop needs of a display: read the platform's events into the
-// input state, and draw the world. The headless backend draws nothing; the
-// window backend (SDL2) draws widgets, text and meshes.
+// What the frame loop needs of a display: read the platform's events into the input
+// state, and draw the frame's draw list. The backend knows nothing of scenes, widgets or
+// cameras: the frame loop composes the list (engine/frame) and hands it over.
 #include <string_view>
 
-namespace engine {
-class World;
-}
+#include "engine/render/DrawList.h"
 
 namespace engine::render {
 
@@ -17,7 +15,19 @@ public:
     // Reads pending platform events into engine::Input and engine::Application
     // (a window close request asks the application to quit).
     virtual void PollEvents() = 0;
-    virtual void Draw(World& world) = 0;
+    // False for a backend that shows nothing: the frame loop then builds no list and
+    // calls Draw with an empty one, so frames are still counted.
+    virtual bool ShowsFrames() const { return true; }
+    // True when the next frame must be drawn even if it shows what is on screen already (a
+    // screenshot is asked for, the window was uncovered or resized).
+    virtual bool WantsFrame() const { return false; }
+    // Waits until a platform event is pending or the time has passed: what the frame loop does
+    // instead of drawing an unchanged picture again.
+    virtual void WaitForEvents(double seconds);
+    // The size of the picture in pixels.
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual void Draw(const DrawList& list) = 0;
     // Number of frames drawn so far.
     virtual unsigned long FramesDrawn() const = 0;
 };

@@ -1,6 +1,6 @@
 #pragma once
-// What one frame draws, in order, as plain data: the widget toolkit fills it, a backend
-// turns it into pixels. Coordinates are window pixels with the origin at the top-left
+// What one frame draws, in order, as plain data: the frame loop fills it (the 3D layer's
+// projected meshes first, then the widgets), a backend turns it into pixels. Coordinates are window pixels with the origin at the top-left
 // corner and y down (the renderers' convention); widget code converts from its y-up
 // screen space when it fills the list.
 #include <cstdint>
@@ -60,14 +60,18 @@ struct RectCommand {
     glm::vec4 color{1.f};
 };
 
-// Triangles already projected to the window: 3D content (meshes seen by a camera).
+// Triangles already projected to the window: 3D content (meshes seen by a camera) and the
+// tessellated sprites. With a texture, each vertex's colour multiplies the texel at uv
+// (0..1, origin at the image's top-left corner); without one, uv is unused.
 struct MeshVertex {
     glm::vec2 position;
     glm::vec4 color{1.f};
+    glm::vec2 uv{0.f};
 };
 struct MeshCommand {
     std::vector<MeshVertex> vertices;
     std::vector<int> indices;  // three per triangle
+    std::shared_ptr<const Image> texture;
 };
 
 struct DrawCommand {

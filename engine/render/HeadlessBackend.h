@@ -10,10 +10,11 @@ public:
     explicit HeadlessBackend(int width = 1280, int height = 720);
     std::string_view Name() const override { return "headless"; }
     void PollEvents() override {}
-    void Draw(World&) override { ++frames_; }
+    bool ShowsFrames() const override { return false; }
+    void Draw(const DrawList&) override { ++frames_; }
     unsigned long FramesDrawn() const override { return frames_; }
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
 
 private:
     int width_;

@@ -11,16 +11,14 @@
 #include "engine/input/Input.h"
 #include "engine/render/Skin.h"
 #include "engine/render/Tessellate.h"
-#include "engine/scene/World.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
-#include "engine/ui/Canvas.h"
-#include "engine/ui/Font.h"
+#include "engine/render/FontMetrics.h"
 
 namespace engine::render {
 
 // The DejaVu fonts by style and pixel size, and the metrics labels measure with.
-class SdlFonts final : public ui::FontMetrics {
+class SdlFonts final : public FontMetrics {
 public:
     explicit SdlFonts(std::filesystem::path dir) : dir_(std::move(dir)) {}
     ~SdlFonts() override {
@@ -169,13 +167,13 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
     b->fonts_ = std::make_shared<SdlFonts>(FontDir());
     if (!b->fonts_->Usable()) return fail("no DejaVu fonts in " + FontDir().string() + " (install fonts-dejavu-core)");
-    ui::Fonts::SetMetrics(b->fonts_);
+    Fonts::SetMetrics(b->fonts_);
     b->UpdateScreenSize();
     return b;
 }
 
 SdlBackend::~SdlBackend() {
-    if (fonts_) ui::Fonts::SetMetrics(nullptr);
+    if (fonts_) Fonts::SetMetrics(nullptr);
     for (auto& [k, t] : textCache_) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : imageCache_) SDL_DestroyTexture(t.texture);
     fonts_.reset();
@@ -214,6 +212,10 @@ void SdlBackend::PollEvents() {
             case SDL_QUIT: Application::Quit(); break;
             case SDL_WINDOWEVENT:
                 if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) UpdateScreenSize();
+                if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED || e.window.event == SDL_WINDOWEVENT_EXPOSED ||
+                    e.window.event == SDL_WINDOWEVENT_RESTORED) {
+                    exposed_ = true;
+                }
                 if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) Input::InjectReleaseAll();
                 break;
             case SDL_KEYDOWN:
@@ -264,8 +266,15 @@ void SdlBackend::PollEvents() {
     }
 }
 
-void SdlBackend::Draw(World& world) {
-    DrawList list = ui::Canvas::BuildDrawList(world, width_, height_);
+void SdlBackend::WaitForEvents(double seconds) {
+    if (offscreen_ || !window_) {
+        Backend::WaitForEvents(seconds);
+        return;
+    }
+    SDL_WaitEventTimeout(nullptr, static_cast<int>(seconds * 1000.0));
+}
+
+void SdlBackend::Draw(const DrawList& list) {
     Render(list);
     if (!screenshotPath_.empty()) {
         screenshotState_ = Capture().WritePng(screenshotPath_) ? 1 : -1;
@@ -273,6 +282,7 @@ void SdlBackend::Draw(World& world) {
         screenshotPath_.clear();
     }
     if (window_) SDL_RenderPresent(renderer_);
+    exposed_ = false;
     ++frames_;
     EvictTextures();
 }
@@ -306,10 +316,19 @@ void SdlBackend::Render(const DrawList& list) {
 
 void SdlBackend::DrawMesh(const MeshCommand& c) {
     if (c.vertices.empty() || c.indices.empty()) return;
+    SDL_Texture* texture = nullptr;
+    if (c.texture && !c.texture->Empty()) {
+        texture = TextureOf(*c.texture);
+        if (!texture) return;
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+    }
     std::vector<SDL_Vertex> v;
     v.reserve(c.vertices.size());
-    for (const MeshVertex& m : c.vertices) v.push_back({{m.position.x, m.position.y}, ToSdl(m.color), {0.f, 0.f}});
-    SDL_RenderGeometry(renderer_, nullptr, v.data(), static_cast<int>(v.size()), c.indices.data(),
+    for (const MeshVertex& m : c.vertices) {
+        v.push_back({{m.position.x, m.position.y}, ToSdl(m.color), {m.uv.x, m.uv.y}});
+    }
+    SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), c.indices.data(),
                        static_cast<int>(c.indices.size()));
 }
 
@@ -328,14 +347,13 @@ void SdlBackend::DrawRect(const RectCommand& c) {
     SDL_RenderFillRectF(renderer_, &r);
 }
 
-void SdlBackend::DrawImage(const ImageCommand& c) {
-    const Image& img = *c.image;
+SDL_Texture* SdlBackend::TextureOf(const Image& img) {
     CachedTexture& t = imageCache_[img.Id()];
     if (!t.texture || t.version != img.Version() || t.w != img.Width() || t.h != img.Height()) {
         if (t.texture) SDL_DestroyTexture(t.texture);
         t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.Width(),
                                       img.Height());
-        if (!t.texture) return;
+        if (!t.texture) return nullptr;
         SDL_UpdateTexture(t.texture, nullptr, img.Pixels().data(), img.Width() * 4);
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
         t.w = img.Width();
@@ -343,11 +361,17 @@ void SdlBackend::DrawImage(const ImageCommand& c) {
         t.version = img.Version();
     }
     t.lastUsed = frames_;
+    return t.texture;
+}
+
+void SdlBackend::DrawImage(const ImageCommand& c) {
+    SDL_Texture* texture = TextureOf(*c.image);
+    if (!texture) return;
     SDL_Color col = ToSdl(c.tint);
-    SDL_SetTextureColorMod(t.texture, col.r, col.g, col.b);
-    SDL_SetTextureAlphaMod(t.texture, col.a);
+    SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
+    SDL_SetTextureAlphaMod(texture, col.a);
     SDL_FRect dst{c.x, c.y, c.w, c.h};
-    SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
+    SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
 }
 
 void SdlBackend::DrawText(const TextCommand& c) {

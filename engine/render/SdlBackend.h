@@ -1,9 +1,9 @@
 #pragma once
 // The window backend on SDL2 and SDL2_ttf: a resizable window (or, offscreen, a software
 // surface that needs no display), platform events turned into engine::Input, and every
-// frame drawn from the widget toolkit's draw list: projected 3D meshes first, then the
-// widgets in depth order with their panels' clipping, text with markup in the system's
-// DejaVu fonts, skin sprites as shapes. Screenshots are written as PNG.
+// frame drawn from the draw list the frame loop hands over: projected 3D meshes (textured
+// ones through SDL_RenderGeometry with the image as texture), shapes, text in the system's
+// DejaVu fonts, images and rectangles, each with its clip. Screenshots are written as PNG.
 //
 // While it lives, labels measure text with the real font metrics.
 #include <map>
@@ -41,11 +41,13 @@ public:
 
     std::string_view Name() const override { return offscreen_ ? "sdl-offscreen" : "sdl"; }
     void PollEvents() override;
-    void Draw(World& world) override;
+    void Draw(const DrawList& list) override;
+    bool WantsFrame() const override { return exposed_ || !screenshotPath_.empty(); }
+    void WaitForEvents(double seconds) override;
     unsigned long FramesDrawn() const override { return frames_; }
 
-    int Width() const { return width_; }
-    int Height() const { return height_; }
+    int Width() const override { return width_; }
+    int Height() const override { return height_; }
     // Draws a list as one frame (without presenting it).
     void Render(const DrawList& list);
     // The pixels of the frame drawn last.
@@ -64,11 +66,13 @@ private:
     void DrawMesh(const MeshCommand& c);
     void UpdateScreenSize();
     void EvictTextures();
+    SDL_Texture* TextureOf(const Image& img);
 
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* surface_ = nullptr;
     bool offscreen_ = false;
+    bool exposed_ = true;  // the window shows nothing of ours yet, or was uncovered or resized
     bool counted_ = false;
     int width_ = 0, height_ = 0;
     float pointerScaleX_ = 1.f, pointerScaleY_ = 1.f;

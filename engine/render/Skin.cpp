@@ -6,7 +6,7 @@
 
 #include "engine/content/Resources.h"
 #include "engine/system/Log.h"
-#include "engine/ui/Types.h"
+#include "engine/render/Color.h"
 
 namespace engine::render {
 
@@ -26,7 +26,7 @@ std::set<std::string, std::less<>>& Reported() {
 bool ReadColor(const nlohmann::json& v, glm::vec4& out) {
     if (!v.is_string()) return false;
     bool ok = false;
-    glm::vec4 c = ui::ColorFromHex(v.get<std::string>(), &ok);
+    glm::vec4 c = ColorFromHex(v.get<std::string>(), &ok);
     if (ok) out = c;
     return ok;
 }

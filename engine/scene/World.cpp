@@ -5,6 +5,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/input/Input.h"
+#include "engine/frame/Frame.h"
 #include "engine/render/Backend.h"
 #include "engine/scene/Time.h"
 #include "engine/system/Log.h"
@@ -312,7 +313,7 @@ void World::Tick(double realStep) {
     }
     AfterLateUpdate.Emit();
     ProcessDestroys();
-    if (backend_) backend_->Draw(*this);
+    lastFrameDrawn_ = backend_ && frame::DrawFrame(*this, *backend_, shownSignature_);
 }
 
 void World::Quit() {

@@ -59,7 +59,13 @@ public:
 
     void SetContent(content::Content* content) { content_ = content; }
     content::Content* GetContent() const { return content_; }
-    void SetBackend(render::Backend* backend) { backend_ = backend; }
+    void SetBackend(render::Backend* backend) {
+        backend_ = backend;
+        shownSignature_ = 0;
+    }
+    // Whether the last Tick drew a frame: false when the picture on screen did not change and
+    // no input came, so the loop may wait for events (Backend::WaitForEvents) before the next.
+    bool LastFrameDrawn() const { return lastFrameDrawn_; }
     render::Backend* GetBackend() const { return backend_; }
 
     GameObject* CreateGameObject(std::string name, GameObject* parent = nullptr);
@@ -127,6 +133,8 @@ private:
     World* previous_ = nullptr;
     content::Content* content_ = nullptr;
     render::Backend* backend_ = nullptr;
+    uint64_t shownSignature_ = 0;  // the picture on screen (frame::Signature), 0 for none
+    bool lastFrameDrawn_ = false;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     std::vector<Ptr<Component>> components_;  // creation order; drives Start/Update/LateUpdate

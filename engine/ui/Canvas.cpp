@@ -4,7 +4,6 @@
 #include <cmath>
 #include <unordered_map>
 
-#include "engine/render/MeshQueue.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widget.h"
@@ -62,8 +61,12 @@ render::DrawList Canvas::BuildDrawList(World& world, int width, int height) {
     render::DrawList list;
     list.width = width;
     list.height = height;
-    // 3D content lies under the interface.
-    render::MeshQueue::Project(width, height, list);
+    AppendWidgets(world, list);
+    return list;
+}
+
+void Canvas::AppendWidgets(World& world, render::DrawList& list) {
+    const int height = list.height;
     for (Widget* w : SortedWidgets(world)) {
         glm::vec4 color = w->FinalColor();
         if (color.a <= 0.001f) continue;
@@ -81,7 +84,6 @@ render::DrawList Canvas::BuildDrawList(World& world, int width, int height) {
         DrawContext ctx{list, clip, static_cast<float>(height), color, std::abs(scale.y), w->InstanceId()};
         w->Fill(ctx);
     }
-    return list;
 }
 
 }  // namespace engine::ui

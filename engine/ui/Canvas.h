@@ -30,6 +30,9 @@ public:
     static std::vector<Widget*> SortedWidgets(World& world);
     // Order index of every active object in a depth-first walk of the world.
     static SortKey KeyOf(const GameObject& object, int depth, int order);
+    // The widgets of the world, drawn over whatever the list already holds.
+    static void AppendWidgets(World& world, render::DrawList& list);
+    // A list of the widgets alone.
     static render::DrawList BuildDrawList(World& world, int width, int height);
 };
 

@@ -15,6 +15,8 @@
 
 #include <glm/glm.hpp>
 
+#include "engine/render/Color.h"
+
 namespace engine::content {
 class Fields;
 }
@@ -39,9 +41,9 @@ enum class Pivot { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bott
 // The pivot as a fraction of the rectangle: (0, 1) is the top-left corner.
 glm::vec2 PivotOffset(Pivot pivot);
 
-// Colours are RGBA with components 0..1.
-glm::vec4 ColorFromHex(std::string_view hex, bool* ok = nullptr);  // "rrggbb", "rrggbbaa", '#' optional
-std::string ColorToHex(const glm::vec4& color, bool withAlpha = false);  // upper-case digits
+// Colours are RGBA with components 0..1; the parser lives with the renderer.
+using render::ColorFromHex;
+using render::ColorToHex;
 
 // UTF-8 to code points and back. Invalid bytes become U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
@@ -50,7 +52,7 @@ void AppendUtf8(std::string& out, char32_t cp);
 
 // Content readers. Each accepts the enumerator's name or its number, leaves the target
 // unchanged when the key is missing, and reports a bad value through the fields.
-bool ReadColor(content::Fields& fields, std::string_view key, glm::vec4& out);
+using render::ReadColor;
 bool ReadEnumIndex(content::Fields& fields, std::string_view key, int& out,
                    std::initializer_list<std::string_view> names);
 template <typename E>

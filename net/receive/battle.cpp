@@ -1,6 +1,8 @@
 // Incoming messages of one area: the battle's rounds, orders, results and constants.
 #include "net/receive/ReceiveSupport.h"
 
+#include "core/Log.h"
+
 using namespace receive;
 
 // ---- battle ----
@@ -54,14 +56,27 @@ void PacketsReceiver::OnShowReady(int64_t guid, int32_t mode) {
 void PacketsReceiver::OnBattlefieldConstants(const Rows* prices, const std::vector<int32_t>* captureInfo,
                                              int64_t battleId, int32_t pBattleGameMode) {
     observe("OnBattlefieldConstants", prices, captureInfo, battleId, pBattleGameMode);
+    if (!InMode(GameMode::Battlefield)) {
+        Log::warning("PacketsReceiver.OnShopPrices - unknown behaviour");
+        return;
+    }
     notHandled("OnBattlefieldConstants");
 }
 void PacketsReceiver::OnBuyOperationResult(int32_t code, int32_t id, int32_t count) {
     observe("OnBuyOperationResult", code, id, count);
+    if (!InMode(GameMode::Battlefield)) {
+        Log::warning("PacketsReceiver.OnBuyOperationResult(code={0}, id={1}, count={2}) - unknown behaviour", code, id,
+                     count);
+        return;
+    }
     notHandled("OnBuyOperationResult");
 }
 void PacketsReceiver::OnItemsList(const Rows* items) {
     observe("OnItemsList", items);
+    if (!InMode(GameMode::Battlefield)) {
+        Log::warning("PacketsReceiver.OnItemsList - unknown behaviour");
+        return;
+    }
     notHandled("OnItemsList");
 }
 void PacketsReceiver::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum) {

@@ -1,8 +1,11 @@
 // Incoming messages of one area: server objects: creation, property updates and destruction.
 #include "net/receive/ReceiveSupport.h"
 
+#include "core/Log.h"
+#include "core/SceneManager.h"
 #include "lobby/Lobby.h"
 #include "net/BaseObject.h"
+#include "net/MainPlayer.h"
 #include "net/RowReader.h"
 
 using namespace receive;
@@ -11,11 +14,16 @@ using namespace receive;
 
 void PacketsReceiver::OnCreate(ObjectType objType, const std::optional<Point>& cell, const Rows& objInfo) {
     observe("OnCreate", objType, cell, objInfo);
-    if (InMode(GameMode::Lobby)) {
-        Deliver("OnCreate", Lobby::Instance.Get(), [&](Lobby& l) { l.OnCreate(objType, objInfo); });
-        return;
+    switch (SceneManager::gameMode) {
+        case GameMode::Battlefield: notHandled("OnCreate (battle)"); return;
+        case GameMode::Lobby:
+            Deliver("OnCreate", Lobby::Instance.Get(), [&](Lobby& l) { l.OnCreate(objType, objInfo); });
+            return;
+        default:
+            Log::warning("PacketsReceiver.OnCreate - unknown behaviour for GameMode {0}",
+                         GameModeName(SceneManager::gameMode));
+            return;
     }
-    notHandled("OnCreate");
 }
 
 void PacketsReceiver::OnPropertyUpdate(int64_t guid, int32_t objectType, const Rows& props) {
@@ -39,10 +47,21 @@ void PacketsReceiver::OnPropertyUpdate(int64_t guid, int32_t objectType, const R
 
 void PacketsReceiver::OnPropertyUpdate(int64_t guid, ObjectProperty prop, const Value& value) {
     observe("OnPropertyUpdate", guid, prop, value);
+    if (InMode(GameMode::Battlefield)) {
+        notHandled("OnPropertyUpdate (battle)");
+        return;
+    }
+    if (!InMode(GameMode::Lobby)) {
+        Log::warning("PacketsReceiver.OnPropertyUpdate - unknown behaviour for GameMode {0}",
+                     GameModeName(SceneManager::gameMode));
+        return;
+    }
+    if (!MainPlayer::Instance) return;  // the player's own object does not exist yet
     SceneManager* manager = SceneManager::Instance.Get();
     BaseObject* object = manager ? manager->FindObject(guid) : nullptr;
     if (!object) {
-        engine::log::Info("PacketsReceiver.OnPropertyUpdate - no object " + std::to_string(guid) + " in the scene");
+        Log::warning("PacketsReceiver.OnPropertyUpdate GameMode={0} - guid={1} obj == null prop={2} value={3}",
+                     GameModeName(SceneManager::gameMode), guid, ObjectPropertyName(prop), value.ToString());
         return;
     }
     object->OnPropertyUpdate(prop, value);
@@ -50,5 +69,10 @@ void PacketsReceiver::OnPropertyUpdate(int64_t guid, ObjectProperty prop, const 
 
 void PacketsReceiver::OnDestroy(int64_t guid) {
     observe("OnDestroy", guid);
-    notHandled("OnDestroy");
+    if (InMode(GameMode::Battlefield)) {
+        notHandled("OnDestroy");
+        return;
+    }
+    Log::warning("PacketsReceiver.OnDestroy - unknown behaviour for GameMode={0} guid={1}",
+                 GameModeName(SceneManager::gameMode), guid);
 }

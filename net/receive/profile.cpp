@@ -1,6 +1,9 @@
 // Incoming messages of one area: profile, leaderboards, achievements, missions, mail and karma.
 #include "net/receive/ReceiveSupport.h"
 
+#include "core/SceneManager.h"
+#include "net/MainPlayer.h"
+
 using namespace receive;
 
 // ---- profile, progression and mail ----
@@ -11,7 +14,10 @@ void PacketsReceiver::OnProfileInfo(const Rows* info) {
 }
 void PacketsReceiver::OnProfileInfoResult(int32_t code, int64_t guid) {
     observe("OnProfileInfoResult", code, guid);
-    notHandled("OnProfileInfoResult");
+    if (!SceneManager::Instance || !InMode(GameMode::Lobby)) return;
+    // The request locked the controls; the answer releases them whoever shows it.
+    SceneManager::SetLockControls(false);
+    if (guid != MainPlayer::Guid()) notHandled("OnProfileInfoResult (another player)");
 }
 void PacketsReceiver::OnProfileLeadersData(int32_t pPvp1x1pages, int32_t pPvp3x3pages, int32_t pPvp7x7pages,
                                            int32_t pRefreshTimeout) {
@@ -64,7 +70,8 @@ void PacketsReceiver::OnPostReward(const Rows* pReward) {
 }
 void PacketsReceiver::OnKarmaVoteResult(int32_t Code, int64_t pGuid, int32_t pVote) {
     observe("OnKarmaVoteResult", Code, pGuid, pVote);
-    notHandled("OnKarmaVoteResult");
+    // The vote is cast from the combat results window, which is shown in the battle scene.
+    if (InMode(GameMode::Battlefield)) SceneManager::SetLockControls(false);
 }
 void PacketsReceiver::OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike) {
     observe("OnKarmaUpdate", pGuid, pLike, pDislike);

@@ -1,9 +1,11 @@
 // Incoming messages of one area: the connection, the log-in, the scene flow and the server's notices.
 #include "net/receive/ReceiveSupport.h"
 
+#include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/WindowsQueue.h"
+#include "engine/content/Content.h"
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
 #include "lobby/Lobby.h"
@@ -12,6 +14,31 @@
 #include "net/VoxanClient.h"
 
 using namespace receive;
+
+namespace {
+
+constexpr int32_t kTextNotification = 1;
+
+std::optional<int32_t> IntOf(const Value& v) {
+    if (const int32_t* i = v.AsInt32()) return *i;
+    if (const int16_t* i = v.AsInt16()) return *i;
+    if (const uint8_t* b = v.AsByte()) return *b;
+    if (const int64_t* l = v.AsInt64()) return static_cast<int32_t>(*l);
+    return std::nullopt;
+}
+
+// A value as a text shows it to the player: numbers in decimal, strings as they are.
+std::string PlainText(const Value& v) {
+    if (const std::string* s = v.AsString()) return *s;
+    if (const int64_t* l = v.AsInt64()) return std::to_string(*l);
+    if (std::optional<int32_t> i = IntOf(v)) return std::to_string(*i);
+    if (const float* f = v.AsFloat()) return Log::FormatArgs("{0}", *f);
+    if (const double* d = v.AsDouble()) return Log::FormatArgs("{0}", *d);
+    return v.ToString();
+}
+
+}  // namespace
+
 
 // ---- connection and log-in ----
 
@@ -70,7 +97,19 @@ void PacketsReceiver::OnEnterLobby() {
 
 void PacketsReceiver::OnCombatLoad(int32_t locationId) {
     observe("OnCombatLoad", locationId);
-    if (engine::World* world = engine::World::Current()) world->LoadScene("battlefield" + std::to_string(locationId));
+    battleLoadStarted() = false;
+    const std::string scene = "battlefield" + std::to_string(locationId);
+    engine::World* world = engine::World::Current();
+    const engine::content::Content* content = world ? world->GetContent() : nullptr;
+    // Received messages wait for a battle only while one is really being loaded: a scene that
+    // does not exist, or no scene framework to load it, would hold them (the lost link too) for
+    // ever.
+    if (!SceneManager::Instance || !world || (content && !content->HasScene(scene))) {
+        Log::error("PacketsReceiver.OnCombatLoad - the scene '{0}' cannot be loaded; the battle is not shown", scene);
+        return;
+    }
+    SceneManager::LoadLevel(scene, SceneManager::gameMode);
+    battleLoadStarted() = true;
 }
 
 void PacketsReceiver::OnSceneLoadComplete() {
@@ -105,5 +144,38 @@ void PacketsReceiver::OnNotification(int32_t code, const Value& pParam) {
         Log::warning("PacketsReceiver.OnNotification code={0} - WTF?", code);
         return;
     }
-    notHandled("OnNotification");
+    if (code != kTextNotification) {
+        notHandled("OnNotification");
+        return;
+    }
+    const std::optional<int32_t> id = IntOf((*row)[0]);
+    std::string text;
+    if (id == 0) {
+        text = row->size() > 1 ? PlainText((*row)[1]) : std::string();
+    } else if (id == 200) {
+        // "{0}" a count (2 unless given); "{1}" a range of two numbers, one when they agree.
+        const int32_t count = row->size() >= 2 ? IntOf((*row)[1]).value_or(0) : 2;
+        const int32_t a = row->size() >= 3 ? IntOf((*row)[2]).value_or(0) : 2;
+        const int32_t b = row->size() >= 4 ? IntOf((*row)[3]).value_or(0) : a;
+        const std::string range = a == b ? std::to_string(a) : Log::FormatArgs("{0}-{1}", a, b);
+        text = Log::FormatArgs(Helper::Localize("NotificationText_200"), count, range);
+        // The chat rooms this text also goes to come with the chat windows.
+    } else {
+        text = getNotificationText(*row, 1);
+    }
+    SceneManager::ShowNotificationText("[ff0000]" + text, 5.f, TextColorTheme::Custom, SceneTypeFlags::None,
+                                       WindowInfoFlags::None);
+}
+
+std::string PacketsReceiver::getNotificationText(const Row& paramsArr, size_t formatIndex) {
+    const std::optional<int32_t> id = paramsArr.empty() ? std::nullopt : IntOf(paramsArr[0]);
+    if (!id || *id == 0) return {};
+    // A battle royale has texts of its own ("NotificationText_BR_" + id); that prefix is chosen
+    // once the battle controller can say which kind of battle runs.
+    const std::string prefix = "NotificationText_";
+    const std::string pattern = Helper::Localize(prefix + std::to_string(*id));
+    if (formatIndex >= paramsArr.size()) return pattern;
+    std::vector<std::string> args;
+    for (size_t i = formatIndex; i < paramsArr.size(); ++i) args.push_back(PlainText(paramsArr[i]));
+    return Log::Format(pattern, args);
 }

@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The executable in its two ways of ending: after --frames N, and on SIGTERM/SIGINT.
+# The executable in its ways of ending: after --frames N, on SIGTERM/SIGINT/SIGHUP, and on bad
+# options or an unusable data folder; --show over the login scene.
 set -u
 exe=$1
 data=$(mktemp -d)
@@ -9,7 +10,7 @@ fail() { echo "FAIL: $*"; exit 1; }
 "$exe" --headless --frames 30 --data-dir "$data" || fail "--frames 30 exited $?"
 [ -n "$(ls "$data")" ] || fail "no preference file in the data folder"
 
-for sig in TERM INT; do
+for sig in TERM INT HUP; do
     "$exe" --headless --data-dir "$data" &
     pid=$!
     sleep 1
@@ -24,6 +25,25 @@ done
 "$exe" --screenshot "$data/shot.png" --frames 3 --show Dev/WidgetGallery --data-dir "$data" >/dev/null 2>&1 \
     || fail "--screenshot exited $?"
 [ "$(head -c 4 "$data/shot.png" | tail -c 3)" = "PNG" ] || fail "the screenshot is not a PNG file"
+# --show keeps its template over the login scene: the picture differs from the plain login screen
+# once the loaders have brought the player there, and still later.
+for n in 150 300; do
+    "$exe" --screenshot "$data/plain$n.png" --frames $n --data-dir "$data" >/dev/null 2>&1 || fail "plain screenshot exited $?"
+    "$exe" --screenshot "$data/shown$n.png" --frames $n --show Dev/WidgetGallery --data-dir "$data" >/dev/null 2>&1 \
+        || fail "--show screenshot exited $?"
+    cmp -s "$data/plain$n.png" "$data/shown$n.png" && fail "--show Dev/WidgetGallery is not on screen after $n frames"
+done
+"$exe" --headless --frames 3 --show No/Such/Template --data-dir "$data" >/dev/null 2>&1; [ $? -eq 2 ] \
+    || fail "--show of a missing template did not give status 2"
+# The default data folder fails as a given one does.
+XDG_DATA_HOME=/proc/no-such-place "$exe" --headless --frames 3 >/dev/null 2>&1; [ $? -eq 1 ] \
+    || fail "an unusable default data folder did not give status 1"
+"$exe" --headless --frames 3 --data-dir /proc/no-such-place >/dev/null 2>&1; [ $? -eq 1 ] \
+    || fail "an unusable --data-dir did not give status 1"
+# Without a display the client says so first and alone.
+out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --frames 3 --data-dir "$data" 2>&1); status=$?
+[ $status -eq 1 ] || fail "no display gave status $status"
+[ "${out%%:*}" = "hextanks" ] || fail "something spoke before the client's no-display message: $out"
 "$exe" --headless --screenshot "$data/x.png" >/dev/null 2>&1; [ $? -eq 2 ] || fail "--headless --screenshot was accepted"
 "$exe" --size 10x10 --headless >/dev/null 2>&1; [ $? -eq 2 ] || fail "a tiny --size was accepted"
 for bad in "" "host:0" "host:99999" "host:80x" "two words" ":4530"; do

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "core/Helper.h"
 #include "core/Log.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
@@ -101,7 +102,7 @@ TEST_F(Console, StartsHiddenWithItsTwoStartLinesAndOnlyOnce) {
     ASSERT_EQ(area->lines.size(), 2u);
     EXPECT_EQ(area->lines[0], std::string("[FFB900]isDebugBuild=") +
                                   (engine::Application::IsDevelopmentBuild() ? "True" : "False") + "[-]");
-    EXPECT_EQ(area->lines[1].rfind("PlatformInfo: ", 0), 0u);
+    EXPECT_EQ(area->lines[1], "PlatformInfo: " + Helper::GetPlatformInfo());
     EXPECT_EQ(area->shownLines, 0u);  // stored, not drawn, while hidden
     Log::InitLogger();
     EXPECT_EQ(Logger::Instance.Get(), logger);

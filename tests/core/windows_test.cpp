@@ -9,6 +9,7 @@
 #include "core/ContextMenuWindow.h"
 #include "core/Helper.h"
 #include "core/SceneManager.h"
+#include "core/TextThemeController.h"
 #include "core/WindowBase.h"
 #include "core/WindowsQueue.h"
 #include "engine/input/Input.h"
@@ -123,7 +124,13 @@ TEST_F(Windows, ConfirmationDialogAnswersKeysAndButtons) {
                                                         [&calls](const WindowInfoRef&) { ++calls; });
         ASSERT_TRUE(RunUntilShown(Dialog()));
         EXPECT_EQ(Dialog()->WndInfo(), info);
-        if (c.disableOk) Dialog()->SetButtonInfo(ConfirmWindowControl::OkBtn, true, false);
+        if (c.disableOk) {
+            Dialog()->SetButtonInfo(ConfirmWindowControl::OkBtn, true, false);
+            // Greyed with its label, not only refusing clicks.
+            auto* label = tw->FindAny(buttons + "OkBtn")->GetComponentInChildren<engine::ui::Label>(true);
+            ASSERT_NE(label, nullptr);
+            EXPECT_EQ(label->Color(), TextThemeController::GetColorTheme(TextColorTheme::DisableButton));
+        }
         switch (c.act) {
             case Act::Enter: tw->PressKey(KeyCode::Return); break;
             case Act::KeypadEnter: tw->PressKey(KeyCode::KeypadEnter); break;
@@ -339,6 +346,14 @@ TEST_F(Windows, ContextMenuLaysOutItsItemsAndReportsTheChoice) {
     };
     EXPECT_EQ(caption("Add"), "Add (3)");
     EXPECT_EQ(caption("Plain"), "Plain");
+    // The disabled item is greyed with its caption.
+    auto captionColor = [&](const char* item) {
+        auto* go = Helper::FindChild(Helper::FindChild(ContextMenuWindow::Instance->GetGameObject(), item), "TextLbl");
+        return go->GetComponent<engine::ui::Label>()->Color();
+    };
+    const glm::vec4 greyed = TextThemeController::GetColorTheme(TextColorTheme::DisableButton);
+    EXPECT_EQ(captionColor("Off"), greyed);
+    EXPECT_NE(captionColor("Plain"), greyed);
     const std::string items = "UIRoot2D/Wexel_Camera/SceneSpecific/ContextMenuWindow/AnimationContainer/Items/";
     ASSERT_TRUE(tw->Click(items + "Off"));
     ASSERT_TRUE(RunUntilHidden(ContextMenuWindow::Instance.Get()));

@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "login/Login.h"
+#include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
 #include "tests/core/FrameworkScene.h"
 #include "tests/login/StandInPlatforms.h"
@@ -71,13 +72,15 @@ TEST_F(EmailScreen, WithoutAPlatformServiceOnlyTheGuestButtonIsOffered) {
     EXPECT_EQ(RowOf(login->GetLoginScreen(LoginScreen::CreateEmailAcc)), (Row{{"GuestLoginBtn", {0, 100}}}));
 }
 
-TEST_F(EmailScreen, WithNoServerChosenTheArrowsOfferTheConfiguredOnes) {
+TEST_F(EmailScreen, WithoutAConfiguredServerTheLocalEmulatorIsChosen) {
     StartOnEmailScreen();
-    // No production server is built in; development builds list the loopback server, unchosen.
-    EXPECT_EQ(Login::ServerName(), "");
+    // No production server is built in: the local emulator is the default; development builds
+    // list the loopback server beside it, unchosen.
+    EXPECT_EQ(Login::ServerName(), ClientManager::EmulatorServer);
     EXPECT_EQ(Helper::FindChild(screen, "ServerText")->GetComponent<engine::ui::Label>()->Text(),
-              Helper::Localize("Login_NoServer"));
+              ClientManager::EmulatorServer);
     const bool offered = !login->ServerNamesList().empty();
+    EXPECT_TRUE(offered);
     EXPECT_EQ(Helper::FindChild(screen, "ServerPrevBtn")->GetComponent<engine::ui::Button>()->IsEnabled(), offered);
     EXPECT_EQ(Helper::FindChild(screen, "ServerNextBtn")->GetComponent<engine::ui::Button>()->IsEnabled(), offered);
 }

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include "core/SceneManager.h"
+
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
 #include "engine/testing/LogCapture.h"
@@ -305,6 +307,8 @@ TEST_F(ServerObjectModel, TheMainPlayerIsKnownByItsObjectOutsideABattleAndByItsU
     engine::testing::TestWorld tw;
     EXPECT_EQ(MainPlayer::Guid(), 0);
     EXPECT_EQ(MainPlayer::MainPlayerInfo(), nullptr);
+    engine::GameObject* framework = tw.GetWorld().CreateGameObject("SceneManager");
+    framework->AddComponent<SceneManager>();
 
     auto* player = tw.GetWorld().CreateGameObject("MainPlayer")->AddComponent<MainPlayer>();
     EXPECT_EQ(MainPlayer::Instance.Get(), player);
@@ -327,6 +331,12 @@ TEST_F(ServerObjectModel, TheMainPlayerIsKnownByItsObjectOutsideABattleAndByItsU
     EXPECT_EQ(MainPlayer::Guid(), 77);
     EXPECT_EQ(MainPlayer::MainPlayerInfo(), unitBag);
     MainPlayer::SetBattleSelfUnitSource(nullptr);
+
+    // Without a scene framework there is no scene the player is in.
+    tw.GetWorld().Destroy(framework);
+    tw.RunFrames(1);
+    ASSERT_FALSE(SceneManager::Instance);
+    EXPECT_EQ(MainPlayer::Guid(), 0);
 
     // The next scene destroys the object; Instance reads null and the identity is gone.
     tw.GetWorld().Destroy(player->GetGameObject());

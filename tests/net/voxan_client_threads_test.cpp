@@ -6,6 +6,9 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <random>
 #include <chrono>
 #include <thread>
 
@@ -200,6 +203,16 @@ TEST_P(VoxanClientTest, SilenceFromTheServerEndsInATimeOut) {
     EXPECT_GT(server->PingsReceived(), 0u);
 }
 
+TEST_P(VoxanClientTest, QuittingTellsTheServer) {
+    // A service thread that sleeps long between its passes would not make another one in time.
+    VoxanClient::SetServiceSleepForTests(5000);
+    VoxanClient* client = Start();
+    ASSERT_TRUE(RunUntilConnected(client));
+    tw->GetWorld().Quit();
+    EXPECT_TRUE(server->WaitUntil([&] { return server->GoodbyesReceived() == 1; }, 3s));
+    VoxanClient::SetServiceSleepForTests(VoxanClient::packetsThreadSleepTime);
+}
+
 TEST_P(VoxanClientTest, IdleMainThreadIsDisconnectedAsAfk) {
     VoxanClient::SetServiceSleepForTests(0);  // the passes come as fast as they can
     VoxanClient* client = Start();
@@ -212,20 +225,54 @@ TEST_P(VoxanClientTest, IdleMainThreadIsDisconnectedAsAfk) {
     EXPECT_EQ(client->OfflineReason(), "AFK detected");
 }
 
+// A copy of the repository's content whose login, lobby and battle scenes hold only the scene
+// framework, so that a combat load really loads a battle scene and nothing in it answers.
+struct BareScenes {
+    std::filesystem::path dir;
+    BareScenes() {
+        std::random_device rd;
+        dir = std::filesystem::temp_directory_path() / ("bare_scenes_" + std::to_string(rd()));
+        std::filesystem::copy(engine::testing::SourceContentDir(), dir, std::filesystem::copy_options::recursive);
+        for (auto [name, mode] : {std::pair{"login", 1}, std::pair{"lobby", 2}, std::pair{"battlefield3", 3}}) {
+            std::ofstream(dir / "scenes" / (std::string(name) + ".json"))
+                << R"({"objects": [{"name": "SceneManager", "components": [{"type": "SceneManager"}]},)"
+                << R"({"name": "SceneShell", "components": [{"type": "SceneShell", "fields": {"gameMode": )" << mode
+                << "}}]}]}";
+        }
+    }
+    ~BareScenes() {
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+};
+
+EventData CombatLoad(int location) {
+    EventData e;
+    e.code = static_cast<uint8_t>(VoxanClient::EventCode::CombatLoad);
+    e.parameters.Set(5, Value::Int32(location));
+    return e;
+}
+
 TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) {
+    BareScenes scenes;
+    tw = std::make_unique<engine::testing::TestWorld>(scenes.dir);
+    tw->LoadScene("lobby");
+    tw->RunFrames(2);
+    // A piece of the lobby's own interface, which the battle must not inherit.
+    engine::GameObject* sceneRoot = tw->FindAny("UIRoot2D/Wexel_Camera/SceneSpecific");
+    ASSERT_NE(sceneRoot, nullptr);
+    engine::Ptr<engine::GameObject> lobbyPanel(tw->GetWorld().CreateGameObject("HangarPanel", sceneRoot));
     VoxanClient* client = Start();
     ASSERT_TRUE(RunUntilConnected(client));
-    EventData combatLoad;
-    combatLoad.code = static_cast<uint8_t>(VoxanClient::EventCode::CombatLoad);
-    combatLoad.parameters.Set(5, Value::Int32(3));
-    std::vector<EventData> burst{combatLoad};
+    std::vector<EventData> burst{CombatLoad(3)};
     for (int i = 0; i < 20; ++i) burst.push_back(Numbered(i));
     engine::testing::LogCapture log;
     ASSERT_TRUE(server->SendEvents(burst));
 
     ASSERT_TRUE(RunUntil([&] { return !client->IsMessageQueueRunning(); }));
-    tw->RunFrames(1);
-    EXPECT_EQ(tw->GetWorld().SceneName(), "battlefield3");  // the battle scene was asked for
+    // Loaded through the scene framework, as every scene change is.
+    ASSERT_TRUE(RunUntil([&] { return tw->GetWorld().SceneName() == "battlefield3"; }));
+    EXPECT_FALSE(lobbyPanel);
     ASSERT_TRUE(LoopbackGameServer::WaitUntil([&] { return client->QueuedMessageCount() == 20; }));
     tw->RunFrames(30);
     EXPECT_TRUE(journal.events.empty());
@@ -238,6 +285,55 @@ TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) 
     EXPECT_EQ(journal.eventFrames.front(), journal.eventFrames.back());  // all in one frame
     ASSERT_TRUE(server->WaitForOperations(1));
     EXPECT_EQ(server->Operations().back().operationCode, 102);
+}
+
+TEST_P(VoxanClientTest, ABattleThatCannotBeLoadedHoldsNothingBack) {
+    struct Case {
+        const char* name;
+        bool sceneFramework;
+        int location;
+    };
+    for (const Case& c : {Case{"no such scene", true, 42}, Case{"no scene framework", false, 3}}) {
+        SCOPED_TRACE(c.name);
+        BareScenes scenes;
+        tw = std::make_unique<engine::testing::TestWorld>(scenes.dir);
+        if (c.sceneFramework) tw->LoadScene("lobby");
+        tw->RunFrames(2);
+        journal.events.clear();
+        VoxanClient* client = Start();
+        ASSERT_TRUE(RunUntilConnected(client));
+        engine::testing::LogCapture log;
+        std::vector<EventData> burst{CombatLoad(c.location)};
+        for (int i = 0; i < 5; ++i) burst.push_back(Numbered(i));
+        ASSERT_TRUE(server->SendEvents(burst));
+        ASSERT_TRUE(RunUntil([&] { return journal.events.size() == 5; }));
+        EXPECT_TRUE(client->IsMessageQueueRunning());
+        EXPECT_TRUE(log.Contains(engine::log::Level::Error, "PacketsReceiver.OnCombatLoad - the scene 'battlefield" +
+                                                               std::to_string(c.location) + "' cannot be loaded"));
+        tw.reset();  // ends this client before the next case starts its own
+    }
+}
+
+TEST_P(VoxanClientTest, ALostLinkIsHandledWhileMessagesWaitForABattle) {
+    BareScenes scenes;
+    tw = std::make_unique<engine::testing::TestWorld>(scenes.dir);
+    tw->LoadScene("lobby");
+    tw->RunFrames(2);
+    VoxanClient* client = Start();
+    ASSERT_TRUE(RunUntilConnected(client));
+    std::vector<EventData> burst{CombatLoad(3)};
+    for (int i = 0; i < 3; ++i) burst.push_back(Numbered(i));
+    ASSERT_TRUE(server->SendEvents(burst));
+    ASSERT_TRUE(RunUntil([&] { return !client->IsMessageQueueRunning(); }));
+    ASSERT_TRUE(LoopbackGameServer::WaitUntil([&] { return client->QueuedMessageCount() == 3; }));
+
+    // The battle never reports itself loaded; the server goes away.
+    engine::testing::LogCapture log;
+    ASSERT_TRUE(server->CloseAbruptly());
+    ASSERT_TRUE(RunUntil([&] { return !Connections().empty() && Connections().back() == "down"; }));
+    EXPECT_TRUE(journal.events.empty());  // the battle's messages are not handled in another scene
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "3 messages for it are dropped"));
+    EXPECT_TRUE(RunUntil([&] { return tw->GetWorld().SceneName() == "login"; }));
 }
 
 TEST_P(VoxanClientTest, ReconnectWhileConnectedGoesDownThenUp) {

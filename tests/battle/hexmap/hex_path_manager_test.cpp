@@ -212,18 +212,32 @@ TEST(HexPathManager, StartEqualToTargetIsOneCellEvenWhenBlocked) {
     EXPECT_TRUE(field.paths.IsCalculated());
 }
 
-TEST(HexPathManager, TheObstacleTestSeesTheMoveKindAndNeverTheStart) {
+TEST(HexPathManager, TheObstacleTestIsAskedAboutEveryCellOnceAndTheStartsAnswerIsIgnored) {
     Field field(Empty(8, 8));
     const P from(1, 1);
     const P to(6, 6);
     field.Find(from, to, UnitMoveType::Ground, kMapItem);
     ASSERT_FALSE(field.paths.Steps().empty());
-    EXPECT_EQ(field.tested.count(from), 0u);
-    EXPECT_EQ(field.tested.count(to), 1u);
+    EXPECT_EQ(field.tests, 64);
+    EXPECT_EQ(field.tested.size(), 64u);
     for (const auto& kinds : field.seenKinds) {
         EXPECT_EQ(kinds.first, UnitMoveType::Ground);
         EXPECT_EQ(kinds.second, kMapItem);
     }
+    // Other queries of the same kind under the same obstacles ask nothing more.
+    field.Find(P(0, 7), P(7, 0), UnitMoveType::Ground, kMapItem);
+    ASSERT_FALSE(field.paths.Steps().empty());
+    EXPECT_EQ(field.tests, 64);
+
+    // The mover stands on its start: what the test says of that cell does not matter.
+    field.blockedByOwner.insert(from);
+    field.paths.NotifyObstaclesChanged();
+    EXPECT_EQ(static_cast<int32_t>(field.Find(from, to, UnitMoveType::Ground, kMapItem).size()),
+              HexagonMap::HexMapDistance(from, to) + 1);
+    // For the next query it blocks again: the way from (0, 1) to (2, 1) goes around it.
+    const Cells& around = field.Find(P(0, 1), P(2, 1), UnitMoveType::Ground, kMapItem);
+    ExpectWellFormed(field, around, P(0, 1), P(2, 1));
+    EXPECT_EQ(around.size(), 4u);
 
     // A target that only the owner's test blocks has no path.
     field.blockedByOwner.insert(to);
@@ -231,11 +245,40 @@ TEST(HexPathManager, TheObstacleTestSeesTheMoveKindAndNeverTheStart) {
     EXPECT_TRUE(field.Find(from, to, UnitMoveType::Ground, kMapItem).empty());
 }
 
+// What blocks may differ by move type and mover type (here the wall blocks all but flying units), so the
+// kept answers and labels of one kind never answer a query of another.
+TEST(HexPathManager, ReachabilityFollowsTheMoveAndMoverType) {
+    Field field({"..S..", "#####", "..T.."});
+    HexPathManager paths(field.map, [&field](int32_t i, int32_t j, UnitMoveType move, ObjectType mover) {
+        if (field.map.HasStaticObstacle(i, j)) return !(move == UnitMoveType::Fly && mover == kUnit);
+        return false;
+    });
+    struct Case {
+        UnitMoveType move;
+        ObjectType mover;
+        bool path;
+    };
+    const std::vector<Case> cases = {
+        {UnitMoveType::Fly, kUnit, true},     {UnitMoveType::Ground, kUnit, false},
+        {UnitMoveType::Fly, kUnit, true},     {UnitMoveType::Fly, kMapItem, false},
+        {UnitMoveType::Ground, kUnit, false}, {UnitMoveType::Fly, kUnit, true},
+    };
+    for (size_t k = 0; k < cases.size(); ++k) {
+        paths.SetStartPoint(field.start);
+        paths.SetTargetPoint(field.target);
+        paths.SetMoveType(cases[k].move);
+        paths.SetMoverCharType(cases[k].mover);
+        paths.Calculate();
+        EXPECT_EQ(!paths.Steps().empty(), cases[k].path) << "query " << k;
+    }
+}
+
 TEST(HexPathManager, TheSearchStopsAsSoonAsTheTargetIsOnTheOpenList) {
     Field field({"S.T...."});
     EXPECT_EQ(Text(field.Find()), Text({P(2, 0), P(1, 0), P(0, 0)}));
-    // The target was put on the open list, never taken from it: nothing beyond it was looked at.
-    EXPECT_EQ(field.tested, (std::unordered_set<Point>{P(1, 0), P(2, 0)}));
+    // The target was put on the open list, never taken from it: only the start and (1, 0) were
+    // closed, and nothing beyond the target was opened.
+    EXPECT_EQ(field.paths.ClosedCellCount(), 2);
     EXPECT_EQ(field.paths.SearchedCellCount(), 3);
 }
 
@@ -312,7 +355,7 @@ TEST(HexPathManager, TheSameQueryIsAnsweredFromTheKeptPath) {
     Field field(Empty(8, 8));
     const Cells first = field.Find(P(0, 0), P(7, 7));
     ASSERT_FALSE(first.empty());
-    const int searched = field.tests;
+    const uint64_t searched = field.paths.SearchCount();
 
     struct Step {
         const char* what;
@@ -330,11 +373,11 @@ TEST(HexPathManager, TheSameQueryIsAnsweredFromTheKeptPath) {
         {"target changed", P(1, 0), P(6, 7), UnitMoveType::Ground, kMapItem, true},
         {"same again", P(1, 0), P(6, 7), UnitMoveType::Ground, kMapItem, false},
     };
-    int before = searched;
+    uint64_t before = searched;
     for (const Step& s : steps) {
         field.Find(s.from, s.to, s.move, s.mover);
-        EXPECT_EQ(field.tests > before, s.searches) << s.what;
-        before = field.tests;
+        EXPECT_EQ(field.paths.SearchCount() > before, s.searches) << s.what;
+        before = field.paths.SearchCount();
     }
 
     // Writing the value a field already holds keeps the answer.
@@ -348,13 +391,23 @@ TEST(HexPathManager, TheSameQueryIsAnsweredFromTheKeptPath) {
     EXPECT_FALSE(field.paths.IsCalculated());
 }
 
-TEST(HexPathManager, AQueryWithoutAPathSearchesAgain) {
-    Field field({"..S..", "#####", "..T.."});
-    field.Find();
-    const int once = field.tests;
-    EXPECT_GT(once, 0);
-    field.Find();
-    EXPECT_GT(field.tests, once);
+// No path is never kept as an answer: the labels answer it again at once while nothing changes,
+// and once a way opens the same query finds it.
+TEST(HexPathManager, AQueryWithoutAPathIsAnsweredAgainFromTheLabels) {
+    Field field({"..S..", "uuuuu", "..T.."});
+    EXPECT_TRUE(field.Find().empty());
+    EXPECT_FALSE(field.paths.IsCalculated());
+    const int asked = field.tests;
+    EXPECT_GT(asked, 0);
+    EXPECT_TRUE(field.Find().empty());
+    EXPECT_EQ(field.tests, asked);
+    EXPECT_EQ(field.paths.SearchCount(), 0u) << "an unreachable target needs no search";
+
+    field.blockedByOwner.erase(P(4, 1));
+    field.paths.NotifyObstaclesChanged();
+    const Cells& path = field.Find();
+    ExpectWellFormed(field, path, field.start, field.target);
+    EXPECT_EQ(static_cast<int>(path.size()), field.BreadthFirstSteps(field.start, field.target) + 1);
 }
 
 TEST(HexPathManager, AChangedObstacleGenerationDropsTheKeptPath) {

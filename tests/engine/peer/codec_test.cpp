@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include "engine/peer/Codec.h"
 
@@ -238,6 +239,117 @@ TEST(PeerCodec, OperationFrameHasTheDocumentedBytes) {
     const Bytes expected = {0x00, 0x00, 0x00, 0x14, 0x04, 0x6F, 0x01, 0x00, 0x02, 0x01, 0x08, 0x00,
                             0x00, 0x00, 0x03, 0x41, 0x6E, 0x6E, 0x02, 0x04, 0x00, 0x00, 0x00, 0x05};
     EXPECT_EQ(bytes, expected);
+}
+
+Bytes Hex(const char* text) {
+    Bytes out;
+    for (const char* p = text; *p;) {
+        if (*p == ' ') {
+            ++p;
+            continue;
+        }
+        out.push_back(static_cast<uint8_t>(std::stoi(std::string(p, 2), nullptr, 16)));
+        p += 2;
+    }
+    return out;
+}
+
+// Every tag and every frame kind against the bytes the wire format prescribes. Multi-byte fields
+// hold distinct bytes, so a swapped byte order shows as well as a swapped tag or kind, in the
+// encoder (the bytes differ) or in the decoder (the value or its type differs).
+TEST(PeerCodec, ValuesAndFramesHaveTheirExactBytes) {
+    const CustomTypeRegistry registry = CellRegistry();
+    CodecOptions options;
+    options.registry = &registry;
+    struct ValueCase {
+        Value value;
+        const char* bytes;
+    };
+    const ValueCase values[] = {
+        {Value::Null(), "00"},
+        {Value::Byte(0xAB), "01 AB"},
+        {Value::Bool(false), "02 00"},
+        {Value::Bool(true), "02 01"},
+        {Value::Int16(0x0102), "03 01 02"},
+        {Value::Int16(-2), "03 FF FE"},
+        {Value::Int32(0x01020304), "04 01 02 03 04"},
+        {Value::Int64(0x0102030405060708), "05 01 02 03 04 05 06 07 08"},
+        {Value::Float(1.5f), "06 3F C0 00 00"},
+        {Value::Double(-2.5), "07 C0 04 00 00 00 00 00 00"},
+        {Value::String("Ann"), "08 00 00 00 03 41 6E 6E"},
+        {Value::ByteArray({0x01, 0x02, 0xFF}), "09 00 00 00 03 01 02 FF"},
+        {Value::Int32Array({1, -1}), "0A 00 00 00 02 00 00 00 01 FF FF FF FF"},
+        {Value::Int64Array({0x0102030405060708}), "0B 00 00 00 01 01 02 03 04 05 06 07 08"},
+        {Value::MakeRow({Value::Int32(7), Value::Null()}), "0C 00 00 00 02 04 00 00 00 07 00"},
+        {Value::MakeRowArray({{Value::Byte(5)}, {}}), "0D 00 00 00 02 00 00 00 01 01 05 00 00 00 00"},
+        {Value::Custom(kCellCode, Cell{3, 7}), "0E 50 00 00 00 08 00 00 00 03 00 00 00 07"},
+        {Value::CustomRaw(9, {0xAA, 0xBB}), "0E 09 00 00 00 02 AA BB"},
+    };
+    for (const ValueCase& c : values) {
+        SCOPED_TRACE(c.value.ToString());
+        EXPECT_EQ(Encode(c.value, options), Hex(c.bytes));
+        const Value back = Decode(Hex(c.bytes), options);
+        EXPECT_EQ(back.Type(), c.value.Type());
+        EXPECT_EQ(back, c.value);
+    }
+
+    struct FrameCase {
+        Message message;
+        const char* bytes;
+    };
+    const FrameCase frames[] = {
+        {Handshake{1, "Game"}, "00 00 00 08 01 01 00 04 47 61 6D 65"},
+        {Welcome{0x0102030405060708}, "00 00 00 09 02 01 02 03 04 05 06 07 08"},
+        {Refuse{DisconnectReason::ServerUserLimit, "full"}, "00 00 00 08 03 02 00 04 66 75 6C 6C"},
+        {OperationRequest{111, ParameterMap{{1, Value::String("Ann")}, {2, Value::Int32(5)}}},
+         "00 00 00 14 04 6F 01 00 02 01 08 00 00 00 03 41 6E 6E 02 04 00 00 00 05"},
+        {OperationRequest{112, std::nullopt}, "00 00 00 03 04 70 00"},
+        {OperationRequest{113, ParameterMap{}}, "00 00 00 05 04 71 01 00 00"},
+        {OperationResponse{111, -3, "bad", ParameterMap{{1, Value::Byte(1)}}},
+         "00 00 00 0E 05 6F FF FD 00 03 62 61 64 00 01 01 01 01"},
+        {EventData{200, ParameterMap{{254, Value::Int32(0x01020304)}}}, "00 00 00 0A 06 C8 00 01 FE 04 01 02 03 04"},
+        {Ping{0x01020304}, "00 00 00 05 07 01 02 03 04"},
+        {Pong{0x01020304, 0x0102030405060708}, "00 00 00 0D 08 01 02 03 04 01 02 03 04 05 06 07 08"},
+        {TimeRequest{0x0A0B0C0D}, "00 00 00 05 09 0A 0B 0C 0D"},
+        {TimeAnswer{0x01020304, 0x0102030405060708}, "00 00 00 0D 0A 01 02 03 04 01 02 03 04 05 06 07 08"},
+        {DisconnectNotice{DisconnectReason::ServerLogic, "bye"}, "00 00 00 07 0B 03 00 03 62 79 65"},
+    };
+    for (const FrameCase& c : frames) {
+        SCOPED_TRACE(DescribeMessage(c.message));
+        const Bytes expected = Hex(c.bytes);
+        EXPECT_EQ(Frame(c.message, options), expected);
+        Message back;
+        std::string error;
+        ASSERT_TRUE(DecodeFrameBody(std::span<const uint8_t>(expected).subspan(kFrameHeaderSize), back, options,
+                                    &error))
+            << error;
+        EXPECT_EQ(back, c.message);
+    }
+}
+
+// Decoded arrays of rows keep their rows in one buffer of their own; copies and moves of the
+// value, and of single rows, stay whole after the original is gone.
+TEST(PeerCodec, DecodedRowsOutliveTheirFrameAndCopyFreely) {
+    std::vector<Row> rows;
+    for (int i = 0; i < 40; ++i)
+        rows.push_back({Value::Int32(i), Value::String("a string too long for the small-string buffer " +
+                                                      std::to_string(i))});
+    const Value original = Value::MakeRowArray(rows);
+    Row firstRow;
+    Value copied;
+    Value moved;
+    {
+        Value decoded = Decode(Encode(original));
+        ASSERT_EQ(decoded, original);
+        firstRow = decoded.AsRowArray()->front();
+        copied = decoded;
+        Value temporary = Decode(Encode(original));
+        moved = std::move(temporary);
+        decoded = Value::Int32(1);  // the arena goes with the old payload
+    }
+    EXPECT_EQ(copied, original);
+    EXPECT_EQ(moved, original);
+    EXPECT_EQ(firstRow, rows.front());
 }
 
 TEST(PeerCodec, SeveralFramesInOneChunkComeOutInOrder) {

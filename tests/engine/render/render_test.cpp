@@ -10,7 +10,6 @@
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
 #include "engine/render/Image.h"
-#include "engine/render/MeshQueue.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/render/Skin.h"
 #include "engine/render/Tessellate.h"
@@ -82,34 +81,6 @@ TEST(Tessellate, BordersAndRoundedCornersStayInsideTheRectangle) {
     EXPECT_GT(red, 0);
     // Rounded corners cut the area by about (4 - pi) r^2.
     EXPECT_NEAR(MeshArea(mesh), 100 * 50 - (4 - 3.14159f) * 400, 30.f);
-}
-
-TEST(MeshQueueTest, ProjectsCullsAndSortsBackToFront) {
-    auto quad = [](float z, glm::vec4 color) {
-        auto m = std::make_shared<Mesh>();
-        m->positions = {{-1, -1, z}, {1, -1, z}, {1, 1, z}, {-1, 1, z}};
-        m->colors = {color, color, color, color};
-        m->indices = {0, 1, 2, 0, 2, 3};
-        return m;
-    };
-    glm::mat4 proj = glm::perspective(glm::radians(60.f), 16.f / 9.f, 0.1f, 100.f);
-    glm::mat4 view = glm::lookAt(glm::vec3(0, 0, 5), glm::vec3(0), glm::vec3(0, 1, 0));
-    glm::vec4 near{1, 0, 0, 1}, far{0, 0, 1, 1};
-    MeshQueue::Submit(quad(1, near), glm::mat4(1), proj * view);
-    MeshQueue::Submit(quad(-3, far), glm::mat4(1), proj * view);
-    MeshQueue::Submit(quad(10, near), glm::mat4(1), proj * view);  // behind the camera
-    MeshQueue::Submit(quad(0, near), glm::translate(glm::mat4(1), {50, 0, 0}), proj * view);  // off to the side
-    DrawList list;
-    MeshQueue::Project(1280, 720, list);
-    EXPECT_EQ(MeshQueue::Pending(), 0u);
-    ASSERT_EQ(list.commands.size(), 1u);
-    const auto& mesh = std::get<MeshCommand>(list.commands[0].item);
-    ASSERT_EQ(mesh.indices.size(), 12u);  // two visible quads
-    EXPECT_EQ(mesh.vertices.front().color, far);  // the far one is drawn first
-    EXPECT_EQ(mesh.vertices.back().color, near);
-    glm::vec2 c = mesh.vertices.back().position;
-    EXPECT_LT(c.x, 640);  // the quad's top-left corner: y is flipped to window coordinates
-    EXPECT_LT(c.y, 360);
 }
 
 TEST(ImageTest, PngRoundTripAndDamagedFiles) {

@@ -1,8 +1,8 @@
-#include "engine/ui/Font.h"
+#include "engine/render/FontMetrics.h"
 
 #include <string_view>
 
-namespace engine::ui {
+namespace engine::render {
 
 float ApproximateFontMetrics::Advance(char32_t cp, float size, int style) const {
     static constexpr std::u32string_view narrow = U"ijlI.,:;'!|()[]{}tf";
@@ -44,4 +44,4 @@ void Fonts::SetMetrics(std::shared_ptr<const FontMetrics> metrics) {
 
 uint64_t Fonts::Generation() { return gGeneration; }
 
-}  // namespace engine::ui
+}  // namespace engine::render

@@ -1,0 +1,101 @@
+#include "engine/frame/Frame.h"
+
+#include <string>
+#include <type_traits>
+#include <variant>
+
+#include "engine/input/Input.h"
+#include "engine/scene/World.h"
+#include "engine/scene3d/SceneRenderer.h"
+#include "engine/ui/Canvas.h"
+
+namespace engine::frame {
+
+render::DrawList Compose(World& world, int width, int height) {
+    render::DrawList list;
+    list.width = width;
+    list.height = height;
+    scene3d::SceneRenderer::Project(width, height, list);
+    ui::Canvas::AppendWidgets(world, list);
+    return list;
+}
+
+namespace {
+
+// FNV-1a over the bytes of plain values.
+struct Digest {
+    uint64_t h = 1469598103934665603ull;
+    void Bytes(const void* p, size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <typename T>
+    void Add(const T& v) {
+        static_assert(std::is_trivially_copyable_v<T>);
+        Bytes(&v, sizeof v);
+    }
+    void Add(const std::string& s) {
+        Add(s.size());
+        Bytes(s.data(), s.size());
+    }
+    void Add(const std::shared_ptr<const render::Image>& image) {
+        Add(image ? image->Id() : 0);
+        Add(image ? image->Version() : 0);
+    }
+};
+
+void AddCommand(Digest& d, const render::ShapeCommand& c) {
+    d.Add(c.x), d.Add(c.y), d.Add(c.w), d.Add(c.h), d.Add(c.atlas), d.Add(c.sprite), d.Add(c.tint);
+    d.Add(c.type), d.Add(c.fill), d.Add(c.fillAmount), d.Add(c.invertFill), d.Add(c.scale);
+}
+void AddCommand(Digest& d, const render::TextCommand& c) {
+    d.Add(c.runs.size());
+    for (const render::TextRunCommand& r : c.runs) {
+        d.Add(r.text), d.Add(r.x), d.Add(r.y), d.Add(r.size), d.Add(r.color);
+        d.Add(r.bold), d.Add(r.italic), d.Add(r.underline), d.Add(r.strike);
+    }
+    d.Add(c.effect), d.Add(c.effectColor), d.Add(c.effectDistance);
+}
+void AddCommand(Digest& d, const render::ImageCommand& c) {
+    d.Add(c.image), d.Add(c.x), d.Add(c.y), d.Add(c.w), d.Add(c.h), d.Add(c.tint);
+}
+void AddCommand(Digest& d, const render::RectCommand& c) {
+    d.Add(c.x), d.Add(c.y), d.Add(c.w), d.Add(c.h), d.Add(c.color);
+}
+void AddCommand(Digest& d, const render::MeshCommand& c) {
+    d.Add(c.vertices.size());
+    for (const render::MeshVertex& v : c.vertices) d.Add(v.position), d.Add(v.color), d.Add(v.uv);
+    d.Add(c.indices.size());
+    if (!c.indices.empty()) d.Bytes(c.indices.data(), c.indices.size() * sizeof(int));
+    d.Add(c.texture);
+}
+
+}  // namespace
+
+uint64_t Signature(const render::DrawList& list) {
+    Digest d;
+    d.Add(list.width), d.Add(list.height), d.Add(list.commands.size());
+    for (const render::DrawCommand& command : list.commands) {
+        d.Add(command.item.index());
+        std::visit([&](const auto& c) { AddCommand(d, c); }, command.item);
+        d.Add(command.clip.enabled), d.Add(command.clip.x), d.Add(command.clip.y), d.Add(command.clip.w);
+        d.Add(command.clip.h);
+    }
+    // 0 stands for "nothing on screen yet".
+    return d.h == 0 ? 1 : d.h;
+}
+
+bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature) {
+    if (!backend.ShowsFrames()) {
+        backend.Draw(render::DrawList{});
+        return true;
+    }
+    render::DrawList list = Compose(world, backend.Width(), backend.Height());
+    const uint64_t signature = Signature(list);
+    if (signature == lastSignature && !Input::AnyEventThisFrame() && !backend.WantsFrame()) return false;
+    backend.Draw(list);
+    lastSignature = signature;
+    return true;
+}
+
+}  // namespace engine::frame

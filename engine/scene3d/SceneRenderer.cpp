@@ -1,0 +1,322 @@
+#include "engine/scene3d/SceneRenderer.h"
+
+#include <algorithm>
+#include <array>
+#include <map>
+#include <utility>
+
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/MeshRenderer.h"
+
+namespace engine::scene3d {
+
+namespace {
+
+// A vertex made by clipping: it lies between source vertices a and b, at t from a.
+struct ClipVertex {
+    uint32_t out;
+    uint32_t a, b;
+    float t;
+};
+
+struct Kept {
+    std::shared_ptr<const Mesh> mesh;  // held, so that a new mesh never passes for a freed one
+    uint64_t version = 0;
+    uint64_t structure = 0;
+    glm::mat4 mvp{0.f};
+    int width = 0, height = 0;
+    glm::vec4 tint{1.f};
+    const render::Image* texture = nullptr;
+    int passes = 1;
+    std::array<std::vector<render::MeshVertex>, 2> pass;  // the vertices of each texture layer
+    std::vector<int> indices;
+    std::vector<float> depth;  // per kept triangle, larger is farther
+    std::vector<ClipVertex> clipped;
+    unsigned long lastFrame = 0;
+};
+
+// The object queue of one camera, sorted: reused while every one of its renderers is.
+struct KeptObjects {
+    std::vector<uint64_t> renderers;
+    std::vector<render::DrawCommand> commands;
+    size_t triangles = 0;
+    unsigned long lastFrame = 0;
+};
+
+struct State {
+    std::map<std::pair<uint64_t, uint64_t>, Kept> kept;  // (camera, renderer)
+    std::map<uint64_t, KeptObjects> objects;             // camera
+    unsigned long frame = 0;
+    SceneRenderer::Stats stats;
+    std::vector<Mesh::DirtyRange> ranges;
+};
+
+State& S() {
+    static State state;
+    return state;
+}
+
+glm::vec4 ColorAt(const Mesh& m, size_t i, const glm::vec4& tint) {
+    return (i < m.Colors().size() ? m.Colors()[i] : glm::vec4(1.f)) * tint;
+}
+
+glm::vec2 UvAt(const Mesh& m, int layer, size_t i) {
+    const auto& uv = m.Uvs(layer);
+    glm::vec2 v = i < uv.size() ? uv[i] : glm::vec2(0.f);
+    return {v.x, 1.f - v.y};  // texture coordinates grow upwards; image rows downwards
+}
+
+void Fill(Kept& k, const Mesh& m, size_t out, size_t a, size_t b, float t, const glm::vec2& screen) {
+    for (int p = 0; p < k.passes; ++p) {
+        render::MeshVertex& v = k.pass[static_cast<size_t>(p)][out];
+        v.position = screen;
+        v.color = glm::mix(ColorAt(m, a, k.tint), ColorAt(m, b, k.tint), t);
+        v.uv = glm::mix(UvAt(m, p + 1, a), UvAt(m, p + 1, b), t);
+    }
+}
+
+void ProjectAll(Kept& k, const Mesh& m) {
+    const auto& positions = m.Positions();
+    const auto& idx = m.Indices();
+    size_t n = positions.size();
+    std::vector<glm::vec4> clip(n);
+    for (size_t i = 0; i < n; ++i) clip[i] = k.mvp * glm::vec4(positions[i], 1.f);
+    float w = static_cast<float>(k.width), h = static_cast<float>(k.height);
+    auto toScreen = [&](const glm::vec4& c) {
+        return glm::vec2((c.x / c.w * 0.5f + 0.5f) * w, (0.5f - c.y / c.w * 0.5f) * h);
+    };
+    for (auto& p : k.pass) p.clear();
+    for (int p = 0; p < k.passes; ++p) k.pass[static_cast<size_t>(p)].resize(n);
+    k.indices.clear();
+    k.depth.clear();
+    k.clipped.clear();
+    for (size_t i = 0; i < n; ++i) {
+        glm::vec2 s = clip[i].w > 1e-6f ? toScreen(clip[i]) : glm::vec2(0.f);
+        Fill(k, m, i, i, i, 0.f, s);
+    }
+    auto addVertex = [&](uint32_t a, uint32_t b, float t) {
+        glm::vec4 c = glm::mix(clip[a], clip[b], t);
+        size_t out = k.pass[0].size();
+        for (int p = 0; p < k.passes; ++p) k.pass[static_cast<size_t>(p)].emplace_back();
+        Fill(k, m, out, a, b, t, toScreen(c));
+        k.clipped.push_back({static_cast<uint32_t>(out), a, b, t});
+        return std::pair{static_cast<int>(out), c};
+    };
+    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+        uint32_t v[3];
+        bool bad = false;
+        for (int j = 0; j < 3; ++j) {
+            int x = idx[i + static_cast<size_t>(j)];
+            bad |= x < 0 || static_cast<size_t>(x) >= n;
+            v[j] = static_cast<uint32_t>(x);
+        }
+        if (bad) continue;
+        // Distance to the near plane in clip space: z + w >= 0 in front of it.
+        float d[3];
+        int front = 0;
+        for (int j = 0; j < 3; ++j) {
+            d[j] = clip[v[j]].z + clip[v[j]].w;
+            front += d[j] >= 0.f ? 1 : 0;
+        }
+        if (front == 0) continue;
+        // The polygon in front of the near plane: the triangle itself, or its clipped part.
+        std::array<std::pair<int, glm::vec4>, 4> poly;
+        int count = 0;
+        if (front == 3) {
+            for (int j = 0; j < 3; ++j) poly[static_cast<size_t>(count++)] = {static_cast<int>(v[j]), clip[v[j]]};
+        } else {
+            for (int j = 0; j < 3; ++j) {
+                int q = (j + 1) % 3;
+                if (d[j] >= 0.f) poly[static_cast<size_t>(count++)] = {static_cast<int>(v[j]), clip[v[j]]};
+                if ((d[j] >= 0.f) != (d[q] >= 0.f)) {
+                    float t = d[j] / (d[j] - d[q]);
+                    poly[static_cast<size_t>(count++)] = addVertex(v[j], v[q], t);
+                }
+            }
+        }
+        // Wholly beyond one side of the picture (or beyond the far plane): left out.
+        int outside = 0x1F;
+        float depth = 0.f;
+        for (int j = 0; j < count; ++j) {
+            const glm::vec4& c = poly[static_cast<size_t>(j)].second;
+            outside &= (c.x < -c.w ? 1 : 0) | (c.x > c.w ? 2 : 0) | (c.y < -c.w ? 4 : 0) | (c.y > c.w ? 8 : 0) |
+                       (c.z > c.w ? 16 : 0);
+            depth += c.w;
+        }
+        if (outside != 0) continue;
+        depth /= static_cast<float>(count);
+        for (int j = 1; j + 1 < count; ++j) {
+            k.indices.insert(k.indices.end(), {poly[0].first, poly[static_cast<size_t>(j)].first,
+                                               poly[static_cast<size_t>(j + 1)].first});
+            k.depth.push_back(depth);
+        }
+    }
+}
+
+// Brings colours and texture coordinates of the changed ranges up to date; false when a
+// change needs a new projection.
+bool UpdateRanges(Kept& k, const Mesh& m, const std::vector<Mesh::DirtyRange>& ranges) {
+    for (const Mesh::DirtyRange& r : ranges) {
+        if (r.attributes & (Mesh::kPositions | Mesh::kIndices)) return false;
+        uint32_t end = std::min<uint32_t>(r.first + r.count, static_cast<uint32_t>(m.VertexCount()));
+        for (int p = 0; p < k.passes; ++p) {
+            int layer = p + 1;
+            bool uv = r.attributes & (layer == 1 ? Mesh::kUv1 : Mesh::kUv2);
+            bool color = r.attributes & Mesh::kColors;
+            if (!uv && !color) continue;
+            auto& verts = k.pass[static_cast<size_t>(p)];
+            for (uint32_t i = r.first; i < end; ++i) {
+                if (uv) verts[i].uv = UvAt(m, layer, i);
+                if (color) verts[i].color = ColorAt(m, i, k.tint);
+            }
+            for (const ClipVertex& c : k.clipped) {
+                if ((c.a >= r.first && c.a < end) || (c.b >= r.first && c.b < end)) {
+                    if (uv) verts[c.out].uv = glm::mix(UvAt(m, layer, c.a), UvAt(m, layer, c.b), c.t);
+                    if (color) verts[c.out].color = glm::mix(ColorAt(m, c.a, k.tint), ColorAt(m, c.b, k.tint), c.t);
+                }
+            }
+        }
+    }
+    return true;
+}
+
+Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, int width, int height, bool& reused) {
+    reused = false;
+    State& s = S();
+    Kept& k = s.kept[{camera.InstanceId(), r.InstanceId()}];
+    k.lastFrame = s.frame;
+    const Mesh& m = *r.mesh;
+    glm::mat4 mvp = vp * r.GetTransform().LocalToWorldMatrix();
+    int passes = std::clamp(r.uvPasses, 1, 2);
+    bool same = k.mesh == r.mesh && k.structure == m.StructureVersion() && k.mvp == mvp && k.width == width &&
+                k.height == height && k.tint == r.tint && k.texture == r.texture.get() && k.passes == passes;
+    if (same && k.version == m.Version()) {
+        ++s.stats.reused;
+        reused = true;
+        return k;
+    }
+    if (same && m.ChangesSince(k.version, s.ranges) && UpdateRanges(k, m, s.ranges)) {
+        k.version = m.Version();
+        ++s.stats.updated;
+        return k;
+    }
+    k.mesh = r.mesh;
+    k.structure = m.StructureVersion();
+    k.version = m.Version();
+    k.mvp = mvp;
+    k.width = width;
+    k.height = height;
+    k.tint = r.tint;
+    k.texture = r.texture.get();
+    k.passes = passes;
+    ProjectAll(k, m);
+    ++s.stats.projected;
+    return k;
+}
+
+void Emit(const Kept& k, int pass, const std::shared_ptr<const render::Image>& texture, render::DrawList& out) {
+    if (k.indices.empty()) return;
+    render::MeshCommand cmd;
+    cmd.vertices = k.pass[static_cast<size_t>(pass)];
+    cmd.indices = k.indices;
+    cmd.texture = texture;
+    S().stats.triangles += k.indices.size() / 3;
+    out.commands.emplace_back().item.emplace<render::MeshCommand>(std::move(cmd));
+}
+
+void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects,
+                std::vector<render::DrawCommand>& out, size_t& triangleCount) {
+    triangleCount = 0;
+    struct Tri {
+        float depth;
+        const Kept* kept;
+        const render::Image* texture;
+        const std::shared_ptr<const render::Image>* textureRef;
+        size_t index;
+    };
+    std::vector<Tri> tris;
+    for (const auto& [k, r] : objects) {
+        for (size_t t = 0; t < k->depth.size(); ++t) tris.push_back({k->depth[t], k, r->texture.get(), &r->texture, t});
+    }
+    if (tris.empty()) return;
+    std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.depth > b.depth; });
+    render::MeshCommand cmd;
+    auto flush = [&] {
+        if (cmd.indices.empty()) return;
+        triangleCount += cmd.indices.size() / 3;
+        out.emplace_back().item.emplace<render::MeshCommand>(std::move(cmd));
+        cmd = {};
+    };
+    const render::Image* current = tris.front().texture;
+    cmd.texture = *tris.front().textureRef;
+    for (const Tri& t : tris) {
+        if (t.texture != current) {
+            flush();
+            current = t.texture;
+            cmd.texture = *t.textureRef;
+        }
+        for (int j = 0; j < 3; ++j) {
+            cmd.indices.push_back(static_cast<int>(cmd.vertices.size()));
+            cmd.vertices.push_back(t.kept->pass[0][static_cast<size_t>(t.kept->indices[t.index * 3 + static_cast<size_t>(j)])]);
+        }
+    }
+    flush();
+}
+
+}  // namespace
+
+void SceneRenderer::Project(int width, int height, render::DrawList& out) {
+    State& s = S();
+    ++s.frame;
+    s.stats = {};
+    if (width <= 0 || height <= 0) return;
+    std::vector<MeshRenderer*> renderers = MeshRenderer::All();
+    std::stable_sort(renderers.begin(), renderers.end(),
+                     [](const MeshRenderer* a, const MeshRenderer* b) { return a->renderQueue < b->renderQueue; });
+    for (Camera* camera : Camera::AllCameras()) {
+        glm::mat4 vp = camera->ViewProjection(width, height);
+        std::vector<std::pair<const Kept*, const MeshRenderer*>> objects;
+        std::vector<uint64_t> objectIds;
+        bool objectsReused = true;
+        bool objectsDone = false;
+        auto emitObjects = [&] {
+            KeptObjects& ko = s.objects[camera->InstanceId()];
+            ko.lastFrame = s.frame;
+            if (!objectsReused || ko.renderers != objectIds) {
+                ko.commands.clear();
+                EmitSorted(objects, ko.commands, ko.triangles);
+                ko.renderers = objectIds;
+            }
+            out.commands.insert(out.commands.end(), ko.commands.begin(), ko.commands.end());
+            s.stats.triangles += ko.triangles;
+            objectsDone = true;
+        };
+        for (MeshRenderer* r : renderers) {
+            if (!r->mesh || !camera->Sees(r->GetGameObject()->Layer())) continue;
+            if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) emitObjects();
+            bool reused = false;
+            Kept& k = Bring(*camera, *r, vp, width, height, reused);
+            if (r->renderQueue == MeshRenderer::kObjects) {
+                objects.emplace_back(&k, r);
+                objectIds.push_back(r->InstanceId());
+                objectsReused = objectsReused && reused;
+                continue;
+            }
+            for (int p = 0; p < k.passes; ++p) Emit(k, p, r->texture, out);
+        }
+        if (!objectsDone) emitObjects();
+    }
+    std::erase_if(s.kept, [&](const auto& e) { return e.second.lastFrame != s.frame; });
+    std::erase_if(s.objects, [&](const auto& e) { return e.second.lastFrame != s.frame; });
+}
+
+const SceneRenderer::Stats& SceneRenderer::LastFrame() { return S().stats; }
+
+void SceneRenderer::Reset() {
+    S().kept.clear();
+    S().objects.clear();
+}
+
+}  // namespace engine::scene3d
