@@ -3,6 +3,7 @@
 // a restart; a later hangar list merges into the strip, which scrolls to the chosen card, and
 // selling tanks shrinks it.
 #include "core/Log.h"
+#include "engine/scene/Time.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Sprite.h"
@@ -159,6 +160,64 @@ TEST_F(LobbyFlow, ALaterListMergesIntoTheStripWhichScrollsToTheChosenCardAndShri
     EXPECT_FLOAT_EQ(lobby->HangarCameraHeight(), top);
     lobby->OnHangarNextBtnClick();
     EXPECT_FLOAT_EQ(lobby->HangarCameraHeight(), top);
+}
+
+TEST_F(LobbyFlow, AGuestIsAskedToBindOnceATankPassesTheLevelOfTheLastAsk) {
+    PlayAsNewGuest();
+    ASSERT_EQ(Login::LastLoginType(), AccountSource::Guest);
+    Lobby* lobby = Lobby::Instance.Get();
+    const int32_t id = Cards()[0]->TemplateId();
+    auto levelTo = [&](int32_t level) {
+        Lobby::OnHangarTankPropertyUpdate(
+            id, {{Value::Int32(static_cast<int32_t>(ObjectProperty::Level)), Value::Int32(level)}});
+        for (HangarItem* card : Cards())
+            if (card->TemplateId() != id)
+                card->tankInfo->SetProperty(ObjectProperty::Level, Value::Int32(1));
+    };
+    auto asked = [&] {
+        lobby->OnSceneLoadComplete();
+        tw->RunFrames(30);
+        const bool shown = Dialog() && Dialog()->ProcessState() == WindowProcessState::Shown &&
+                           DialogTitle() == Helper::Localize("SettingsWindow_Acc_AccBindLbl");
+        if (shown) {
+            Dialog()->OnClose(nullptr);  // No
+            EXPECT_TRUE(RunUntilNoWindow());
+        }
+        return shown;
+    };
+    levelTo(2);
+    EXPECT_FALSE(asked());  // the level gain's entry asks nothing, whatever the level
+    EXPECT_FALSE(asked());  // level 2 is not above the first ask's level
+    levelTo(3);
+    EXPECT_FALSE(asked());
+    EXPECT_TRUE(asked());
+    EXPECT_EQ(GlobalSettings::GetInt("GuestAccBindAsk", 0), 3);
+    EXPECT_FALSE(asked());  // not again until a tank passes level 3
+    levelTo(4);
+    EXPECT_FALSE(asked());
+    EXPECT_TRUE(asked());
+}
+
+TEST_F(LobbyFlow, ThePremiumPanelFollowsThePremiumTime) {
+    PlayAsNewGuest();
+    auto active = [](const char* name) { return Helper::FindInScene(name)->ActiveInHierarchy(); };
+    const float now = static_cast<float>(engine::Time::RealTime());
+    // The emulator's lobby entry gives 10 s of premium.
+    EXPECT_GT(Lobby::PremiumEndTime(), now);
+    EXPECT_TRUE(active("PremiumOn"));
+    EXPECT_FALSE(active("PremiumOff"));
+    EXPECT_NE(LabelText("timerLbl"), "");
+
+    Lobby::SetPremiumEndTime(now + 0.5f);
+    tw->RunFor(1.0);
+    EXPECT_EQ(Lobby::PremiumEndTime(), 0.f);
+    EXPECT_FALSE(active("PremiumOn"));
+    EXPECT_TRUE(active("PremiumOff"));
+    EXPECT_EQ(LabelText("timerLbl"), "");
+
+    Lobby::SetPremiumEndTime(static_cast<float>(engine::Time::RealTime()) + 7200.f);
+    EXPECT_TRUE(active("PremiumOn"));
+    EXPECT_EQ(LabelText("timerLbl"), "2 " + Helper::Localize("HourShort"));
 }
 
 TEST_F(LobbyFlow, TheExitButtonAsksFirst) {
