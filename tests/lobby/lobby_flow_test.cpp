@@ -220,6 +220,26 @@ TEST_F(LobbyFlow, ThePremiumPanelFollowsThePremiumTime) {
     EXPECT_EQ(LabelText("timerLbl"), "2 " + Helper::Localize("HourShort"));
 }
 
+TEST_F(LobbyFlow, DragsScrollTheStripAndTurnTheSelectedTank) {
+    PlayAsNewGuest();
+    Lobby* lobby = Lobby::Instance.Get();
+    const float top = lobby->cameraTopLimit, h = lobby->hangarItemHeight;
+    // A finger moving up over a card shows later cards (one card's height here is 110 pixels);
+    // the strip stops at its bottom.
+    ASSERT_TRUE(tw->Drag("HangarItemsGrid", {0.f, 110.f}));
+    EXPECT_NEAR(lobby->HangarCameraHeight(), top - h, 6.f);
+    ASSERT_TRUE(tw->Drag("HangarNextBtn", {0.f, 600.f}));  // the hangar background takes it
+    tw->RunFrames(1);
+    EXPECT_FLOAT_EQ(lobby->HangarCameraHeight(), lobby->cameraBottomLimit);
+
+    // The model holder stands at 35 degrees and turns by -0.25 degree per unit of drag.
+    engine::GameObject* model = Helper::FindInScene("TankModel");
+    ASSERT_TRUE(model->ActiveInHierarchy());
+    EXPECT_NEAR(model->GetTransform().LocalEulerAngles().y, 35.f, 0.01f);
+    ASSERT_TRUE(tw->Drag("TankModelRotate", {40.f, 0.f}));
+    EXPECT_NEAR(model->GetTransform().LocalEulerAngles().y, 25.f, 1.1f);
+}
+
 TEST_F(LobbyFlow, TheExitButtonAsksFirst) {
     PlayAsNewGuest();
     Lobby::Instance->OnExitBtnClick();
