@@ -29,6 +29,7 @@
 #include "login/Login.h"
 #include "net/PacketDecoder.h"
 #include "net/VoxanClient.h"
+#include "platform/DesktopPlatforms.h"
 
 namespace {
 
@@ -268,6 +269,8 @@ int main(int argc, char** argv) {
     // A screenshot is a picture: it opens no sound device.
     engine::audio::AudioSystem audio(world, {.backend = engine::audio::ChooseBackend(options.headless || screenshot,
                                                                                      std::getenv("SDL_AUDIODRIVER"))});
+    // The social platforms and analytics this build has, from the settings.
+    Orvan::PlatformServices::DesktopPlatforms::Install(world);
     world.LoadScene(firstScene);
     // --show: the template over the login scene, for as long as that scene stays (the loaders
     // bring the player there from the first scene). A template with an interface root of its own
@@ -330,6 +333,7 @@ int main(int argc, char** argv) {
         }
     }
     world.Quit();
+    Orvan::PlatformServices::DesktopPlatforms::Uninstall();
     int status = 0;
     if (sdl && screenshot && sdl->ScreenshotState() != 1) {
         std::fprintf(stderr, "hextanks: the screenshot '%s' was not written\n", options.screenshot.c_str());

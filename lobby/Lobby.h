@@ -30,6 +30,7 @@
 #include "lobby/TankTypes.h"
 #include "net/ObjectInfo.h"
 #include "net/ObjectType.h"
+#include "platform/TelvoController.h"
 
 class HangarItem;
 class HangarCamera;

@@ -12,17 +12,6 @@
 
 ENGINE_COMPONENT(MoneyCounter)
 
-std::function<void(CounterType, int32_t)> MoneyCounter::currencyFlow;
-
-std::string CounterTypeName(CounterType type) {
-    switch (type) {
-        case CounterType::None: return "None";
-        case CounterType::Silver: return "Silver";
-        case CounterType::Gold: return "Gold";
-    }
-    return std::to_string(static_cast<int32_t>(type));
-}
-
 void MoneyCounter::Deserialize(engine::content::Fields& fields) {
     fields.Get("processTime", processTime);
     fields.Get("normalSpeed", normalSpeed);
@@ -62,8 +51,8 @@ void MoneyCounter::SetValue(int32_t pValue, CounterType counterType, bool isRoun
                 sound->PlayMoneyCounter(curSpeed, curProcessTime, isRoundStarted, delay,
                                         counterType == CounterType::Gold ? Orvan::Sound::CounterType::Gold
                                                                          : Orvan::Sound::CounterType::Silver);
-        if (SceneManager::gameMode == GameMode::Lobby && currencyFlow)
-            currencyFlow(counterType, static_cast<int32_t>(newValue - curValue));
+        if (SceneManager::gameMode == GameMode::Lobby)
+            Orvan::Analytics::TelvoController::TrackCurrencyFlow(counterType, static_cast<int64_t>(newValue - curValue));
     }
     startTime = pWait > 0.f ? engine::Time::RealTime() + pWait : 0.0;
 }

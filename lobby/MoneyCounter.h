@@ -3,11 +3,10 @@
 // speed and within a bounded time, with the coin-counter sound of its currency; in the lobby each
 // change of the player's money is reported as a currency flow.
 #include <cstdint>
-#include <functional>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "lobby/TankTypes.h"
+#include "platform/TelvoController.h"
 
 namespace engine::ui {
 class Label;
@@ -27,9 +26,6 @@ public:
     float NewValue() const { return newValue; }
     float CurSpeed() const { return curSpeed; }
     float CurProcessTime() const { return curProcessTime; }
-
-    // Where a currency flow (currency, signed amount) goes; the analytics service installs it.
-    static std::function<void(CounterType, int32_t)> currencyFlow;
 
     void Deserialize(engine::content::Fields& fields) override;
 

@@ -15,7 +15,4 @@ enum class TankClientFlags : int32_t { None = 0, ShopItem = 1, LevelUp = 2 };
 // Bits of the lobby's one-shot flags.
 enum class LobbyFlags : int32_t { None = 0, LevelUpMsg = 2 };
 
-// The currency of a money counter; its member names are the analytics currency names.
-enum class CounterType : int32_t { None = 0, Silver = 1, Gold = 2 };
-
-std::string CounterTypeName(CounterType type);
+// The currency of a money counter (CounterType) is the analytics' own, platform/TelvoController.h.

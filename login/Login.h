@@ -15,8 +15,8 @@
 // identity is generated from the system's cryptographic random source.
 //
 // Platforms. A source that needs a social platform is offered only when a platform facade
-// is installed that can serve it (SetPlatformFacade); this desktop build installs none, so the
-// list is Email and Guest.
+// is installed that can serve it (SetPlatformFacade; the executable installs the social facade,
+// platform/SocialController).
 //
 // Main thread only.
 #include <cstdint>

@@ -3,11 +3,23 @@
 #include "core/GlobalSettings.h"
 #include "engine/system/Log.h"
 
+#include <utility>
+#include <vector>
+
 namespace {
 
 AppEventService*& Service() {
     static AppEventService* service = nullptr;
     return service;
+}
+
+std::vector<std::pair<std::string, AnalyticsParams>>& Waiting() {
+    static std::vector<std::pair<std::string, AnalyticsParams>> waiting;
+    return waiting;
+}
+bool& InitInFlight() {
+    static bool inFlight = false;
+    return inFlight;
 }
 
 template <size_t N>
@@ -48,7 +60,13 @@ std::string_view AnalyticsController::MemberName(Battlefield e) {
     return Pick(names, static_cast<int32_t>(e));
 }
 
-void AnalyticsController::SetAppEventService(AppEventService* service) { Service() = service; }
+void AnalyticsController::SetAppEventService(AppEventService* service) {
+    if (Service() != service) {
+        Waiting().clear();
+        InitInFlight() = false;
+    }
+    Service() = service;
+}
 
 void AnalyticsController::Send(const std::string& name, const std::string& member, bool isFirstTime,
                                std::optional<AnalyticsParams> customParams) {
@@ -59,11 +77,20 @@ void AnalyticsController::Send(const std::string& name, const std::string& membe
         if (service->IsInitialized()) {
             service->LogAppEvent(name, params);
         } else {
-            // Each event that finds the service down starts an initialisation of its own and goes
-            // out when that one completes, if the same service is still installed then.
-            service->Initialize([service, name, params] {
-                if (Service() == service) service->LogAppEvent(name, params);
-            });
+            // Events that find the service down wait for one initialisation, however many of
+            // them there are, and go out in order when it completes, if the same service is
+            // still installed then.
+            Waiting().emplace_back(name, params);
+            if (!InitInFlight()) {
+                InitInFlight() = true;
+                service->Initialize([service] {
+                    if (Service() != service) return;  // replaced meanwhile: its events went with it
+                    InitInFlight() = false;
+                    auto waiting = std::move(Waiting());
+                    Waiting().clear();
+                    for (const auto& [n, p] : waiting) service->LogAppEvent(n, p);
+                });
+            }
         }
     } else {
         static bool told = false;

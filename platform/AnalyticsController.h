@@ -7,10 +7,12 @@
 // (EmailLoginScreen_Show). Its parameters always carry the member's name mapped to "fired".
 // An event marked first-time is sent at most once per installation: a stored bool named after
 // the event remembers that it went out, and is set at once, even while the event still waits
-// for the service to initialise.
+// for the service to initialise. Events that find the service down start one initialisation
+// between them and go out in order once it completes.
 //
-// This desktop build ships no app-event service; until one is installed (SetAppEventService)
-// events are dropped after their first-time flags are stored. Main thread only.
+// This build's service is the analytics collector (platform/DesktopPlatforms); until one is
+// installed (SetAppEventService) events are dropped after their first-time flags are stored.
+// Main thread only.
 #include <cstdint>
 #include <functional>
 #include <map>

@@ -40,6 +40,9 @@ XDG_DATA_HOME=/proc/no-such-place "$exe" --headless --frames 3 >/dev/null 2>&1; 
     || fail "an unusable default data folder did not give status 1"
 "$exe" --headless --frames 3 --data-dir /proc/no-such-place >/dev/null 2>&1; [ $? -eq 1 ] \
     || fail "an unusable --data-dir did not give status 1"
+# A screenshot is a picture: no sound device is tried for it.
+out=$("$exe" --screenshot "$data/quiet.png" --frames 2 --data-dir "$data" 2>&1) || fail "screenshot exited $?"
+case "$out" in *"sound device"*|*"ALSA lib"*) fail "a screenshot run tried a sound device: $out" ;; esac
 # Without a display the client says so first and alone.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --frames 3 --data-dir "$data" 2>&1); status=$?
 [ $status -eq 1 ] || fail "no display gave status $status"

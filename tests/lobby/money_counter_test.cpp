@@ -9,8 +9,24 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "platform/TelvoController.h"
 
 namespace {
+
+// The analytics service, keeping the currency flows as (currency, signed amount).
+struct Flows final : engine::social::AnalyticsService {
+    std::vector<std::pair<std::string, int32_t>> seen;
+    void Initialize() override {}
+    bool IsInitialized() const override { return true; }
+    void AddResourceEvent(engine::social::ResourceFlowType flow, const std::string& currency, float amount,
+                          const std::string&, const std::string&) override {
+        const auto a = static_cast<int32_t>(amount);
+        seen.emplace_back(currency, flow == engine::social::ResourceFlowType::Source ? a : -a);
+    }
+    void AddDesignEvent(const std::string&) override {}
+    void AddProgressionEvent(engine::social::ProgressionStatus, const std::string&, const std::string&) override {}
+    void AddAppEvent(const std::string&, const engine::social::AppEventParams&) override {}
+};
 
 class Counter : public ::testing::Test {
 protected:
@@ -19,14 +35,15 @@ protected:
         engine::GameObject* go = tw.GetWorld().CreateGameObject("silverLbl");
         label = go->AddComponent<engine::ui::Label>();
         counter = go->AddComponent<MoneyCounter>();
-        MoneyCounter::currencyFlow = [this](CounterType t, int32_t amount) { flows.emplace_back(t, amount); };
+        Orvan::Analytics::TelvoController::SetService(&service);
         SceneManager::gameMode = GameMode::Lobby;
     }
-    void TearDown() override { MoneyCounter::currencyFlow = nullptr; }
+    void TearDown() override { Orvan::Analytics::TelvoController::SetService(nullptr); }
     engine::testing::TestWorld tw;
     engine::ui::Label* label = nullptr;
     MoneyCounter* counter = nullptr;
-    std::vector<std::pair<CounterType, int32_t>> flows;
+    Flows service;
+    std::vector<std::pair<std::string, int32_t>>& flows = service.seen;
 };
 
 TEST_F(Counter, CountsAtItsSpeedWithinItsTimeAndReportsEachChangeInTheLobby) {
@@ -48,7 +65,7 @@ TEST_F(Counter, CountsAtItsSpeedWithinItsTimeAndReportsEachChangeInTheLobby) {
         EXPECT_FLOAT_EQ(counter->CurSpeed(), c.speed);
         EXPECT_FLOAT_EQ(counter->CurProcessTime(), c.seconds);
         ASSERT_FALSE(flows.empty());
-        EXPECT_EQ(flows.back(), std::make_pair(CounterType::Silver, c.to - from));
+        EXPECT_EQ(flows.back(), std::make_pair(std::string("Silver"), c.to - from));
         tw.RunFor(c.seconds / 2);
         EXPECT_NE(label->Text(), std::to_string(c.to));
         tw.RunFor(c.seconds / 2 + 0.05);

@@ -10,6 +10,7 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/system/Log.h"
 #include "platform/AnalyticsController.h"
+#include "platform/TelvoController.h"
 
 namespace {
 
@@ -62,21 +63,26 @@ TEST_F(Analytics, AFirstTimeEventGoesOutOncePerInstallationAndOthersEveryTime) {
     EXPECT_FALSE(engine::prefs::PreferenceStore::Current().HasKey("PlatformLoginScreen_LoginFailed"));
 }
 
-TEST_F(Analytics, EventsWaitingForTheServiceEachGoOutWhenTheirOwnInitialisationCompletes) {
+TEST_F(Analytics, EventsWaitingForTheServiceShareOneInitialisationAndGoOutInOrder) {
     service.initialized = false;
     AC::OnEvent(AC::EmailLoginScreen::Show, true);
     AC::OnEvent(AC::Tutorial::Start, true);
-    ASSERT_EQ(service.pendingInits.size(), 2u);
+    AC::OnEvent(AC::Lobby::Show, false);
+    ASSERT_EQ(service.pendingInits.size(), 1u);
     EXPECT_TRUE(service.logged.empty());
     // The flags are stored at once, so a restart before the service comes up sends nothing again.
     EXPECT_TRUE(GlobalSettings::GetBool("EmailLoginScreen_Show", false));
     EXPECT_TRUE(GlobalSettings::GetBool("Tutorial_Start", false));
     service.initialized = true;
-    service.pendingInits[1]();
     service.pendingInits[0]();
-    ASSERT_EQ(service.logged.size(), 2u);
-    EXPECT_EQ(service.logged[0].first, "Tutorial_Start");
-    EXPECT_EQ(service.logged[1].first, "EmailLoginScreen_Show");
+    ASSERT_EQ(service.logged.size(), 3u);
+    EXPECT_EQ(service.logged[0].first, "EmailLoginScreen_Show");
+    EXPECT_EQ(service.logged[1].first, "Tutorial_Start");
+    EXPECT_EQ(service.logged[2].first, "Lobby_Show");
+    // Once up, the service is not initialised again.
+    AC::OnEvent(AC::Battlefield::Show, false);
+    EXPECT_EQ(service.pendingInits.size(), 1u);
+    EXPECT_EQ(service.logged.size(), 4u);
 }
 
 TEST_F(Analytics, WithoutAServiceEventsAreDroppedButStillMarkedSent) {
@@ -86,6 +92,25 @@ TEST_F(Analytics, WithoutAServiceEventsAreDroppedButStillMarkedSent) {
     AnalyticsController::SetAppEventService(&service);
     AC::OnEvent(AC::Battlefield::Show, true);
     EXPECT_TRUE(service.logged.empty());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CurrencyFlowItems, WaitInOrderAndTheOldestGiveWayPastTheCap) {
+    using Orvan::Analytics::Utils;
+    Utils::purchaseData().clear();
+    EXPECT_FALSE(Utils::GetFirstItem().has_value());
+    for (int32_t id = 1; id <= static_cast<int32_t>(Utils::MaxQueuedItems) + 2; ++id)
+        Utils::SetCurrencyFlowDetails(ShopItemType::Consume, id);
+    EXPECT_EQ(Utils::purchaseData().size(), Utils::MaxQueuedItems);
+    auto first = Utils::GetFirstItem();
+    ASSERT_TRUE(first.has_value());
+    EXPECT_EQ(first->id, 3);
+    EXPECT_EQ(first->itemType, ShopItemType::Consume);
+    EXPECT_EQ(Utils::GetFirstItem()->id, 4);
+    Utils::purchaseData().clear();
 }
 
 }  // namespace

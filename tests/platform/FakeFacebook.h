@@ -1,0 +1,261 @@
+#pragma once
+// The platform's side of a browser log-in, for tests: a local HTTPS server that serves the log-in
+// page (answering with a redirect to the game's loopback address), the code exchange (checking
+// the PKCE verifier against the challenge and spending each code once) and the Graph paths the
+// game reads (profile, friends pages, permissions). A headless browser stands in for the system
+// browser: it requests the log-in page and follows its redirect to the loopback listener, on a
+// thread of its own.
+#include <curl/curl.h>
+#include <openssl/evp.h>
+#include <openssl/sha.h>
+
+#include <atomic>
+#include <map>
+#include <mutex>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/social/LoopbackListener.h"
+#include "tests/fixtures/LocalHttpsServer.h"
+
+namespace fbtest {
+
+using engine::http::testing::LocalHttpsServer;
+
+enum class Mode {
+    Grant,         // the player agrees
+    Deny,          // the player refuses: error=access_denied
+    WrongState,    // the redirect carries another state
+    NoRedirect,    // the page never redirects
+    ReplayCode,    // the redirect carries a code that was exchanged before
+    Exchange500,   // the exchange answers 500
+    ExchangeJunk,  // the exchange answers 200 with text that is not JSON
+    ProfileError,  // the profile request answers a Graph error
+};
+
+inline std::string S256(const std::string& verifier) {
+    unsigned char digest[SHA256_DIGEST_LENGTH];
+    SHA256(reinterpret_cast<const unsigned char*>(verifier.data()), verifier.size(), digest);
+    unsigned char b64[64] = {};
+    EVP_EncodeBlock(b64, digest, SHA256_DIGEST_LENGTH);
+    std::string out(reinterpret_cast<char*>(b64));
+    for (char& c : out) c = c == '+' ? '-' : c == '/' ? '_' : c;
+    while (!out.empty() && out.back() == '=') out.pop_back();
+    return out;
+}
+
+inline std::map<std::string, std::string> ParseForm(const std::string& text) {
+    std::map<std::string, std::string> out;
+    size_t start = 0;
+    while (start < text.size()) {
+        size_t end = text.find('&', start);
+        if (end == std::string::npos) end = text.size();
+        const std::string part = text.substr(start, end - start);
+        const size_t eq = part.find('=');
+        out[engine::social::QueryDecode(part.substr(0, eq))] =
+            eq == std::string::npos ? "" : engine::social::QueryDecode(part.substr(eq + 1));
+        start = end + 1;
+    }
+    return out;
+}
+
+class FakeFacebook {
+public:
+    static constexpr const char* kAppId = "hextanks-test-app";
+    static constexpr const char* kUserId = "fb-1001";
+
+    FakeFacebook() {
+        server.SetHandler([this](const LocalHttpsServer::ReceivedRequest& r) { return handle(r); });
+    }
+
+    std::string LoginUrl() const { return server.Url("/dialog/oauth"); }
+    std::string TokenUrl() const { return server.Url("/oauth/access_token"); }
+    std::string GraphUrl() const { return server.Url("/graph"); }
+
+    // Friends pages: each page lists (id, installed) pairs; every page but the last says "next".
+    void SetFriendPages(std::vector<std::vector<std::pair<std::string, bool>>> pages) {
+        std::lock_guard lock(mutex);
+        friendPages = std::move(pages);
+    }
+
+    std::atomic<Mode> mode{Mode::Grant};
+    std::atomic<bool> endlessFriends{false};
+
+    // What the platform saw.
+    std::map<std::string, std::string> LastAuthorize() {
+        std::lock_guard lock(mutex);
+        return lastAuthorize;
+    }
+    std::map<std::string, std::string> LastExchange() {
+        std::lock_guard lock(mutex);
+        return lastExchange;
+    }
+    int Exchanges() const { return exchanges; }
+    int ExchangesAccepted() const { return accepted; }
+    int IdChecks() const { return idChecks; }
+    std::vector<std::string> FriendOffsets() {
+        std::lock_guard lock(mutex);
+        return friendOffsets;
+    }
+    std::string IssuedToken() {
+        std::lock_guard lock(mutex);
+        return token;
+    }
+    std::string IssuedCode() {
+        std::lock_guard lock(mutex);
+        return lastCode;
+    }
+
+    LocalHttpsServer server;
+
+private:
+    LocalHttpsServer::Reply json(int status, const std::string& body) {
+        return {status, {{"Content-Type", "application/json"}}, body};
+    }
+
+    LocalHttpsServer::Reply handle(const LocalHttpsServer::ReceivedRequest& r) {
+        const size_t q = r.target.find('?');
+        const std::string path = r.target.substr(0, q);
+        const std::string query = q == std::string::npos ? "" : r.target.substr(q + 1);
+        std::lock_guard lock(mutex);
+        if (path == "/dialog/oauth") return authorize(ParseForm(query));
+        if (path == "/oauth/access_token") return exchange(ParseForm(r.body));
+        if (r.Header("Authorization") != "Bearer " + token || token.empty())
+            return json(401, R"({"error":{"message":"Invalid OAuth access token"}})");
+        if (path == "/graph/me" && query == "fields=id") {
+            ++idChecks;
+            return json(200, std::string(R"({"id":")") + kUserId + R"("})");
+        }
+        if (path == "/graph/me" && query.rfind("fields=first_name,last_name,picture", 0) == 0) {
+            if (mode == Mode::ProfileError) return json(400, R"({"error":{"message":"Graph says no"}})");
+            return json(200, R"({"first_name":"Sam","last_name":"Tanker","picture":{"data":{"url":"https://pics.example/sam.png"}}})");
+        }
+        if (path == "/graph/me/friends") return friends(ParseForm(query));
+        return json(404, R"({"error":{"message":"unknown path"}})");
+    }
+
+    LocalHttpsServer::Reply authorize(const std::map<std::string, std::string>& p) {
+        lastAuthorize = p;
+        const auto at = [&](const char* k) { return p.count(k) ? p.at(k) : std::string(); };
+        if (mode == Mode::NoRedirect) return {200, {}, "<html>log in here</html>"};
+        std::string redirect = at("redirect_uri") + "?";
+        if (mode == Mode::Deny) {
+            redirect += "error=access_denied&state=" + at("state");
+        } else {
+            std::string code = mode == Mode::ReplayCode && !lastCode.empty() ? lastCode : "code-" + std::to_string(++codes);
+            if (mode != Mode::ReplayCode || lastCode.empty()) {
+                challenges[code] = at("code_challenge");
+                redirects[code] = at("redirect_uri");
+            }
+            lastCode = code;
+            redirect += "code=" + code + "&state=" + (mode == Mode::WrongState ? std::string("0123") : at("state"));
+        }
+        return {302, {{"Location", redirect}}, ""};
+    }
+
+    LocalHttpsServer::Reply exchange(const std::map<std::string, std::string>& p) {
+        ++exchanges;
+        lastExchange = p;
+        const auto at = [&](const char* k) { return p.count(k) ? p.at(k) : std::string(); };
+        if (mode == Mode::Exchange500) return json(500, R"({"error":"server_error"})");
+        if (mode == Mode::ExchangeJunk) return {200, {}, "<html>not json</html>"};
+        const std::string code = at("code");
+        const bool known = challenges.count(code) && !spent.count(code);
+        if (!known || at("grant_type") != "authorization_code" || at("client_id") != kAppId ||
+            at("redirect_uri") != redirects[code] || S256(at("code_verifier")) != challenges[code])
+            return json(400, R"({"error":"invalid_grant","error_description":"the code is not valid"})");
+        spent.insert(code);
+        ++accepted;
+        token = "TOKEN-" + std::to_string(accepted) + "-s3cr3t";
+        return json(200, R"({"access_token":")" + token + R"(","token_type":"bearer","expires_in":3600,"scope":"public_profile,user_friends"})");
+    }
+
+    LocalHttpsServer::Reply friends(const std::map<std::string, std::string>& p) {
+        const std::string offset = p.count("offset") ? p.at("offset") : "";
+        friendOffsets.push_back(offset);
+        if (endlessFriends)
+            return json(200, R"({"data":[{"id":"x","installed":false}],"paging":{"next":"more"}})");
+        const size_t page = offset.empty() ? 0 : static_cast<size_t>(std::stoi(offset) / 10);
+        std::string body = R"({"data":[)";
+        if (page < friendPages.size()) {
+            bool first = true;
+            for (const auto& [id, installed] : friendPages[page]) {
+                body += std::string(first ? "" : ",") + R"({"id":")" + id + R"(","installed":)" +
+                        (installed ? "true" : "false") + R"(,"first_name":"F)" + id + R"(","last_name":"L"})";
+                first = false;
+            }
+        }
+        body += R"(],"paging":{"cursors":{})";
+        if (page + 1 < friendPages.size()) body += R"(,"next":"https://graph/next")";
+        body += "}}";
+        return json(200, body);
+    }
+
+    std::mutex mutex;
+    std::map<std::string, std::string> lastAuthorize, lastExchange;
+    std::map<std::string, std::string> challenges, redirects;
+    std::set<std::string> spent;
+    std::string lastCode, token;
+    int codes = 0;
+    std::atomic<int> exchanges{0}, accepted{0}, idChecks{0};
+    std::vector<std::string> friendOffsets;
+    std::vector<std::vector<std::pair<std::string, bool>>> friendPages;
+};
+
+// Requests the log-in page and follows its redirect (only a redirect to the loopback address),
+// each open on its own thread. Join before the fake platform goes away.
+class HeadlessBrowser {
+public:
+    explicit HeadlessBrowser(std::string caFile) : caFile_(std::move(caFile)) {}
+    ~HeadlessBrowser() { Join(); }
+
+    bool Open(const std::string& url) {
+        ++opened;
+        threads_.emplace_back([this, url] { visit(url); });
+        return true;
+    }
+    void Join() {
+        for (auto& t : threads_)
+            if (t.joinable()) t.join();
+        threads_.clear();
+    }
+    std::atomic<int> opened{0};
+    std::atomic<long> lastLoopbackStatus{0};
+
+private:
+    static size_t Discard(char*, size_t size, size_t n, void*) { return size * n; }
+
+    void visit(const std::string& url) {
+        CURL* c = curl_easy_init();
+        curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+        curl_easy_setopt(c, CURLOPT_CAINFO, caFile_.c_str());
+        curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, Discard);
+        curl_easy_setopt(c, CURLOPT_TIMEOUT, 20L);
+        curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L);
+        std::string location;
+        if (curl_easy_perform(c) == CURLE_OK) {
+            char* loc = nullptr;
+            if (curl_easy_getinfo(c, CURLINFO_REDIRECT_URL, &loc) == CURLE_OK && loc) location = loc;
+        }
+        curl_easy_cleanup(c);
+        if (location.rfind("http://127.0.0.1:", 0) != 0) return;
+        CURL* l = curl_easy_init();
+        curl_easy_setopt(l, CURLOPT_URL, location.c_str());
+        curl_easy_setopt(l, CURLOPT_WRITEFUNCTION, Discard);
+        curl_easy_setopt(l, CURLOPT_TIMEOUT, 20L);
+        curl_easy_setopt(l, CURLOPT_NOSIGNAL, 1L);
+        if (curl_easy_perform(l) == CURLE_OK) {
+            long status = 0;
+            curl_easy_getinfo(l, CURLINFO_RESPONSE_CODE, &status);
+            lastLoopbackStatus = status;
+        }
+        curl_easy_cleanup(l);
+    }
+
+    std::string caFile_;
+    std::vector<std::thread> threads_;
+};
+
+}  // namespace fbtest

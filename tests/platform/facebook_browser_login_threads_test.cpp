@@ -1,0 +1,234 @@
+// The Facebook log-in through the social facade on this desktop: the browser flow against a local
+// platform (log-in page, code exchange, Graph), what goes over the wire, the failures a player or
+// a platform can cause, the held token on a second log-in and after a restart, and the friends
+// pages.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <thread>
+
+#include "engine/social/FacebookSdk.h"
+#include "engine/system/Log.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/TestWorld.h"
+#include "platform/Facebook.h"
+#include "platform/SocialController.h"
+#include "tests/platform/FakeFacebook.h"
+
+namespace {
+
+using namespace Orvan::PlatformServices;
+using fbtest::FakeFacebook;
+using fbtest::Mode;
+
+class BrowserLogin : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::SetEchoToStderr(false);
+        SocialController::ResetProcessState();
+        tw = std::make_unique<engine::testing::TestWorld>();
+        MakeSdk();
+    }
+    void TearDown() override {
+        browser.Join();
+        FacebookPlatform::SetSdk(nullptr);
+        SocialController::ResetProcessState();
+        sdk.reset();
+        tw.reset();
+    }
+    // A fresh SDK, as after a restart: only the kept token survives.
+    void MakeSdk(std::chrono::milliseconds loginTimeout = std::chrono::seconds(20)) {
+        engine::social::DesktopFacebookSettings s;
+        s.appId = FakeFacebook::kAppId;
+        s.authorizeUrl = platform.LoginUrl();
+        s.tokenUrl = platform.TokenUrl();
+        s.graphUrl = platform.GraphUrl();
+        s.caFile = platform.server.CaFile();
+        s.loginTimeout = loginTimeout;
+        FacebookPlatform::SetSdk(nullptr);
+        sdk.reset();
+        sdk = std::make_unique<engine::social::DesktopFacebookSdk>(
+            s, [this](const std::string& url) { return browser.Open(url); },
+            engine::social::FacebookTokenStore{[this] { return kept; }, [this](const std::string& v) { kept = v; }});
+        sdk->AttachTo(tw->GetWorld());
+        FacebookPlatform::SetSdk(sdk.get());
+    }
+
+    // Initialises Facebook, then logs in and runs frames until the answer (or gives up).
+    std::optional<LoginResultEventArgs> LogIn() {
+        bool inited = false;
+        SocialController::OnStartInit(AccountSource::Facebook,
+                                      [&](AccountSource, const InitResultEventArgs& r) { inited = r.isSucceeded; });
+        EXPECT_TRUE(tw->RunUntil([&] { return inited; }, 5));
+        std::optional<LoginResultEventArgs> result;
+        int answers = 0;
+        SocialController::login(AccountSource::Facebook, [&](AccountSource s, const LoginResultEventArgs& r) {
+            EXPECT_EQ(s, AccountSource::Facebook);
+            result = r;
+            ++answers;
+        });
+        RunUntil([&] { return result.has_value(); });
+        tw->RunFrames(3);
+        EXPECT_LE(answers, 1);
+        return result;
+    }
+    bool RunUntil(const std::function<bool()>& pred, std::chrono::milliseconds timeout = std::chrono::seconds(30)) {
+        const auto end = std::chrono::steady_clock::now() + timeout;
+        while (std::chrono::steady_clock::now() < end) {
+            tw->RunFrames(1);
+            if (pred()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        return pred();
+    }
+
+    FakeFacebook platform;
+    fbtest::HeadlessBrowser browser{platform.server.CaFile()};
+    std::string kept;  // the credential store's entry
+    std::unique_ptr<engine::testing::TestWorld> tw;
+    std::unique_ptr<engine::social::DesktopFacebookSdk> sdk;
+};
+
+TEST_F(BrowserLogin, TheBrowserFlowLogsInWithPkceAndReadsTheUserFromTheGraph) {
+    engine::testing::LogCapture log;
+    auto r = LogIn();
+    ASSERT_TRUE(r.has_value());
+    ASSERT_TRUE(r->isSucceeded) << r->error.value_or("");
+    EXPECT_EQ(browser.opened, 1);
+    browser.Join();  // the browser has read the page the listener answered
+    EXPECT_EQ(browser.lastLoopbackStatus, 200);
+
+    // The request the browser carried.
+    const auto a = platform.LastAuthorize();
+    EXPECT_EQ(a.at("client_id"), FakeFacebook::kAppId);
+    EXPECT_EQ(a.at("response_type"), "code");
+    EXPECT_EQ(a.at("scope"), "public_profile,user_friends");
+    EXPECT_EQ(a.at("code_challenge_method"), "S256");
+    EXPECT_EQ(a.at("code_challenge").size(), 43u);
+    EXPECT_EQ(a.at("state").size(), 32u);  // 128 bits
+    EXPECT_EQ(a.at("redirect_uri").rfind("http://127.0.0.1:", 0), 0u);
+    EXPECT_TRUE(a.at("redirect_uri").ends_with("/callback"));
+    // One exchange, accepted: the verifier matched the challenge and the code was spent.
+    EXPECT_EQ(platform.Exchanges(), 1);
+    EXPECT_EQ(platform.ExchangesAccepted(), 1);
+    EXPECT_EQ(platform.LastExchange().at("code"), platform.IssuedCode());
+
+    // What the login reads for the game server.
+    EXPECT_EQ(SocialController::GetUserId(AccountSource::Facebook), FakeFacebook::kUserId);
+    EXPECT_EQ(SocialController::GetAccessToken(AccountSource::Facebook), platform.IssuedToken());
+    EXPECT_EQ(SocialController::GetUserRealName(AccountSource::Facebook), "Sam Tanker");
+    EXPECT_EQ(FacebookPlatform::Instance()->User().userImageUrl(), "https://pics.example/sam.png");
+
+    // The token went out only in the authorization header, never in an address.
+    for (const auto& req : platform.server.Requests()) EXPECT_EQ(req.target.find(platform.IssuedToken()), std::string::npos);
+    // Neither the token nor the code nor the state reached the log; the token is kept for the
+    // next run only through the credential store hook.
+    for (const auto& e : log.Entries()) {
+        EXPECT_EQ(e.text.find(platform.IssuedToken()), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find(platform.IssuedCode()), std::string::npos) << e.text;
+        EXPECT_EQ(e.text.find(a.at("state")), std::string::npos) << e.text;
+    }
+    EXPECT_NE(kept.find(platform.IssuedToken()), std::string::npos);
+}
+
+struct FailureCase {
+    const char* name;
+    Mode mode;
+    const char* error;  // a part of the failure's text
+};
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
+class BrowserLoginFails : public BrowserLogin, public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(BrowserLoginFails, WithItsReasonAndNoTokenHeld) {
+    const FailureCase& c = GetParam();
+    if (c.mode == Mode::ReplayCode) {
+        // A first log-in spends a code; the platform then hands the same code out again.
+        ASSERT_TRUE(LogIn()->isSucceeded);
+        sdk->LogOut();
+    }
+    if (c.mode == Mode::NoRedirect) MakeSdk(std::chrono::milliseconds(400));
+    platform.mode = c.mode;
+    const int acceptedBefore = platform.ExchangesAccepted();
+    auto r = LogIn();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_FALSE(r->isSucceeded);
+    EXPECT_NE(r->error.value_or("").find(c.error), std::string::npos) << r->error.value_or("<none>");
+    if (c.mode != Mode::ProfileError) {
+        EXPECT_EQ(platform.ExchangesAccepted(), acceptedBefore);
+        EXPECT_FALSE(sdk->IsLoggedIn());
+        EXPECT_EQ(SocialController::GetAccessToken(AccountSource::Facebook), "");
+    }
+    EXPECT_EQ(SocialController::GetUserRealName(AccountSource::Facebook), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BrowserLoginFails,
+    ::testing::Values(FailureCase{"StateMismatch", Mode::WrongState, "did not match"},
+                      FailureCase{"AccessDenied", Mode::Deny, "Cancelled"},
+                      FailureCase{"ReplayedCode", Mode::ReplayCode, "the code is not valid"},
+                      FailureCase{"NoRedirectBeforeTheTimeOut", Mode::NoRedirect, "timed out"},
+                      FailureCase{"ExchangeAnswers500", Mode::Exchange500, "status 500"},
+                      FailureCase{"ExchangeAnswersNoJson", Mode::ExchangeJunk, "malformed"},
+                      FailureCase{"GraphError", Mode::ProfileError, "Graph says no"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(BrowserLogin, ASecondLogInAndARestartUseTheHeldTokenWithoutTheBrowser) {
+    ASSERT_TRUE(LogIn()->isSucceeded);
+    ASSERT_EQ(browser.opened, 1);
+    // The reconnection logs in again while the token is valid: success, no browser.
+    std::optional<LoginResultEventArgs> again;
+    SocialController::login(AccountSource::Facebook, [&](AccountSource, const LoginResultEventArgs& r) { again = r; });
+    ASSERT_TRUE(again.has_value());
+    EXPECT_TRUE(again->isSucceeded);
+    EXPECT_EQ(browser.opened, 1);
+
+    // A restart: a new SDK finds the kept token, checks it with the platform and logs in.
+    const int checks = platform.IdChecks();
+    SocialController::ResetProcessState();
+    sdk.reset();
+    tw = std::make_unique<engine::testing::TestWorld>();
+    MakeSdk();
+    auto r = LogIn();
+    ASSERT_TRUE(r.has_value());
+    EXPECT_TRUE(r->isSucceeded) << r->error.value_or("");
+    EXPECT_EQ(browser.opened, 1);
+    EXPECT_EQ(platform.IdChecks(), checks + 1);
+    EXPECT_EQ(SocialController::GetUserId(AccountSource::Facebook), FakeFacebook::kUserId);
+}
+
+TEST_F(BrowserLogin, TheFriendsWhoPlayArriveOverThePagesAndEndlessPagingStops) {
+    std::vector<std::pair<std::string, bool>> first, second;
+    for (int i = 0; i < 10; ++i) first.emplace_back("a" + std::to_string(i), true);
+    for (int i = 0; i < 10; ++i) second.emplace_back("b" + std::to_string(i), i < 6);
+    platform.SetFriendPages({first, second, {}});
+    std::optional<std::map<std::string, SocialFriend>> friends;
+    SocialController::SetFriendsReceiver(
+        [&](AccountSource s, const std::map<std::string, SocialFriend>& f) {
+            EXPECT_EQ(s, AccountSource::Facebook);
+            friends = f;
+        });
+    ASSERT_TRUE(LogIn()->isSucceeded);
+    ASSERT_TRUE(RunUntil([&] { return friends.has_value(); }));
+    EXPECT_EQ(friends->size(), 16u);
+    EXPECT_EQ(friends->at("b5").profile->userName(), "Fb5 L");
+    EXPECT_EQ(friends->count("b6"), 0u);  // not installed
+    EXPECT_EQ(platform.FriendOffsets(), (std::vector<std::string>{"", "10", "20"}));
+
+    // A platform that always says "next" is followed a bounded number of pages, then the load
+    // fails and nothing is handed over.
+    platform.endlessFriends = true;
+    friends.reset();
+    engine::testing::LogCapture log;
+    bool done = false, ok = true;
+    FacebookPlatform::Instance()->LoadFriends(nullptr, [&](bool b) {
+        done = true;
+        ok = b;
+    });
+    ASSERT_TRUE(RunUntil([&] { return done; }));
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(platform.FriendOffsets().size(), 3u + FacebookPlatform::MaxFriendPages);
+}
+
+}  // namespace
