@@ -1,6 +1,7 @@
 #include "lobby/Lobby.h"
 
 #include <algorithm>
+#include <span>
 
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
@@ -260,6 +261,22 @@ void Lobby::OnSceneLoadComplete() {
             if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) NotBuiltYet("the account binding window");
         },
         WindowShowFlags::ShowAloneOnly, 11);
+}
+
+void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
+    if (SceneManager::gameMode != GameMode::Lobby) return;
+    const size_t count = pRewardsList ? pRewardsList->size() : 0;
+    // The index comes from the server: checked before it picks a row.
+    if (pRewardIndex < 0 || static_cast<size_t>(pRewardIndex) >= count) {
+        Log::warning("Lobby.OnVideoReward - the reward index {0} is outside the {1} rewards; nothing is shown",
+                     pRewardIndex, count);
+        return;
+    }
+    Row selected = (*pRewardsList)[static_cast<size_t>(pRewardIndex)];
+    (void)selected;  // the row the video reward window shows
+    Rows shuffled = *pRewardsList;
+    Helper::ShuffleArray(std::span<Row>(shuffled));
+    NotBuiltYet("the video reward window");
 }
 
 void Lobby::OnUnloadScene(const std::string&) {

@@ -66,6 +66,10 @@ public:
     static float PremiumEndTime() { return premiumEndTime; }
     static void SetPremiumEndTime(float value);
 
+    // The video reward: pRewardIndex names the row of pRewardsList the player gets. Only in the
+    // lobby; an index outside the list is reported and the reward dropped.
+    static void OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList);
+
     // ---- Tank cache ----
     // The record of a template, made on first request; null (with a warning) for an id of 0 or
     // less and before the first hangar list.

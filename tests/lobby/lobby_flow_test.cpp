@@ -240,6 +240,31 @@ TEST_F(LobbyFlow, DragsScrollTheStripAndTurnTheSelectedTank) {
     EXPECT_NEAR(model->GetTransform().LocalEulerAngles().y, 25.f, 1.1f);
 }
 
+TEST_F(LobbyFlow, AVideoRewardIndexIsCheckedBeforeItPicksARow) {
+    PlayAsNewGuest();
+    const std::vector<engine::peer::Row> rewards = {{Value::Int32(1), Value::Int32(100)},
+                                                    {Value::Int32(2), Value::Int32(5)},
+                                                    {Value::Int32(4), Value::Int32(3)}};
+    const struct {
+        int32_t missionId;
+        bool refused;
+    } cases[] = {{5000, false}, {5002, false}, {5003, true}, {15000, true},
+                 // mission rewards, the tutorial's and the special offer's are no video rewards
+                 {4999, false}, {10000, false}, {10101, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.missionId);
+        engine::testing::LogCapture log;
+        PacketsReceiver::OnCombatMissionReward(c.missionId, &rewards);
+        bool refused = false;
+        for (const auto& e : log.Entries()) refused |= e.text.rfind("Lobby.OnVideoReward", 0) == 0;
+        EXPECT_EQ(refused, c.refused);
+    }
+    engine::testing::LogCapture log;
+    PacketsReceiver::OnCombatMissionReward(5000, nullptr);
+    ASSERT_FALSE(log.Entries().empty());
+    EXPECT_EQ(log.Entries().back().level, engine::log::Level::Warning);
+}
+
 TEST_F(LobbyFlow, TheExitButtonAsksFirst) {
     PlayAsNewGuest();
     Lobby::Instance->OnExitBtnClick();
