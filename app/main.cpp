@@ -28,6 +28,7 @@
 #include "engine/ui/Widget.h"
 #include "login/Login.h"
 #include "net/PacketDecoder.h"
+#include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
 #include "platform/DesktopPlatforms.h"
 
@@ -53,8 +54,8 @@ struct Options {
     std::string show;        // a template to show on top of the first scene
     int width = 1280;
     int height = 720;
-    std::string serverHost;  // a game server to add to the list and choose
-    int serverPort = 0;      // 0: the client's default
+    std::string server;  // a game server entry to add to the list and choose
+    std::string caFile;  // trusted certificates of the game server, for this run
 };
 
 void PrintUsage(FILE* out) {
@@ -68,7 +69,12 @@ void PrintUsage(FILE* out) {
                  "  --screenshot FILE draw the frames (--frames, default 1) offscreen, write the last\n"
                  "                    one to FILE as PNG and quit; needs no display\n"
                  "  --show TEMPLATE   show a template over the login scene (e.g. Dev/WidgetGallery)\n"
-                 "  --server HOST[:PORT]  add this game server to the login's list and choose it\n"
+                 "  --server ENTRY    add this game server to the login's list and choose it; ENTRY is\n"
+                 "                    tls://HOST[:PORT], tcp://127.0.0.1[:PORT] (plain TCP, loopback only\n"
+                 "                    unless the setting allow_plain_tcp is on), HOST[:PORT] (TLS),\n"
+                 "                    [IPv6]:PORT or EMULATOR; the default port is 4530\n"
+                 "  --ca-file FILE    trust the game server's certificate from this PEM file instead of\n"
+                 "                    the system's (the setting ca_file does the same for every run)\n"
                  "  --help            print this text\n");
 }
 
@@ -128,22 +134,22 @@ int ParseOptions(int argc, char** argv, Options& options) {
         } else if (arg == "--server") {
             const char* v = value("--server");
             if (!v) return 2;
-            std::string text = v;
-            int port = 0;
-            if (auto colon = text.rfind(':'); colon != std::string::npos) {
-                char extra = 0;
-                if (std::sscanf(text.c_str() + colon + 1, "%d%c", &port, &extra) != 1 || port < 1 || port > 65535) {
-                    std::fprintf(stderr, "hextanks: --server wants HOST or HOST:PORT (1 to 65535), not '%s'\n", v);
-                    return 2;
-                }
-                text.resize(colon);
-            }
-            if (text.empty() || text.find_first_of(" \t=") != std::string::npos) {
-                std::fprintf(stderr, "hextanks: --server wants a host name or address, not '%s'\n", v);
+            // The plain-TCP policy is applied once the preferences are open; the form here.
+            if (ServerEntryReading r = ReadServerEntry(v, true); !r.entry) {
+                std::fprintf(stderr, "hextanks: --server '%s': %s\n          (forms: %s)\n", v, r.error.c_str(),
+                             ServerEntryForms);
                 return 2;
             }
-            options.serverHost = text;
-            options.serverPort = port;
+            options.server = v;
+        } else if (arg == "--ca-file") {
+            const char* v = value("--ca-file");
+            if (!v) return 2;
+            std::error_code ec;
+            if (!std::filesystem::is_regular_file(v, ec)) {
+                std::fprintf(stderr, "hextanks: --ca-file '%s' is not a readable file\n", v);
+                return 2;
+            }
+            options.caFile = v;
         } else {
             std::fprintf(stderr, "hextanks: unknown option '%s'\n", argv[i]);
             PrintUsage(stderr);
@@ -203,9 +209,15 @@ int main(int argc, char** argv) {
     VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
     ServerEmulator::Install();
 
-    if (!options.serverHost.empty()) {
-        Login::AddServer(options.serverHost, options.serverHost);
-        if (options.serverPort != 0) VoxanClient::ServerPort = options.serverPort;
+    if (!options.caFile.empty()) VoxanClient::TransportSettings.caFile = options.caFile;
+    if (!options.server.empty()) {
+        ServerEntryReading r =
+            ReadServerEntry(options.server, VoxanClient::EffectiveTransportSettings().allowPlainTextToRemote);
+        if (!r.entry) {
+            std::fprintf(stderr, "hextanks: --server '%s': %s\n", options.server.c_str(), r.error.c_str());
+            return 2;
+        }
+        Login::AddServer(options.server, options.server);
     }
 
     std::filesystem::path contentDir =

@@ -1,5 +1,6 @@
 #include "login/Login.h"
 
+#include <algorithm>
 #include <cctype>
 #include <regex>
 
@@ -16,9 +17,12 @@
 #include "engine/system/Application.h"
 #include "engine/system/Random.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/Lobby.h"
 #include "net/ClientManager.h"
+#include "net/ServerEntry.h"
+#include "net/VoxanClient.h"
 #include "platform/AnalyticsController.h"
 
 ENGINE_COMPONENT(Login)
@@ -37,20 +41,39 @@ LoginPlatformFacade*& Facade() {
     return facade;
 }
 
-std::string SecretGet(std::string_view key) {
-    if (Secrets().get) return Secrets().get(key);
-    auto found = engine::prefs::CredentialStore::Current().Lookup(key);
-    return found.status == engine::prefs::CredentialStatus::Ok ? found.secret : std::string();
-}
-void SecretSet(std::string_view key, std::string_view secret) {
-    if (Secrets().set) {
-        Secrets().set(key, secret);
-        return;
+// The secret under key: "" when the store holds none, nothing when no store answers.
+std::optional<std::string> SecretLookup(std::string_view key) {
+    if (Secrets().get) {
+        if (Secrets().available && !Secrets().available()) return std::nullopt;
+        return Secrets().get(key);
     }
-    auto& store = engine::prefs::CredentialStore::Current();
-    store.Store(key, secret);
-    if (store.TakeUnavailableNotice())
-        SceneManager::ShowNotificationText(Helper::Localize("Login_CredentialsNotKept"), 5.f);
+    auto found = engine::prefs::CredentialStore::Current().Lookup(key);
+    if (found.status == engine::prefs::CredentialStatus::Ok) return found.secret;
+    if (found.status == engine::prefs::CredentialStatus::NotFound) return std::string();
+    return std::nullopt;
+}
+std::string SecretGet(std::string_view key) { return SecretLookup(key).value_or(std::string()); }
+
+// Whether the store took the secret (an empty one removes the key).
+bool SecretStore(std::string_view key, std::string_view secret) {
+    if (Secrets().set) {
+        if (Secrets().available && !Secrets().available()) return false;
+        Secrets().set(key, secret);
+        return true;
+    }
+    return engine::prefs::CredentialStore::Current().Store(key, secret) == engine::prefs::CredentialStatus::Ok;
+}
+
+// Tells the player once per run that something could not be kept safe.
+void TellOnce(const char* textKey) {
+    static std::vector<std::string> told;
+    if (std::find(told.begin(), told.end(), textKey) != told.end()) return;
+    told.emplace_back(textKey);
+    SceneManager::ShowNotificationText(Helper::Localize(textKey), 5.f);
+}
+
+void SecretSet(std::string_view key, std::string_view secret) {
+    if (!SecretStore(key, secret) && !secret.empty()) TellOnce("Login_CredentialsNotKept");
 }
 
 // The preference store's own has-key: the legacy keys are looked at without the settings cache.
@@ -70,11 +93,27 @@ const std::regex& EmailPattern() {
     return re;
 }
 
+// A server address is one of the entry forms of net/ServerEntry.h; anything else is left out
+// with a warning naming where it came from.
+bool UsableServerEntry(std::string_view address, std::string_view from) {
+    const ServerEntryReading r = ReadServerEntry(address, VoxanClient::EffectiveTransportSettings().allowPlainTextToRemote);
+    if (!r.entry) Log::warning("Login - ignoring the server '{0}' of {1}: {2}", address, from, r.error);
+    return r.entry.has_value();
+}
+
 std::string FacadeText(std::string (LoginPlatformFacade::*what)(AccountSource) const, AccountSource s) {
     return Facade() ? (Facade()->*what)(s) : std::string();
 }
 
 }  // namespace
+
+void Login::SetLabelKey(engine::GameObject* go, std::string_view key) {
+    if (!go) return;
+    // A label that localizes itself would put its template key back when it starts (or when the
+    // language changes): its key is changed instead of its text.
+    if (auto* localize = go->GetComponent<engine::ui::Localize>()) localize->SetKey(std::string(key));
+    if (auto* label = go->GetComponent<engine::ui::Label>()) label->SetText(Helper::Localize(key));
+}
 
 // ---- names ----
 
@@ -135,6 +174,7 @@ PlatformLoginState* Login::needLoginPlatform = nullptr;
 double Login::ReconnectWait = 3.0;
 double Login::FirstLoginTextWait = 6.0;
 double Login::BeforeLoginWait = 1.0;
+double Login::VersionAnswerWait = 15.0;
 
 namespace {
 std::string& CachedServerName() {
@@ -152,7 +192,7 @@ std::map<std::string, std::string>& Login::ServerList() {
                 Log::warning("Login - ignoring the server list entry '{0}'", entry);
                 continue;
             }
-            made[entry.substr(0, eq)] = entry.substr(eq + 1);
+            if (UsableServerEntry(entry.substr(eq + 1), "server_list")) made[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
         if (engine::Application::IsDevelopmentBuild()) made.emplace(TestServerName, TestServerAddress);
         // No production server is built in: the local emulator is always offered.
@@ -235,17 +275,29 @@ void Login::SetLastLoginType(AccountSource source) {
 std::string Login::LastLoginUID() { return GetLastLoginUID(LastLoginType()); }
 void Login::SetLastLoginUID(std::string_view uid) { SetLastLoginUID(LastLoginType(), uid); }
 
-// The guest identity logs the guest in on its own, so it is kept as a secret.
+// The guest identity logs the guest in on its own, so it is kept as a secret where a credential
+// store answers. Where none does it stays in the preference store, as earlier versions kept it,
+// so that the guest keeps his progress; the player is told once that it is not protected. A copy
+// left in the preferences moves into the store as soon as one answers.
 std::string Login::GetLastLoginUID(AccountSource source) {
     if (source == AccountSource::Max) return "";
-    if (source == AccountSource::Guest) return SecretGet(kGuestKey);
-    return GlobalSettings::GetString("platform_uid_", AccountSourceMemberName(source), "");
+    const std::string stored = GlobalSettings::GetString("platform_uid_", AccountSourceMemberName(source), "");
+    if (source != AccountSource::Guest) return stored;
+    const std::optional<std::string> secret = SecretLookup(kGuestKey);
+    if (secret && !secret->empty()) return *secret;
+    if (secret && !stored.empty() && SecretStore(kGuestKey, stored)) GlobalSettings::RemoveParam("platform_uid_", "Guest");
+    return stored;
 }
 
 void Login::SetLastLoginUID(AccountSource source, std::string_view uid) {
     if (source == AccountSource::Max) return;
     if (source == AccountSource::Guest) {
-        SecretSet(kGuestKey, uid);
+        if (SecretStore(kGuestKey, uid)) {
+            if (GlobalSettings::IsExist("platform_uid_", "Guest")) GlobalSettings::RemoveParam("platform_uid_", "Guest");
+            return;
+        }
+        GlobalSettings::SetString("platform_uid_", "Guest", uid);
+        if (!uid.empty()) TellOnce("Login_GuestNotProtected");
         return;
     }
     GlobalSettings::SetString("platform_uid_", AccountSourceMemberName(source), uid);
@@ -416,11 +468,15 @@ void Login::OnPlatformLoginComplete(AccountSource source, std::pair<bool, std::s
 // ---- server list ----
 
 void Login::AddServer(std::string_view pIP, std::string_view pName) {
+    if (!UsableServerEntry(pIP, "Login.AddServer")) return;
     SetServerName(pName.empty() ? pIP : pName);
     ServerList()[ServerName()] = std::string(pIP);
 }
 
 std::string Login::GetUrlToUpdateGame() {
+    // The server is told the platform it knows this client as, but the update has to come from
+    // where this build runs: a desktop build opens its configured update page.
+    if (RunsOnDesktop) return GlobalSettings::GetString("update_url", DefaultUpdatePage);
     const std::string title = Helper::Localize("GameTitle");
     switch (Helper::GetPlatformType()) {
         case PlatformType::Android:
@@ -457,15 +513,24 @@ std::string Login::LowerTrimmed(std::string_view text) {
     return out;
 }
 
+// The pattern's matcher recurses per character, so a huge text (a damaged preference file) would
+// exhaust the stack; no address is longer than 254 characters.
 bool Login::IsValidEmailAddress(std::string_view lowerTrimmed) {
-    return std::regex_match(std::string(lowerTrimmed), EmailPattern());
+    return lowerTrimmed.size() <= MaxEmailAddressLength && std::regex_match(std::string(lowerTrimmed), EmailPattern());
+}
+
+size_t Login::CharacterCount(std::string_view utf8) {
+    // Every byte but a UTF-8 continuation byte starts a character.
+    return static_cast<size_t>(std::count_if(utf8.begin(), utf8.end(), [](char c) {
+        return (static_cast<unsigned char>(c) & 0xC0) != 0x80;
+    }));
 }
 
 bool Login::validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey) {
-    const std::string a = LowerTrimmed(address);
     const char* textKey = nullptr;
-    if (!std::regex_match(a, EmailPattern())) textKey = "AuthResult_Err_21";
-    else if (password.empty() || password.size() > 20) textKey = "AuthResult_Err_31";
+    const size_t passwordLength = CharacterCount(password);
+    if (!IsValidEmailAddress(LowerTrimmed(address))) textKey = "AuthResult_Err_21";
+    else if (passwordLength == 0 || passwordLength > MaxPasswordLength) textKey = "AuthResult_Err_31";
     if (!textKey) return true;
     ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, titleKey, textKey, 1000, nullptr,
                                         WindowShowFlags::DontCloseOther | WindowShowFlags::DontUseQueue, 21);
@@ -484,14 +549,14 @@ void Login::migrateLegacyKeys() {
         GlobalSettings::SetString("platform_uid_", "Email", GlobalSettings::GetString("email", ""));
         GlobalSettings::RemoveParam("email");
     }
+    // A legacy secret leaves the preferences only once the credential store holds it; the guest
+    // identity without a store goes where this version keeps it then.
     if (StoreHas("guest")) {
-        SecretSet(kGuestKey, GlobalSettings::GetString("guest", ""));
+        SetLastLoginUID(AccountSource::Guest, GlobalSettings::GetString("guest", ""));
         GlobalSettings::RemoveParam("guest");
     }
-    if (StoreHas("password")) {
-        SecretSet(kPasswordKey, GlobalSettings::GetString("password", ""));
+    if (StoreHas("password") && SecretStore(kPasswordKey, GlobalSettings::GetString("password", "")))
         GlobalSettings::RemoveParam("password");
-    }
 }
 
 void Login::Awake() {
@@ -542,12 +607,17 @@ void Login::Start() {
             validateEmailLoginInfo(authParams->UserID, authParams->AccessToken, "EntranceLoginResultTitle"))
             first = LoginScreen::PlatformLogin;
     }
-    ShowScreen(first);
+    // Without a server nothing could log in: the e-mail screen with the server choice is shown
+    // instead of a log-in that waits for ever.
+    const bool noServer = ServerIP().empty() && !ClientManager::Inited() && !ClientManager::IsServerEmulation();
+    ShowScreen(noServer ? LoginScreen::EmailLogin : first);
     if (!ClientManager::Inited() && !ClientManager::IsServerEmulation()) {
-        if (ServerIP().empty()) {
+        if (noServer) {
             Log::warning("Login - no game server is chosen; set \"server_list\" or add one from the console");
             serverConnected = false;
             updateScreenConnectState();
+            // Said without a dialog, so that the screen stays usable: its server arrows are the way on.
+            SceneManager::ShowNotificationText(Helper::Localize("Login_NoServerAsk"), NoServerNoticeSeconds);
             return;
         }
         ClientManager::Init(ServerIP());
@@ -572,10 +642,36 @@ void Login::OnConnectionEstablished() {
         return;
     }
     SceneManager::SetLockControls(true);
+    // Started first: the emulator answers at once, and its answer ends the wait.
+    StopRoutine("VersionAnswerWait");
+    StartRoutine("VersionAnswerWait", versionAnswerWait());
     ClientManager::SendGameVersion(static_cast<int32_t>(Helper::GetPlatformType()), engine::Application::Version());
 }
 
+// A server that never answers the version request would leave the controls locked for good: after
+// VersionAnswerWait it is treated as a connection that cannot be made.
+engine::Routine Login::versionAnswerWait() {
+    co_await engine::WaitSeconds{VersionAnswerWait};
+    if (serverGameVersion || !serverConnected) co_return;
+    Log::warning("Login - the server did not answer the version request within {0} s", VersionAnswerWait);
+    showConnectionDialog("Login_ErrorConnecting");
+}
+
+void Login::showConnectionDialog(const char* textKey) {
+    engine::Ptr<Login> self = this;
+    ConfirmWindow::ShowConfirmWindowKey(
+        ConfirmBtnType::Ok, "Login_LoginResultTitle", textKey, 0,
+        [self](const WindowInfoRef&) {
+            if (Login* l = self.Get()) {
+                l->StopAllRoutines();
+                l->StartReconnectProcess(true);
+            }
+        },
+        WindowShowFlags::None, 11);
+}
+
 void Login::OnGameVersion(const std::string& version) {
+    StopRoutine("VersionAnswerWait");
     SceneManager::SetLockControls(false);
     serverGameVersion = version;
     if (Logger* logger = Logger::Instance.Get()) logger->addConsoleMsg("ServerVersion='" + version + "' ");
@@ -601,17 +697,13 @@ void Login::OnDisconnect() {
     serverGameVersion.reset();
     if (!ClientManager::OfflineReason().empty()) {
         const bool wasUp = serverConnected || SceneManager::prevGameMode == GameMode::Login;
-        engine::Ptr<Login> self = this;
-        ConfirmWindow::ShowConfirmWindowKey(
-            ConfirmBtnType::Ok, "Login_LoginResultTitle", wasUp ? "Login_Disconnect" : "Login_ErrorConnecting", 0,
-            [self](const WindowInfoRef&) {
-                if (Login* l = self.Get()) {
-                    l->StopAllRoutines();
-                    l->StartReconnectProcess(true);
-                }
-            },
-            WindowShowFlags::None, 11);
+        // A certificate or TLS failure is told apart: trying again will not mend it.
+        const char* text = VoxanClient::IsSecurityFailure(ClientManager::OfflineReason()) ? "Login_ErrorSecureConnection"
+                           : wasUp                                                         ? "Login_Disconnect"
+                                                                                           : "Login_ErrorConnecting";
+        showConnectionDialog(text);
     }
+    StopRoutine("VersionAnswerWait");
     serverConnected = false;
     updateScreenConnectState();
 }
@@ -715,6 +807,15 @@ void Login::updateScreenConnectState() {
     }
 }
 
+bool Login::tellWhyNotConnected() {
+    if (serverConnected && serverGameVersion) return false;
+    const bool noServer = ServerIP().empty();
+    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "Login_LoginResultTitle",
+                                        noServer ? "Login_NoServerAsk" : "Login_NotConnected", 0, nullptr,
+                                        WindowShowFlags::None, 11);
+    return true;
+}
+
 void Login::OnAuthorizationViaEmailBtnClick(engine::GameObject* go) {
     if (SceneManager::LockControls()) return;
     if (LastLoginType() == AccountSource::Max && go)
@@ -771,8 +872,7 @@ engine::Routine Login::platformTries(PlatformLoginState* state, PlatformProcessS
 engine::Routine Login::LoginProcess() {
     auto setText = [this](std::string_view key) {
         if (engine::GameObject* screen = loginScreens[static_cast<int>(LoginScreen::PlatformLogin)].Get())
-            if (engine::GameObject* lbl = Helper::FindChild(screen, "PlatformLoginTextLbl"))
-                if (auto* label = lbl->GetComponent<engine::ui::Label>()) label->SetText(Helper::Localize(key));
+            SetLabelKey(Helper::FindChild(screen, "PlatformLoginTextLbl"), key);
     };
     setText(showFirstLoginText ? "PlatformLoginScreen_FirstLoginText" : "PlatformLoginScreen_Text");
     if (currentlyTryLoginType == AccountSource::Max)

@@ -81,8 +81,15 @@ struct PlatformLoginState {
 
 // Where the controller keeps its secrets; by default the process-wide credential store.
 struct LoginSecrets {
+    using Get = std::function<std::string(std::string_view key)>;
+    using Set = std::function<void(std::string_view key, std::string_view secret)>;
+    LoginSecrets() = default;
+    LoginSecrets(Get g, Set s, std::function<bool()> a = nullptr)
+        : get(std::move(g)), set(std::move(s)), available(std::move(a)) {}
     std::function<std::string(std::string_view key)> get;
     std::function<void(std::string_view key, std::string_view secret)> set;  // "" removes
+    // Whether a store answers at all (none: it does). Without one nothing is taken.
+    std::function<bool()> available;
 };
 
 // The social-platform service as the login needs it. Results are reported through
@@ -121,6 +128,9 @@ public:
     static double ReconnectWait;
     static double FirstLoginTextWait;
     static double BeforeLoginWait;
+    // Seconds the version request may go unanswered before the connection counts as failed.
+    static double VersionAnswerWait;
+    static constexpr float NoServerNoticeSeconds = 10.f;
 
     // The web host of the account pages ("https://host[:port]"), a setting ("web_host"); the
     // forgot-password request goes only there, over https. HttpCaFile replaces the system's
@@ -172,12 +182,23 @@ public:
     static void StartPlatformLogin(AccountSource source);
     static void OnPlatformInitComplete(AccountSource source, std::optional<std::pair<bool, std::string>> result);
     static void OnPlatformLoginComplete(AccountSource source, std::pair<bool, std::string> result);
-    // The store page of the game for the build's platform.
+    // Where an out-of-date client is sent: on a desktop build the page of the setting
+    // "update_url"; elsewhere the store page of the build's platform.
     static std::string GetUrlToUpdateGame();
+#if defined(__linux__) && !defined(__ANDROID__)
+    static constexpr bool RunsOnDesktop = true;
+#else
+    static constexpr bool RunsOnDesktop = false;
+#endif
+    static constexpr const char* DefaultUpdatePage = "https://hextanks.net/download";
     // Checks an address and password; a failure shows its dialog titled with titleKey.
     static bool IsValidEmailAddress(std::string_view lowerTrimmed);
     // Addresses are checked lower-cased and without surrounding white space.
     static std::string LowerTrimmed(std::string_view text);
+    // Lengths are counted in characters (UTF-8 code points), not bytes.
+    static size_t CharacterCount(std::string_view utf8);
+    static constexpr size_t MaxPasswordLength = 20;
+    static constexpr size_t MaxEmailAddressLength = 254;
     static bool validateEmailLoginInfo(std::string_view address, std::string_view password, std::string_view titleKey);
 
     // ---- the scene's controller ----
@@ -220,6 +241,8 @@ public:
     // At most 15 characters: Latin letters, '_' and '.' first, then also digits and '-'; or the
     // same with Cyrillic letters.
     static bool IsValidPlayerName(std::string_view name);
+    // Shows the key's text on the object's label, and keeps it there when the label localizes itself.
+    static void SetLabelKey(engine::GameObject* go, std::string_view key);
     // "Player_" and seven random digits.
     static std::string generatePlayerName();
 
@@ -248,7 +271,12 @@ private:
     static engine::Routine platformTries(PlatformLoginState* state, PlatformProcessState PlatformLoginState::*field,
                                          int maxTry, void (*start)(AccountSource));
     engine::Routine ReconnectProcess(bool useWait);
+    engine::Routine versionAnswerWait();
+    // The connection-error dialog; confirming it reconnects after ReconnectWait.
+    void showConnectionDialog(const char* textKey);
     void showFailureDialog(const PlatformLoginState& state);
+    // While no server is chosen or the link is not up yet, says so in a dialog and answers true.
+    bool tellWhyNotConnected();
     static engine::GameObject* sceneRoot();
     void bindScreen(LoginScreen screen, engine::GameObject* root);
     void loadFastLoginButtonsPanel(engine::GameObject* screenGO);

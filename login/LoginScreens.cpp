@@ -172,10 +172,8 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
             break;
         case LoginScreen::PlatformLogin:
             onClick("EmailLoginBtn", &Login::OnAuthorizationViaEmailBtnClick);
-            if (engine::GameObject* text = Helper::FindChild(root, "PlatformLoginTextLbl"))
-                if (auto* label = text->GetComponent<engine::ui::Label>())
-                    label->SetText(Helper::Localize(showFirstLoginText ? "PlatformLoginScreen_FirstLoginText"
-                                                                       : "PlatformLoginScreen_Text"));
+            SetLabelKey(Helper::FindChild(root, "PlatformLoginTextLbl"),
+                        showFirstLoginText ? "PlatformLoginScreen_FirstLoginText" : "PlatformLoginScreen_Text");
             break;
         case LoginScreen::ConfirmAcc: {
             onClick("OkBtn", &Login::OnConfirmAccountOkBtnClick);
@@ -302,7 +300,7 @@ void Login::OnEmailLoginBtnClick(engine::GameObject*) {
 void Login::OnLoginWithClick(engine::GameObject* go) {
     if (SceneManager::LockControls()) return;
     if (curScreen != LoginScreen::EmailLogin && curScreen != LoginScreen::CreateEmailAcc) return;
-    if (!checkClientVersion()) return;
+    if (tellWhyNotConnected() || !checkClientVersion()) return;
     const std::string name = go ? go->Name() : std::string();
     const PlatformButton* kind = nullptr;
     for (const auto& b : kPlatformButtons)
@@ -503,6 +501,12 @@ void Login::OnForgotPasswordBtnClick(engine::GameObject* go) {
                                             nullptr, WindowShowFlags::None, 11);
         return;
     }
+    // Without a web host there is nobody to ask: said at once, no request is made.
+    if (WebHost().empty()) {
+        ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "ForgotPassword_Title", "ForgotPassword_NoWebHost", 1000,
+                                            nullptr, WindowShowFlags::None, 11);
+        return;
+    }
     engine::Ptr<Login> self = this;
     engine::Ptr<engine::GameObject> clicked = go;
     const LoginScreen screen = curScreen;
@@ -555,15 +559,21 @@ void Login::requestServerResult(const engine::http::Response& response, int kind
     if (curScreen != LoginScreen::None)
         if (engine::GameObject* root = loginScreens[static_cast<int>(curScreen)].Get())
             Helper::SetEnableBtn(Helper::FindChild(root, "ForgotPasswordBtn"), true);
-    int result = 0;
+    // The server's verdict is its header; without one only a success status means "sent". A request
+    // that got no answer, or an error page, is a failure of its own, never "no such account".
+    std::string text;
     if (response.TransportFailed()) {
-        result = 2;
+        text = Helper::Localize("ForgotPassword_RestoreResult_Unreachable");
     } else if (auto header = response.Header("INVOCATION-ERROR")) {
-        result = std::atoi(header->c_str()) == 3 ? 3 : 2;
+        text = Helper::Localize(std::atoi(header->c_str()) == 3 ? "ForgotPassword_RestoreResult_3"
+                                                                : "ForgotPassword_RestoreResult_2");
+    } else if (response.Succeeded()) {
+        text = Helper::Localize("ForgotPassword_RestoreResult_0");
+    } else {
+        text = Log::FormatArgs(Helper::Localize("ForgotPassword_RestoreResult_HttpError"), response.status);
     }
-    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "ForgotPassword_Title",
-                                        "ForgotPassword_RestoreResult_" + std::to_string(result), 1000, nullptr,
-                                        WindowShowFlags::None, 11);
+    ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, Helper::Localize("ForgotPassword_Title"), text, 1000, nullptr,
+                                     WindowShowFlags::None, 11);
 }
 
 // ---- keys ----

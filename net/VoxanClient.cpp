@@ -3,12 +3,14 @@
 #include <cfloat>
 #include <chrono>
 
+#include "core/GlobalSettings.h"
 #include "core/Log.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/peer/Transport.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
+#include "net/ServerEntry.h"
 
 using engine::peer::PeerState;
 using engine::peer::StatusCode;
@@ -140,15 +142,35 @@ size_t VoxanClient::QueuedMessageCount() { return packets.MainCount(); }
 
 PeerState VoxanClient::GetPeerState() const { return _peer ? _peer->State() : PeerState::Disconnected; }
 
+bool VoxanClient::IsSecurityFailure(std::string_view offlineReason) {
+    return offlineReason == ReasonFor(StatusCode::SecurityExceptionOnConnect);
+}
+
+engine::peer::PeerSettings VoxanClient::EffectiveTransportSettings() {
+    engine::peer::PeerSettings s = TransportSettings;
+    if (s.caFile.empty()) s.caFile = GlobalSettings::GetString(CaFileSetting, "");
+    s.allowPlainTextToRemote = s.allowPlainTextToRemote || GlobalSettings::GetBool(PlainTcpSetting, false);
+    return s;
+}
+
 void VoxanClient::Connect() {
     std::lock_guard lock(peerLock);
     offlineReason.clear();
-    _peer->SetSettings(TransportSettings);  // a changed CA file or policy applies from this attempt on
-    std::string address = ServerIP + ":" + std::to_string(ServerPort);
-    if (!engine::peer::ParseAddress(address)) {
-        // A malformed address never reaches the peer's thread: report it as the failed
+    // A changed CA file or policy applies from this attempt on.
+    engine::peer::PeerSettings settings = EffectiveTransportSettings();
+    // The plain-TCP policy is the peer's to apply: it reports a refusal as a security failure.
+    const ServerEntryReading reading = ReadServerEntry(ServerIP, true);
+    std::string address;
+    if (reading.entry && reading.entry->transport != ServerEntry::Transport::Emulator) {
+        if (reading.entry->schemeGiven) settings.useTls = reading.entry->transport == ServerEntry::Transport::Tls;
+        address = reading.entry->PeerAddress(ServerPort);
+    }
+    _peer->SetSettings(settings);
+    if (address.empty() || !engine::peer::ParseAddress(address)) {
+        // A malformed entry never reaches the peer's thread: report it as the failed
         // connection it is, so the login scene sees the loss and its reason.
-        Log::error("VoxanClient.Connect - cannot connect to '{0}'", address);
+        Log::error("VoxanClient.Connect - cannot connect to '{0}': {1}", ServerIP,
+                   reading.error.empty() ? std::string("not a network address") : reading.error);
         offlineReason = ReasonFor(StatusCode::ExceptionOnConnect);
         packets.Put(PeerPacket::Of(PeerPacketKind::Disconnected));
         return;

@@ -14,6 +14,7 @@
 #include <mutex>
 #include <span>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -34,14 +35,26 @@ public:
 
     // The running client; set when it starts, cleared when the application quits.
     static engine::Ptr<VoxanClient> Instance;
-    // Where to connect. The production address is deployment data: it has no built-in
+    // Where to connect: a server entry (net/ServerEntry.h: "tls://host:port", "tcp://127.0.0.1:port",
+    // a bare host, "[v6]:port"). The production address is deployment data: it has no built-in
     // value and comes from the login scene's server choice (or the command line).
     static std::string ServerIP;
+    // The port of an entry that names none.
     static int ServerPort;
     static Protocol ServerProtocol;
-    // Transport security of the connection (TLS, CA file, plain-text policy) and the
-    // peer's limits. Read when the client starts.
+    // Transport security of the connection and the peer's limits, read at every connection
+    // attempt. An entry's scheme decides between TLS and plain TCP; an entry without one uses
+    // useTls (true, so TLS, unless code turns it off). An empty caFile is taken from the setting
+    // "ca_file" (empty there too: the system's trusted certificates); plain TCP to a host that
+    // is not a loopback address needs allowPlainTextToRemote or the setting "allow_plain_tcp".
     static engine::peer::PeerSettings TransportSettings;
+    static constexpr const char* CaFileSetting = "ca_file";
+    static constexpr const char* PlainTcpSetting = "allow_plain_tcp";
+    // Whether an offline reason tells of a certificate or TLS failure (or a refused plain
+    // connection) rather than a server that cannot be reached.
+    static bool IsSecurityFailure(std::string_view offlineReason);
+    // TransportSettings with the stored settings applied.
+    static engine::peer::PeerSettings EffectiveTransportSettings();
 
     static constexpr const char* ApplicationName = "RuduvEroviv";
     static constexpr int PingInterval = 5000;

@@ -49,8 +49,12 @@ out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --frames 3 --d
 [ "${out%%:*}" = "hextanks" ] || fail "something spoke before the client's no-display message: $out"
 "$exe" --headless --screenshot "$data/x.png" >/dev/null 2>&1; [ $? -eq 2 ] || fail "--headless --screenshot was accepted"
 "$exe" --size 10x10 --headless >/dev/null 2>&1; [ $? -eq 2 ] || fail "a tiny --size was accepted"
-for bad in "" "host:0" "host:99999" "host:80x" "two words" ":4530"; do
+for bad in "" "host:0" "host:99999" "host:80x" "two words" ":4530" "udp://host" "[::1" "tcp://192.0.2.7:4530"; do
     "$exe" --headless --frames 1 --server "$bad" >/dev/null 2>&1; [ $? -eq 2 ] || fail "--server '$bad' was accepted"
 done
-"$exe" --headless --frames 5 --data-dir "$data" --server 127.0.0.1:1 >/dev/null 2>&1 || fail "--server 127.0.0.1:1 exited $?"
+for good in 127.0.0.1:1 tcp://127.0.0.1:1 "tls://[::1]:1" EMULATOR; do
+    "$exe" --headless --frames 5 --data-dir "$data" --server "$good" >/dev/null 2>&1 || fail "--server $good exited $?"
+done
+"$exe" --headless --frames 1 --ca-file "$data/missing.pem" >/dev/null 2>&1; [ $? -eq 2 ] || fail "a missing --ca-file was accepted"
+"$exe" --help | grep -q -- "tcp://127.0.0.1" || fail "--help does not show the server forms"
 echo ok

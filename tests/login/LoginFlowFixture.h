@@ -53,7 +53,8 @@ protected:
                            [this](std::string_view k, std::string_view v) {
                                if (v.empty()) secrets.erase(std::string(k));
                                else secrets[std::string(k)] = std::string(v);
-                           }});
+                           },
+                           [this] { return secretsAvailable; }});
         LoopbackGameServer::Options options;
         options.tls = false;
         options.applicationName = VoxanClient::ApplicationName;
@@ -65,6 +66,7 @@ protected:
         server->SetOperationHandler([this, srv](const OperationRequest& r) -> std::optional<OperationResponse> {
             if (r.operationCode == kOpGameVersion) {
                 versionRequests++;
+                if (!answerVersion) return std::nullopt;
                 srv->SendEvent({kEvGameVersion, {{252, Value::String(serverVersion)}}});
                 return std::nullopt;
             }
@@ -83,11 +85,9 @@ protected:
             return std::nullopt;
         });
         AnalyticsController::SetAppEventService(&appEvents);
-        VoxanClient::ServerPort = server->Port();
-        VoxanClient::TransportSettings.useTls = false;
         // Chosen the way the console adds a server, so release builds (without the built-in
-        // loopback entry) run the same.
-        Login::AddServer(Login::TestServerAddress, Login::TestServerName);
+        // loopback entry) run the same; the entry names the plain transport and the port.
+        Login::AddServer(ServerEntryText(), Login::TestServerName);
         engine::Application::SetLauncher([this](const std::vector<std::string>& argv) {
             launched.push_back(argv);
             return true;
@@ -134,8 +134,14 @@ protected:
         return RunUntil([&] { return tw->GetWorld().SceneName() == "lobby" && SceneManager::Instance; });
     }
 
+    std::string ServerEntryText(const char* host = "127.0.0.1") const {
+        return std::string("tcp://") + host + ":" + std::to_string(server->Port());
+    }
+
     std::unique_ptr<LoopbackGameServer> server;
     std::map<std::string, std::string> secrets;
+    bool secretsAvailable = true;  // false: no credential store answers
+    std::atomic<bool> answerVersion{true};
     std::string serverVersion = "0.0.1";
     std::atomic<int> versionRequests{0};
     std::atomic<int16_t> authAnswer{0};

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <regex>
+#include <string>
 
 #include "core/WindowsQueue.h"
 #include "engine/system/Log.h"
@@ -35,11 +36,22 @@ TEST(AccountEntry, PlayerNamesFollowTheLatinOrCyrillicRule) {
 TEST(AccountEntry, AddressesAndPasswordsAreCheckedAndARefusalIsShown) {
     engine::log::SetEchoToStderr(false);
     struct Case {
-        const char* address;
-        const char* password;
+        std::string address;
+        std::string password;
         bool valid;
     };
+    std::string cyrillic20;  // 20 characters, 40 bytes
+    for (int i = 0; i < 20; ++i) cyrillic20 += "\xD0\x96";
+    const std::string label(61, 'c');
+    const std::string domain189 = label + "." + label + "." + label + ".org";
+    const std::string huge = std::string(300000, 'a') + "@example.org";  // as a damaged preference file may hold
     const Case cases[] = {
+        {"tanker@example.org", cyrillic20, true},
+        {"tanker@example.org", cyrillic20 + "\xD0\x96", false},  // 21 characters
+        {"tanker@example.org", "\xF0\x9F\x94\xA5" + std::string(19, 'x'), true},  // 20, one of four bytes
+        {std::string(64, 'a') + "@" + domain189, "pw", true},  // 254 characters
+        {std::string(65, 'a') + "@" + domain189, "pw", false},  // 255
+        {huge, "pw", false},
         {"tanker@example.org", "pw", true},
         {"  Tanker.One+x@Mail.Example.COM ", "12345678901234567890", true},  // trimmed, any case
         {"tanker@example.xyz1", "pw", false},
@@ -52,7 +64,7 @@ TEST(AccountEntry, AddressesAndPasswordsAreCheckedAndARefusalIsShown) {
     for (const Case& c : cases) {
         WindowsQueue::RemoveAllWindows();
         EXPECT_EQ(Login::validateEmailLoginInfo(c.address, c.password, "Login_LoginResultTitle"), c.valid)
-            << c.address << " / " << c.password;
+            << c.address.substr(0, 80) << " / " << c.password;
     }
 }
 

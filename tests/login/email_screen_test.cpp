@@ -85,6 +85,49 @@ TEST_F(EmailScreen, WithoutAConfiguredServerTheLocalEmulatorIsChosen) {
     EXPECT_EQ(Helper::FindChild(screen, "ServerNextBtn")->GetComponent<engine::ui::Button>()->IsEnabled(), offered);
 }
 
+TEST_F(EmailScreen, WithNoServerOrNoLinkTheScreenSaysSoAndNoLogInWaitsInVain) {
+    // A device that never logged in would begin a guest log-in; without a server it cannot. (The
+    // list always offers the local emulator; without it no server is chosen.)
+    Login::ServerList().erase(ClientManager::EmulatorServer);
+    Start("login");
+    login = Login::Instance.Get();
+    ASSERT_NE(login, nullptr);
+    EXPECT_EQ(login->CurScreen(), LoginScreen::EmailLogin);
+    screen = login->GetLoginScreen(LoginScreen::EmailLogin);
+    auto dialogText = [&] {
+        auto* go = tw->FindAny(std::string(frametest::kDialog) + "/AnimationContainer/MultiTextRoot/text");
+        return go ? go->GetComponent<engine::ui::Label>()->Text() : "<none>";
+    };
+    auto confirm = [&] {
+        tw->PressKey(engine::KeyCode::Return);
+        ASSERT_TRUE(RunUntilNoWindow());
+    };
+    // Said by a notice, not a dialog: the screen and its server arrows stay usable.
+    engine::GameObject* notice = Helper::FindChild(SceneManager::textNotificationPanel.Get(), "TextEffect");
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->GetComponentInChildren<engine::ui::Label>()->Text(), Helper::Localize("Login_NoServerAsk"));
+    EXPECT_FALSE(SceneManager::Instance->IsOpenWindow());
+    auto enabled = [&](const char* name) {
+        return Helper::FindChild(screen, name)->GetComponent<engine::ui::Button>()->IsEnabled();
+    };
+    struct Case {
+        const char* name;
+        bool serverChosen;
+        const char* textKey;
+    };
+    for (const Case& c : {Case{"no server", false, "Login_NoServerAsk"}, Case{"link down", true, "Login_NotConnected"}}) {
+        SCOPED_TRACE(c.name);
+        if (c.serverChosen) Login::AddServer("tls://game.example.net", "GAME");
+        EXPECT_FALSE(enabled("LoginBtn"));
+        EXPECT_FALSE(enabled("CreateAccountBtn"));
+        Click(screen, "GuestLoginBtn");
+        ASSERT_TRUE(RunUntilShown(Dialog()));
+        EXPECT_EQ(dialogText(), Helper::Localize(c.textKey));
+        EXPECT_EQ(login->CurScreen(), LoginScreen::EmailLogin);
+        confirm();
+    }
+}
+
 TEST_F(EmailScreen, APlatformServiceAddsItsSourcesInListOrder) {
     logintest::StandInPlatforms platforms;
     platforms.served = {AccountSource::Google, AccountSource::Facebook};
@@ -97,6 +140,7 @@ TEST_F(EmailScreen, APlatformServiceAddsItsSourcesInListOrder) {
 }
 
 TEST_F(EmailScreen, AFreshDeviceReportsEachFirstStepOnce) {
+    Login::ServerList().erase(ClientManager::EmulatorServer);  // no server chosen, as below
     StartOnEmailScreen();
     Click(screen, "CreateAccountBtn");
     ASSERT_EQ(login->CurScreen(), LoginScreen::CreateEmailAcc);
@@ -104,11 +148,11 @@ TEST_F(EmailScreen, AFreshDeviceReportsEachFirstStepOnce) {
     Click(screen, "CreateAccountBtn");
     Click(login->GetLoginScreen(LoginScreen::CreateEmailAcc), "CancelBtn");
     Click(screen, "GuestLoginBtn");
-    // The scene starts on the platform screen (a guest log-in); its Show is not sent again.
+    // With no server chosen the scene starts on the e-mail screen; its Show is not sent again.
     EXPECT_EQ(events.Names(),
-              (std::vector<std::string>{"PlatformLoginScreen_Show", "EmailLoginScreen_Show",
-                                        "EmailLoginScreen_CreateAccountBtn", "CreateEmailAccountScreen_Show",
-                                        "EmailLoginScreen_GuestLoginBtn"}));
+              (std::vector<std::string>{"EmailLoginScreen_Show", "EmailLoginScreen_CreateAccountBtn",
+                                        "CreateEmailAccountScreen_Show", "EmailLoginScreen_GuestLoginBtn",
+                                        "PlatformLoginScreen_Show"}));
     EXPECT_EQ(login->CurScreen(), LoginScreen::PlatformLogin);
 }
 

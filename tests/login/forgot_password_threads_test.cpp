@@ -61,21 +61,26 @@ protected:
     LocalHttpsServer web;
 };
 
-TEST_F(ForgotPassword, TheAnswerHeaderDecidesTheResultShown) {
+TEST_F(ForgotPassword, TheAnswerHeaderDecidesTheResultShownAndAnErrorPageIsAFailure) {
     struct Case {
         const char* name;
-        const char* header;  // INVOCATION-ERROR value, or nullptr
-        const char* resultKey;
+        int status;
+        const char* header;     // INVOCATION-ERROR value, or nullptr
+        const char* resultKey;  // formatted with the status
     };
     const Case cases[] = {
-        {"sent", nullptr, "ForgotPassword_RestoreResult_0"},
-        {"too many", "3", "ForgotPassword_RestoreResult_3"},
-        {"unknown address", "1", "ForgotPassword_RestoreResult_2"},
+        {"sent", 200, nullptr, "ForgotPassword_RestoreResult_0"},
+        {"too many", 200, "3", "ForgotPassword_RestoreResult_3"},
+        {"unknown address", 200, "1", "ForgotPassword_RestoreResult_2"},
+        {"server error page", 500, nullptr, "ForgotPassword_RestoreResult_HttpError"},
+        {"page not found", 404, nullptr, "ForgotPassword_RestoreResult_HttpError"},
+        {"error status with a verdict", 500, "3", "ForgotPassword_RestoreResult_3"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         web.SetHandler([&](const LocalHttpsServer::ReceivedRequest&) {
             LocalHttpsServer::Reply reply;
+            reply.status = c.status;
             if (c.header) reply.headers.push_back({"INVOCATION-ERROR", c.header});
             return reply;
         });
@@ -83,7 +88,7 @@ TEST_F(ForgotPassword, TheAnswerHeaderDecidesTheResultShown) {
         engine::GameObject* button = AskFor("  Tank.Er+1@Example.org ");
         ASSERT_TRUE(RunUntilDialog(Log::FormatArgs(Helper::Localize("ForgotPassword_RestoreAsk"), "tank.er+1@example.org")));
         tw->PressKey(KeyCode::Return);
-        ASSERT_TRUE(RunUntilDialog(Helper::Localize(c.resultKey)));
+        ASSERT_TRUE(RunUntilDialog(Log::FormatArgs(Helper::Localize(c.resultKey), c.status))) << DialogText();
         ASSERT_EQ(web.RequestCount(), before + 1);
         const auto request = web.Requests().back();
         EXPECT_EQ(request.method, "GET");
@@ -99,9 +104,17 @@ TEST_F(ForgotPassword, AHostThatCannotBeTrustedIsTriedFiveTimesThenReported) {
     AskFor("tanker@example.org");
     ASSERT_TRUE(RunUntilDialog(Log::FormatArgs(Helper::Localize("ForgotPassword_RestoreAsk"), "tanker@example.org")));
     tw->PressKey(KeyCode::Return);
-    ASSERT_TRUE(RunUntilDialog(Helper::Localize("ForgotPassword_RestoreResult_2")));
+    ASSERT_TRUE(RunUntilDialog(Helper::Localize("ForgotPassword_RestoreResult_Unreachable")));
     EXPECT_EQ(web.RequestCount(), 0u);
     EXPECT_EQ(web.AcceptedConnections(), 5u);
+}
+
+TEST_F(ForgotPassword, WithoutAWebHostItSaysSoAndAsksNobody) {
+    GlobalSettings::SetString("web_host", "");
+    AskFor("tanker@example.org");
+    ASSERT_TRUE(RunUntilDialog(Helper::Localize("ForgotPassword_NoWebHost")));
+    tw->RunFrames(30);
+    EXPECT_EQ(web.AcceptedConnections(), 0u);
 }
 
 TEST_F(ForgotPassword, AMalformedAddressIsRefusedWithoutARequest) {

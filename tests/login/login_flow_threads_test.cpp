@@ -217,8 +217,8 @@ TEST_F(LoginFlow, TheServerButtonsChooseTheNextServerRoundTheListAndReconnect) {
     // The fixture's server, a second one on another loopback address where nobody listens, and
     // the local emulator that the list always offers.
     ServerEmulator::Install();
-    Login::AddServer("127.0.0.2", "SECOND");
-    Login::AddServer(Login::TestServerAddress, Login::TestServerName);
+    Login::AddServer(ServerEntryText("127.0.0.2"), "SECOND");
+    Login::AddServer(ServerEntryText(), Login::TestServerName);
     GlobalSettings::SetInt("last_login_type", static_cast<int>(AccountSource::Email));
     Start("login");
     ASSERT_TRUE(RunUntil([] { return Login::serverGameVersion.has_value(); }));
@@ -237,7 +237,7 @@ TEST_F(LoginFlow, TheServerButtonsChooseTheNextServerRoundTheListAndReconnect) {
     EXPECT_EQ(Login::ServerName(), "SECOND");
     EXPECT_EQ(shown(), "SECOND");
     EXPECT_EQ(GlobalSettings::GetString("server_name", ""), "SECOND");
-    ASSERT_TRUE(RunUntil([] { return VoxanClient::ServerIP == "127.0.0.2"; }));
+    ASSERT_TRUE(RunUntil([&] { return VoxanClient::ServerIP == ServerEntryText("127.0.0.2"); }));
     ASSERT_TRUE(RunUntil([&] { return Dialog() && Dialog()->ProcessState() == WindowProcessState::Shown; }));
     ConfirmDialog();
 
@@ -247,7 +247,102 @@ TEST_F(LoginFlow, TheServerButtonsChooseTheNextServerRoundTheListAndReconnect) {
     click("ServerNextBtn");
     EXPECT_EQ(Login::ServerName(), Login::TestServerName);
     ASSERT_TRUE(RunUntil([&] { return server->HandshakeNames().size() > handshakes; }));
-    EXPECT_EQ(VoxanClient::ServerIP, Login::TestServerAddress);
+    EXPECT_EQ(VoxanClient::ServerIP, ServerEntryText());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LoginFlow, ACertificateThatCannotBeTrustedIsToldApartFromAServerThatCannotBeReached) {
+    LoopbackGameServer::Options options;
+    options.tls = true;
+    options.applicationName = VoxanClient::ApplicationName;
+    LoopbackGameServer tlsServer(options);
+    VoxanClient::TransportSettings.caFile = tlsServer.UntrustedCaFile();
+    Login::AddServer("tls://127.0.0.1:" + std::to_string(tlsServer.Port()), "SECURE");
+    Start("login");
+    ASSERT_TRUE(DialogShownWith("Login_ErrorSecureConnection"));
+    EXPECT_EQ(tlsServer.OperationCount(), 0u);
+
+    // The same server with its own certificate trusted: the version exchange begins.
+    VoxanClient::TransportSettings.caFile = tlsServer.CaFile();
+    ConfirmDialog();
+    ASSERT_TRUE(RunUntil([&] { return !tlsServer.HandshakeNames().empty(); }));
+}
+
+TEST_F(LoginFlow, AServerThatNeverAnswersTheVersionLeadsToTheConnectionErrorAndAnotherTry) {
+    answerVersion = false;
+    Login::VersionAnswerWait = 2.0;
+    secrets["guest"] = "known-guest";
+    Start("login");
+    ASSERT_TRUE(RunUntil([&] { return versionRequests == 1; }));
+    EXPECT_TRUE(SceneManager::LockControls());  // waiting for the answer
+    ASSERT_TRUE(DialogShownWith("Login_ErrorConnecting"));
+    EXPECT_FALSE(SceneManager::LockControls());
+    answerVersion = true;
+    ConfirmDialog();
+    ASSERT_TRUE(RunUntil([&] { return versionRequests >= 2; }));
+    EXPECT_TRUE(RunUntilAuth(1));
+}
+
+TEST_F(LoginFlow, TheFirstLoginWelcomeStaysOnTheWaitingScreen) {
+    answerVersion = false;  // the waiting screen stays up
+    Start("login");
+    ASSERT_TRUE(RunUntil([&] { return versionRequests == 1; }));
+    tw->RunFrames(10);
+    ASSERT_EQ(Login::Instance->CurScreen(), LoginScreen::PlatformLogin);
+    engine::GameObject* screen = Login::Instance->GetLoginScreen(LoginScreen::PlatformLogin);
+    EXPECT_EQ(Helper::FindChild(screen, "PlatformLoginTextLbl")->GetComponent<engine::ui::Label>()->Text(),
+              Helper::Localize("PlatformLoginScreen_FirstLoginText"));
+}
+
+TEST_F(LoginFlow, AnOutOfDateDesktopClientIsSentToTheConfiguredUpdatePage) {
+    serverVersion = "999.0.0";
+    secrets["guest"] = "known-guest";
+    GlobalSettings::SetString("update_url", "https://updates.example.org/hextanks");
+    Start("login");
+    ASSERT_TRUE(DialogShownWith("Login_OutOfDateMsg"));
+    ConfirmDialog();
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].back(), "https://updates.example.org/hextanks");
+}
+
+// Without a credential store the guest identity is kept where earlier versions kept it, and a
+// legacy password waits in the preferences until a store can take it.
+TEST_F(LoginFlow, WithoutACredentialStoreTheGuestKeepsHisIdentityAndNoSecretIsLost) {
+    secretsAvailable = false;
+    GlobalSettings::SetString("guest", "old-guest-id");
+    GlobalSettings::SetString("password", "old-password");
+    Start("login");
+    ASSERT_TRUE(RunUntilAuth(1));
+    EXPECT_EQ(Param(Auths().front(), 6), "old-guest-id");
+    EXPECT_TRUE(secrets.empty());
+    EXPECT_EQ(GlobalSettings::GetString("password", ""), "old-password");
+    EXPECT_FALSE(engine::prefs::PreferenceStore::Current().HasKey("guest"));
+    ASSERT_TRUE(RunUntil([] { return !Login::authParams; }));
+    EXPECT_EQ(Login::GetLastLoginUID(AccountSource::Guest), "old-guest-id");
+
+    // A store that answers later takes both, and only then do they leave the preferences.
+    secretsAvailable = true;
+    EXPECT_EQ(Login::GetLastLoginUID(AccountSource::Guest), "old-guest-id");
+    EXPECT_EQ(secrets["guest"], "old-guest-id");
+    EXPECT_FALSE(GlobalSettings::IsExist("platform_uid_", "Guest"));
+}
+
+TEST_F(LoginFlow, WithoutACredentialStoreANewGuestIdentityIsKeptInThePreferences) {
+    secretsAvailable = false;
+    Start("login");
+    ASSERT_TRUE(RunUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
+    engine::GameObject* screen = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
+    Helper::FindChild(screen, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+    Helper::FindChild(screen, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(RunUntil([&] { return Creates().size() == 1; }));
+    const std::string identity = Param(Creates().front(), 6);
+    ASSERT_TRUE(RunUntil([] { return !Login::authParams; }));
+    EXPECT_EQ(GlobalSettings::GetString("platform_uid_", "Guest", ""), identity);
+    EXPECT_EQ(Login::GetLastLoginUID(AccountSource::Guest), identity);
+    EXPECT_TRUE(secrets.empty());
 }
 
 }  // namespace

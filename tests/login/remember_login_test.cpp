@@ -221,9 +221,7 @@ protected:
     void BeginRun(uint16_t port) {
         PreferenceStore::SetCurrent(PreferenceStore::Open(prefsDir, "player"));
         CredentialStore::SetCurrent(std::make_unique<CredentialStore>(kApplication));
-        VoxanClient::ServerPort = port;
-        VoxanClient::TransportSettings.useTls = false;
-        Login::AddServer(Login::TestServerAddress, Login::TestServerName);
+        Login::AddServer("tcp://127.0.0.1:" + std::to_string(port), Login::TestServerName);
     }
 
     // The first start: nothing is stored, so the scene begins a guest log-in on the waiting
