@@ -13,6 +13,7 @@
 #include <string_view>
 #include <thread>
 
+#include "chat/ChatWindow.h"
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Content.h"
@@ -208,6 +209,7 @@ int main(int argc, char** argv) {
     // "EMULATOR" is served by the local emulator.
     VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
     ServerEmulator::Install();
+    ChatWindow::InstallHooks();
 
     if (!options.caFile.empty()) VoxanClient::TransportSettings.caFile = options.caFile;
     if (!options.server.empty()) {

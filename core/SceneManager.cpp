@@ -54,6 +54,7 @@ engine::Signal<GameMode, GameMode> SceneManager::GameModeChanged;
 std::string SceneManager::lockCause;
 std::function<void()> SceneManager::chatUpdate;
 std::function<void(const std::string&)> SceneManager::chatStop;
+std::function<void()> SceneManager::chatLeaveBattle;
 
 namespace {
 
@@ -247,7 +248,7 @@ engine::Routine SceneManager::loadLevel(std::string sceneName, GameMode curMode)
     Spawner::Instance.Reset();
     if (curMode == GameMode::Battlefield) {
         RemoveCamera(CameraType::UnitGUICamera, true);
-        // The chat link leaves its battle channel here once the chat service exists.
+        if (chatLeaveBattle) chatLeaveBattle();
     } else if (curMode == GameMode::Lobby) {
         RemoveCamera(CameraType::Hangar_Camera, true);
         RemoveCamera(CameraType::Shop_Camera, true);

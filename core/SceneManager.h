@@ -54,9 +54,11 @@ public:
 
     // Seams for services that are not part of this framework. The chat link's per-frame drain
     // runs before the window queue when set; the chat stop runs with a quit message on a log-off
-    // ("Player logoff") and at quit ("Application close").
+    // ("Player logoff") and at quit ("Application close"); the battle channel is left when a
+    // battle scene is.
     static std::function<void()> chatUpdate;
     static std::function<void(const std::string&)> chatStop;
+    static std::function<void()> chatLeaveBattle;
 
     // ---- Static operations ----
     static NotificationTextRef ShowNotificationText(std::string text, float seconds,

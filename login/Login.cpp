@@ -4,6 +4,7 @@
 #include <cctype>
 #include <regex>
 
+#include "chat/ChatWindow.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
@@ -566,6 +567,7 @@ void Login::Awake() {
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
     // A new log-in starts clean: the subsystems that keep process-wide state (the tutorial, chat,
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
+    ChatWindow::OnStartInit();
     Lobby::OnStartInit();
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);

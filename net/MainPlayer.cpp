@@ -6,6 +6,7 @@
 ENGINE_COMPONENT(MainPlayer)
 
 engine::Ptr<MainPlayer> MainPlayer::Instance;
+std::function<void(const std::string&)> MainPlayer::startChat;
 
 namespace {
 MainPlayer::BattleSelfUnitSource& battleSource() {
@@ -16,7 +17,10 @@ MainPlayer::BattleSelfUnitSource& battleSource() {
 
 void MainPlayer::Awake() { Instance = this; }
 
-void MainPlayer::SetObjectInfo(ObjectInfoRef info) { BaseObject::SetObjectInfo(std::move(info)); }
+void MainPlayer::SetObjectInfo(ObjectInfoRef info) {
+    BaseObject::SetObjectInfo(std::move(info));
+    if (startChat && Info()) startChat(Info()->GetStringProperty(ObjectProperty::Name));
+}
 
 void MainPlayer::SetBattleSelfUnitSource(BattleSelfUnitSource source) { battleSource() = std::move(source); }
 

@@ -8,6 +8,7 @@
 // source is what "in a battle" means here.
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "engine/scene/Object.h"
 #include "net/Player.h"
@@ -20,9 +21,11 @@ public:
 
     static engine::Ptr<MainPlayer> Instance;
 
-    // The BaseObject binding. Starting the chat link and registering with the friends panel on
-    // the first bag belong here too; they are added with the chat and friends services.
+    // The BaseObject binding; then the chat link is started with the player's name (it starts
+    // once). Registering with the friends panel belongs here too and comes with that service.
     void SetObjectInfo(ObjectInfoRef info) override;
+    // The chat's start, installed at start-up (ChatWindow::InstallHooks).
+    static std::function<void(const std::string& playerName)> startChat;
 
     // In a battle: the own unit's bag (null until the battle has one). Elsewhere: Instance's bag
     // (null without Instance).

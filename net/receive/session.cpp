@@ -1,6 +1,7 @@
 // Incoming messages of one area: the connection, the log-in, the scene flow and the server's notices.
 #include "net/receive/ReceiveSupport.h"
 
+#include "chat/ChatWindow.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -159,7 +160,7 @@ void PacketsReceiver::OnNotification(int32_t code, const Value& pParam) {
         const int32_t b = row->size() >= 4 ? IntOf((*row)[3]).value_or(0) : a;
         const std::string range = a == b ? std::to_string(a) : Log::FormatArgs("{0}-{1}", a, b);
         text = Log::FormatArgs(Helper::Localize("NotificationText_200"), count, range);
-        // The chat rooms this text also goes to come with the chat windows.
+        ChatWindow::PostServerNotice(text);
     } else {
         text = getNotificationText(*row, 1);
     }

@@ -1,0 +1,326 @@
+#include "chat/ChatWindow.h"
+
+#include <algorithm>
+#include <unordered_set>
+
+#include "chat/IrcController.h"
+#include "core/GameMode.h"
+#include "core/GlobalSettings.h"
+#include "core/Log.h"
+#include "core/SceneManager.h"
+#include "engine/irc/IrcMessage.h"
+#include "net/MainPlayer.h"
+
+size_t ChatWindow::registryCap = 4096;
+size_t ChatWindow::nextEvictionAt = 0;
+ChatWindow::LobbyView ChatWindow::lobbyView;
+std::unique_ptr<IrcController> ChatWindow::chatController;
+std::array<FifoQueue<ChatMessageRef>, 4> ChatWindow::chatHistory{
+    FifoQueue<ChatMessageRef>(historySlots[0]), FifoQueue<ChatMessageRef>(historySlots[1]),
+    FifoQueue<ChatMessageRef>(historySlots[2]), FifoQueue<ChatMessageRef>(historySlots[3])};
+std::unordered_map<std::string, ChatPlayerRef> ChatWindow::chatPlayers(registryPresize);
+std::unordered_map<int64_t, ChatPlayerRef> ChatWindow::chatGuid2Players(registryPresize);
+std::unordered_map<std::string, std::vector<ChatPlayerRef>> ChatWindow::chatName2Players(registryPresize);
+ChatPlayerRef ChatWindow::selfChatPlayer;
+std::string ChatWindow::selfPlayerNameMask;
+uint32_t ChatWindow::blinkingFlags = 0;
+bool ChatWindow::isShown = true;
+bool ChatWindow::maximizeChatWindow = false;
+int ChatWindow::curTabIndex = 0;
+
+namespace {
+
+bool inLobby() { return SceneManager::gameMode == GameMode::Lobby; }
+
+// The name part a bound player's nick has: his nick-safe name as cut to fit his guid.
+std::string nickNamePart(const ChatPlayer& player, int64_t guid) {
+    const std::string nick = IrcController::NickFor(player.Name(), guid);
+    return nick.substr(0, nick.rfind(ChatPlayer::chatNameSeparator));
+}
+
+// The display name a realname carries: the text before its first '|' (all of it when there is
+// no bar or the bar comes first), made safe to show.
+std::string realnameDisplay(const std::string& realname) {
+    const size_t bar = realname.find(ChatPlayer::chatNameSeparator);
+    const std::string part = bar == std::string::npos || bar == 0 ? realname : realname.substr(0, bar);
+    return engine::irc::CleanText(part);
+}
+
+}  // namespace
+
+// ---- chat link ----
+
+void ChatWindow::InitChat(const std::string& pPlayerName, bool pReconnect) {
+    if (chatController && !pReconnect) return;
+    chatController = std::make_unique<IrcController>(pPlayerName);
+}
+
+void ChatWindow::InstallHooks() {
+    MainPlayer::startChat = [](const std::string& name) {
+        if (!IsInited()) InitChat(name, false);
+    };
+    SceneManager::chatUpdate = &ChatWindow::UpdateChat;
+    SceneManager::chatStop = [](const std::string& reason) {
+        if (chatController) chatController->StopIRC(reason);
+    };
+    SceneManager::chatLeaveBattle = [] {
+        if (chatController) chatController->LeaveBattleChannel();
+    };
+}
+
+bool ChatWindow::IsInited() { return chatController != nullptr; }
+
+bool ChatWindow::IsConnected() { return chatController && chatController->IsConnected(); }
+
+void ChatWindow::UpdateChat() {
+    if (chatController) chatController->Update();
+}
+
+void ChatWindow::OnJoinParty() {
+    if (!chatController) return;
+    const auto& partyId = IrcController::neighbours.partyId;
+    chatController->JoinPartyChannel(partyId ? partyId() : 0);
+}
+
+void ChatWindow::OnLeaveParty() {
+    if (chatController) chatController->LeavePartyChannel();
+}
+
+void ChatWindow::OnStartInit() {
+    isShown = GlobalSettings::GetBool("ShowChatWindow", true);
+    maximizeChatWindow = false;
+    curTabIndex = static_cast<int>(ChatRoomType::Common);
+    blinkingFlags = 0;
+    selfChatPlayer = nullptr;
+    selfPlayerNameMask.clear();
+    if (chatController) {
+        chatController->StopIRC("Reconnect");
+        chatController.reset();
+    }
+    chatHistory[static_cast<size_t>(ChatRoomType::Party)].Clear();
+    chatHistory[static_cast<size_t>(ChatRoomType::Private)].Clear();
+    chatHistory[static_cast<size_t>(ChatRoomType::Notifications)].Clear();
+}
+
+// ---- players ----
+
+void ChatWindow::InitChatPlayersList(const std::string& pSelfPlayerName) {
+    for (const std::string& entry : *GlobalSettings::GetList("ChatIgnoreList")) AddIgnoredChatPlayer(entry);
+    for (auto& [nick, player] : chatPlayers) player->Online(false);
+    const int64_t guid = MainPlayer::Guid();
+    const std::string displayName = engine::irc::CleanText(pSelfPlayerName);
+    const std::string nick = IrcController::NickFor(IrcController::PreprocessName(displayName), guid);
+    // The own identity binds its guid; no chat event rebinds it.
+    ChatPlayerRef self;
+    if (auto it = chatPlayers.find(nick); it != chatPlayers.end()) self = it->second;
+    else self = std::make_shared<ChatPlayer>(nick, true);
+    self->Parse(nick);
+    self->PlayerType(ChatSenderType::Player);
+    self->Bind(guid > 0 ? guid : ChatPlayer::unknownPlayerGuid);
+    self->Online(true);
+    self->PlayerName(displayName);
+    chatPlayers[nick] = self;
+    if (guid > 0) chatGuid2Players[guid] = self;
+    SetChatPlayerByName(self->PlayerName(), self, false);
+    selfChatPlayer = self;
+}
+
+void ChatWindow::OnPlayerStatusChanged(bool pOnline, const std::string& pChatNick, const std::string& pRealname) {
+    addChatPlayer(pChatNick, pOnline, pRealname);
+}
+
+ChatPlayerRef ChatWindow::GetChatPlayer(const std::string& pChatNick, bool pCreate, bool pOnline) {
+    if (auto it = chatPlayers.find(pChatNick); it != chatPlayers.end()) return it->second;
+    if (pCreate) return addChatPlayer(pChatNick, pOnline, "");
+    return ChatPlayer::EmptyPlayer();
+}
+
+ChatPlayerRef ChatWindow::GetChatPlayer(int64_t pPlayerId, const std::string& pPlayerName) {
+    if (auto it = chatGuid2Players.find(pPlayerId); it != chatGuid2Players.end()) return it->second;
+    if (pPlayerName.empty()) return ChatPlayer::EmptyPlayer();
+    return AddChatPlayer(pPlayerName, pPlayerId);
+}
+
+ChatPlayerRef ChatWindow::addChatPlayer(const std::string& pChatNick, bool pOnline, const std::string& pRealname) {
+    ChatPlayerRef player;
+    bool renamed = false;
+    if (auto it = chatPlayers.find(pChatNick); it != chatPlayers.end()) {
+        player = it->second;
+        player->Online(pOnline);
+    } else {
+        ChatPlayerRef seen = std::make_shared<ChatPlayer>(pChatNick, pOnline);
+        // A nick alone never makes a special sender; the link decides that from the sender.
+        seen->PlayerType(ChatSenderType::Player);
+        const int64_t claimed = seen->Guid();
+        player = seen;
+        if (claimed != ChatPlayer::unknownPlayerGuid) {
+            auto bound = chatGuid2Players.find(claimed);
+            const bool isSelf = bound != chatGuid2Players.end() && bound->second == selfChatPlayer;
+            if (bound != chatGuid2Players.end() && !isSelf && nickNamePart(*bound->second, claimed) == seen->Name()) {
+                // The bound player under another nick (a fallback "_"): he keeps his record.
+                player = bound->second;
+                const std::string displayName = player->StoredPlayerName();
+                player->Parse(pChatNick);
+                player->PlayerType(ChatSenderType::Player);
+                player->PlayerName(displayName);
+                player->Online(pOnline);
+                renamed = true;
+            } else {
+                seen->MarkUnverified(claimed);
+            }
+        }
+        chatPlayers[pChatNick] = player;
+        SetChatPlayerByName(player->PlayerName(), player, false);
+    }
+    // A realname names only a record no game-server record or own identity stands behind.
+    if (!pRealname.empty() && player->Guid() == ChatPlayer::unknownPlayerGuid) {
+        const std::string displayName = realnameDisplay(pRealname);
+        if (!displayName.empty()) {
+            player->PlayerName(displayName);
+            SetChatPlayerByName(player->PlayerName(), player, false);
+        }
+    }
+    if (renamed && IrcController::neighbours.playerChangeName) {
+        IrcController::neighbours.playerChangeName(player->Guid(), player->PlayerName());
+    }
+    if (chatPlayers.size() > std::max(registryCap, nextEvictionAt)) evictUnreferenced();
+    return player;
+}
+
+ChatPlayerRef ChatWindow::AddChatPlayer(const std::string& pPlayerName, int64_t pPlayerId) {
+    if (pPlayerId <= 0) return ChatPlayer::EmptyPlayer();
+    const std::string displayName = engine::irc::CleanText(pPlayerName);
+    ChatPlayerRef player;
+    if (auto it = chatGuid2Players.find(pPlayerId); it != chatGuid2Players.end()) {
+        player = it->second;
+        player->PlayerName(displayName);
+    } else {
+        player = std::make_shared<ChatPlayer>(displayName, pPlayerId);
+        // A record seen in chat under this very nick, waiting for its claim to be backed, is
+        // this player: holders of it see him from now on.
+        if (auto seen = chatPlayers.find(player->ChatNick()); seen != chatPlayers.end() && seen->second->Unverified() &&
+                                                              seen->second->ClaimedGuid() == pPlayerId) {
+            ChatPlayerRef adopted = seen->second;
+            const bool online = adopted->CheckFlag(ChatPlayerFlags::Online);
+            const bool ignored = adopted->Ignored();
+            *adopted = *player;
+            adopted->Online(online);
+            adopted->Ignored(ignored);
+            player = adopted;
+        }
+        chatGuid2Players[pPlayerId] = player;
+        chatPlayers[player->ChatNick()] = player;
+    }
+    SetChatPlayerByName(player->PlayerName(), player, false);
+    return player;
+}
+
+ChatPlayerRef ChatWindow::AddIgnoredChatPlayer(const std::string& pChatInfo) {
+    ChatPlayerRef entry = std::make_shared<ChatPlayer>();
+    entry->ParseIgnore(pChatInfo, true);
+    ChatPlayerRef player = entry;
+    if (auto it = chatPlayers.find(entry->ChatNick()); it != chatPlayers.end()) {
+        player = it->second;
+    } else if (entry->Guid() != ChatPlayer::unknownPlayerGuid) {
+        if (auto bound = chatGuid2Players.find(entry->Guid()); bound != chatGuid2Players.end()) {
+            player = bound->second;
+        } else {
+            chatGuid2Players[entry->Guid()] = entry;
+            chatPlayers[entry->ChatNick()] = entry;
+            SetChatPlayerByName(entry->PlayerName(), entry, false);
+        }
+    }
+    player->Ignored(true);
+    return player;
+}
+
+ChatPlayerRef ChatWindow::GetChatPlayerByName(const std::string& pPlayerName) {
+    if (pPlayerName.empty()) return ChatPlayer::EmptyPlayer();
+    auto it = chatName2Players.find(pPlayerName);
+    if (it == chatName2Players.end() || it->second.empty()) return ChatPlayer::EmptyPlayer();
+    return it->second.front();
+}
+
+void ChatWindow::SetChatPlayerByName(const std::string& pPlayerName, const ChatPlayerRef& pPlayer, bool pSetFirst) {
+    if (ChatPlayer::IsNullOrEmpty(pPlayer)) return;
+    std::vector<ChatPlayerRef>& players = chatName2Players[pPlayerName];
+    auto found = std::find(players.begin(), players.end(), pPlayer);
+    if (found == players.end()) {
+        if (pSetFirst) players.insert(players.begin(), pPlayer);
+        else players.push_back(pPlayer);
+    } else if (pSetFirst) {
+        std::iter_swap(players.begin(), found);
+    }
+}
+
+std::string ChatWindow::getAddresseeName(const std::string& pMessage) {
+    if (pMessage.empty() || pMessage[0] != '\'') return std::string();
+    const size_t next = pMessage.find('\'', 1);
+    if (next == std::string::npos || next < 2) return std::string();
+    return pMessage.substr(1, next - 1);
+}
+
+void ChatWindow::evictUnreferenced() {
+    // How often each record is held by the registries themselves.
+    std::unordered_map<const ChatPlayer*, long> held;
+    for (const auto& [nick, p] : chatPlayers) ++held[p.get()];
+    for (const auto& [guid, p] : chatGuid2Players) ++held[p.get()];
+    for (const auto& [name, list] : chatName2Players) {
+        for (const ChatPlayerRef& p : list) ++held[p.get()];
+    }
+    // When most records are held elsewhere the next pass waits for a quarter more, so that
+    // passes stay rare however many players are online.
+    struct NextPass {
+        ~NextPass() { nextEvictionAt = chatPlayers.size() + chatPlayers.size() / 4; }
+    } nextPass;
+    std::unordered_set<const ChatPlayer*> evict;
+    for (const auto& [nick, p] : chatPlayers) {
+        if (p == selfChatPlayer || p->CheckFlag(ChatPlayerFlags::Online) || p->Ignored()) continue;
+        if (p.use_count() == held[p.get()]) evict.insert(p.get());
+    }
+    if (evict.empty()) return;
+    std::erase_if(chatPlayers, [&](const auto& e) { return evict.count(e.second.get()) > 0; });
+    std::erase_if(chatGuid2Players, [&](const auto& e) { return evict.count(e.second.get()) > 0; });
+    for (auto it = chatName2Players.begin(); it != chatName2Players.end();) {
+        std::erase_if(it->second, [&](const ChatPlayerRef& p) { return evict.count(p.get()) > 0; });
+        it = it->second.empty() ? chatName2Players.erase(it) : std::next(it);
+    }
+}
+
+// ---- messages ----
+
+void ChatWindow::AddMessage(ChatRoomType pRoom, ChatSenderType pSenderType, const ChatPlayerRef& pSender,
+                            const std::string& pMessage, bool pPrintSenderName) {
+    addMessage(pRoom, std::make_shared<ChatMessage>(pSenderType, pSender, pMessage, pPrintSenderName));
+}
+
+void ChatWindow::AddMessage(ChatRoomType pRoom, ChatSenderType pSenderType, ChatMsgType pMsgType,
+                            const ChatPlayerRef& pSender, const std::string& pMessage, std::any pParam,
+                            bool pPrintSenderName) {
+    addMessage(pRoom, std::make_shared<ChatMessage>(pSenderType, pSender, pMessage, pMsgType, std::move(pParam),
+                                                    pPrintSenderName));
+}
+
+void ChatWindow::OnMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage) { addMessage(pRoom, pMessage); }
+
+void ChatWindow::PostServerNotice(const std::string& pText) {
+    AddMessage(ChatRoomType::Common, ChatSenderType::Server, nullptr, pText, true);
+    AddMessage(ChatRoomType::Notifications, ChatSenderType::Server, nullptr, pText, true);
+}
+
+void ChatWindow::addMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage) {
+    const auto room = static_cast<size_t>(pRoom);
+    if (room >= chatHistory.size() || !pMessage || pMessage->Message.empty()) return;
+    const ChatPlayerRef& sender = pMessage->SenderPlayer;
+    const bool partyNotice = pRoom == ChatRoomType::Party && (pMessage->SenderType == ChatSenderType::NotificationGood ||
+                                                              pMessage->SenderType == ChatSenderType::NotificationBad);
+    if (!ChatPlayer::IsNullOrEmpty(sender) && sender->Ignored() && !partyNotice) return;
+    FifoQueue<ChatMessageRef>& history = chatHistory[room];
+    if (pRoom == ChatRoomType::Common && history.Size() > commonHistoryLimit) history.Pop();
+    history.Push(pMessage);
+    if (inLobby() && lobbyView.printMessage) lobbyView.printMessage(pRoom, pMessage);
+    if (pRoom != ChatRoomType::Notifications && pMessage->SenderType != ChatSenderType::Announcement) {
+        blinkingFlags |= 1u << room;
+        if (inLobby() && lobbyView.updateBlinking) lobbyView.updateBlinking();
+    }
+}

@@ -1,0 +1,97 @@
+#pragma once
+// ChatWindow's static part: the chat model. Four rooms with bounded histories, the registries of
+// chat players (by IRC nick, by player id, by display name) with the self player, the unread
+// marks, and the chat link. Everything else in the client posts chat lines and looks players up
+// here. Main thread only; the link's thread reaches the model only through the link's hand-over.
+//
+// Who a guid belongs to: only the game server's records (AddChatPlayer) and the own player bind
+// a guid to a record. A nick seen in chat that claims a bound guid is that player only when its
+// name part is his; otherwise, and for a claim no record backs, it gets a record of its own,
+// marked unverified and without a guid. Past a cap, offline records that nothing but the
+// registries holds are evicted.
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "chat/ChatMessage.h"
+#include "chat/ChatPlayer.h"
+#include "chat/ChatTypes.h"
+#include "core/FifoQueue.h"
+
+class IrcController;
+
+class ChatWindow {
+public:
+    // Slots of the four rings (Common, Party, Private, Notifications); a ring keeps one fewer.
+    static constexpr std::array<int, 4> historySlots{512, 32, 32, 64};
+    // Before each push the Common history drops its oldest past this many.
+    static constexpr int commonHistoryLimit = 400;
+    static constexpr size_t registryPresize = 512;
+    // Registered players past which unreferenced offline records are evicted.
+    static size_t registryCap;
+
+    // The lobby chat window's printing, installed by the window while it exists: print one
+    // record into a room's list, refresh the unread marks.
+    struct LobbyView {
+        std::function<void(ChatRoomType, const ChatMessageRef&)> printMessage;
+        std::function<void()> updateBlinking;
+    };
+    static LobbyView lobbyView;
+
+    static std::unique_ptr<IrcController> chatController;
+    static std::array<FifoQueue<ChatMessageRef>, 4> chatHistory;
+    static std::unordered_map<std::string, ChatPlayerRef> chatPlayers;
+    static std::unordered_map<int64_t, ChatPlayerRef> chatGuid2Players;
+    static std::unordered_map<std::string, std::vector<ChatPlayerRef>> chatName2Players;
+    static ChatPlayerRef selfChatPlayer;
+    static std::string selfPlayerNameMask;
+    static uint32_t blinkingFlags;
+    static bool isShown;
+    static bool maximizeChatWindow;
+    static int curTabIndex;
+
+    // ---- chat link ----
+    // Connects the chat to subsystem 1: the main player's object starts it, the scene manager
+    // drains it every frame and stops it on log-off and on quit. Called once at start-up.
+    static void InstallHooks();
+    static void InitChat(const std::string& pPlayerName, bool pReconnect);
+    static bool IsInited();
+    static bool IsConnected();
+    static void UpdateChat();
+    static void OnJoinParty();
+    static void OnLeaveParty();
+    // The reset when the login scene is created.
+    static void OnStartInit();
+
+    // ---- players ----
+    static void InitChatPlayersList(const std::string& pSelfPlayerName);
+    static void OnPlayerStatusChanged(bool pOnline, const std::string& pChatNick, const std::string& pRealname);
+    static ChatPlayerRef GetChatPlayer(const std::string& pChatNick, bool pCreate, bool pOnline);
+    static ChatPlayerRef GetChatPlayer(int64_t pPlayerId, const std::string& pPlayerName);
+    static ChatPlayerRef AddChatPlayer(const std::string& pPlayerName, int64_t pPlayerId);
+    static ChatPlayerRef AddIgnoredChatPlayer(const std::string& pChatInfo);
+    static ChatPlayerRef GetChatPlayerByName(const std::string& pPlayerName);
+    static void SetChatPlayerByName(const std::string& pPlayerName, const ChatPlayerRef& pPlayer, bool pSetFirst);
+    static std::string getAddresseeName(const std::string& pMessage);
+
+    // ---- messages ----
+    static void AddMessage(ChatRoomType pRoom, ChatSenderType pSenderType, const ChatPlayerRef& pSender,
+                           const std::string& pMessage, bool pPrintSenderName);
+    static void AddMessage(ChatRoomType pRoom, ChatSenderType pSenderType, ChatMsgType pMsgType,
+                           const ChatPlayerRef& pSender, const std::string& pMessage, std::any pParam,
+                           bool pPrintSenderName);
+    static void OnMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage);
+
+    // The server's chat notice (text id 200), posted to Common and Notifications.
+    static void PostServerNotice(const std::string& pText);
+
+private:
+    static ChatPlayerRef addChatPlayer(const std::string& pChatNick, bool pOnline, const std::string& pRealname);
+    static void addMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage);
+    static void evictUnreferenced();
+    static size_t nextEvictionAt;
+};
