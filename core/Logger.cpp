@@ -78,11 +78,8 @@ void Logger::OnSubmit() {
         ClientManager::SendChatMessage(text);
         return;
     }
-    // Emulator commands can point the client at another server: development builds only.
-    if (!engine::Application::IsDevelopmentBuild()) {
-        Log::warning("Logger.OnSubmit - emulator commands are accepted in development builds only");
-        return;
-    }
+    // Every build interprets "*" lines; the interpreter keeps the commands that point the client
+    // at another server to development builds.
     if (IServerEmulator* emulator = IServerEmulator::Instance) {
         emulator->SendChatMessage(text);
     } else {

@@ -1,21 +1,72 @@
 #pragma once
 // The local server emulator: answers the client's requests on the main thread by calling the
-// PacketsReceiver handlers, as a game server's messages would. It is its own library; the client
-// reaches it only through IServerEmulator, and the executable installs it.
+// PacketsReceiver handlers, as a game server's messages would, in the order a server sends them,
+// either inside the request's call or later through the delayed delivery. It is its own library;
+// the client reaches it only through IServerEmulator, and the executable installs it.
 //
-// The answers themselves are not written yet: every request is logged as not emulated and
-// nothing answers, so a client pointed at "EMULATOR" waits as it would for a silent server.
+// The emulated world is a fixed test world of constants and random draws; the emulator keeps no
+// game state between calls. Its random source is its own and can be seeded, so a test sees the
+// same world every time.
+//
+// Delayed deliveries of lobby answers ride on an object that survives scene loads, so answers
+// asked for during the log-in reach the lobby.
+//
+// The developer console's lines are interpreted here in every mode (SendChatMessage).
 #include <cstdint>
+#include <map>
+#include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "engine/peer/Value.h"
 #include "net/IServerEmulator.h"
 
-class ServerEmulator final : public IServerEmulator {
+class ServerEmulator : public IServerEmulator {
 public:
+    using Value = engine::peer::Value;
+    using Row = engine::peer::Row;
+    using Rows = std::vector<Row>;
+
     // Registers the process's emulator as IServerEmulator::Instance: the one call the
     // executable makes so that the server name "EMULATOR" is served locally.
     static void Install();
+
+    // ---- the test world's shared data ----
+    static float packetsDelay;
+    static int32_t turnShots;
+    static int64_t selfUnitGuid;
+    // Tank template id -> model id, in the order the price list walks them.
+    static const std::vector<std::pair<int32_t, int32_t>>& tankTempl2Model();
+    static int32_t ModelOf(int32_t templateId);  // -1 for a template the world does not have
+    // Passive ability (type, parameter) by row.
+    static const std::vector<std::pair<int32_t, int32_t>>& passiveAbils();
+
+    // ---- random draws (both ends included) ----
+    static void SetRandomSeed(uint64_t seed);
+    static int32_t RandomRange(int32_t a, int32_t b);
+    static float RandomFloat(float a, float b);
+
+    // ---- delayed delivery ----
+    // After pDelay seconds (never inside the caller's call, even for 0) calls the receiver named
+    // by pSwitch with pArgs. An unknown name is logged as a warning and dropped.
+    static void WaitAndDeliver(float pDelay, std::string pSwitch, std::vector<Value> pArgs);
+    // The delivery itself, by name; false (with the warning) for a name it does not know.
+    static bool Deliver(const std::string& pSwitch, const std::vector<Value>& pArgs);
+
+    // ---- console ----
+    static int32_t parseStringParam(const std::string& pParam, int32_t defaultVal);
+    // True when the counts are equal; otherwise answers "Wrong arguments" in the console.
+    static bool checkStringParams(int needParams, int curParams);
+    static void Reply(const std::string& text);
+
+    // ---- the answers' steps ----
+    static void enterWorldPackets();
+    static Rows HangarRows();
+    static Rows TankTemplateRows(const std::vector<int32_t>& ids);
+    static Rows TankPriceRows();
+    static Rows ConsumeTemplateRows(const std::vector<int32_t>& ids);
+    static int32_t GetConsumeType(int32_t pTemplId);
 
     void SendGameVersion(int32_t platform, const std::string& pAppVersion) override;
     void SendCreateAccount(const std::string& login, const std::string& password, const std::string& name) override;
@@ -52,4 +103,8 @@ public:
     void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) override;
     void SendTutorialOperation(int32_t tutorialProgress) override;
     void SendKarmaVote(int64_t pGuid, int32_t pVote) override;
+
+private:
+    static std::mt19937_64& rng();
+    static void lobbyEntryPrices();
 };

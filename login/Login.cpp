@@ -20,6 +20,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/Lobby.h"
 #include "net/ClientManager.h"
 #include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
@@ -195,6 +196,8 @@ std::map<std::string, std::string>& Login::ServerList() {
             if (UsableServerEntry(entry.substr(eq + 1), "server_list")) made[entry.substr(0, eq)] = entry.substr(eq + 1);
         }
         if (engine::Application::IsDevelopmentBuild()) made.emplace(TestServerName, TestServerAddress);
+        // No production server is built in: the local emulator is always offered.
+        made.emplace(ClientManager::EmulatorServer, ClientManager::EmulatorServer);
         return made;
     }();
     return list;
@@ -227,9 +230,10 @@ std::string Login::ServerName() {
 
 // The first configured server; the development build's loopback entry is never picked unasked.
 std::string Login::DefaultServerName() {
+    // A configured game server first; the local emulator otherwise.
     for (const auto& [name, address] : ServerList())
-        if (name != TestServerName) return name;
-    return "";
+        if (name != TestServerName && name != ClientManager::EmulatorServer) return name;
+    return ServerList().count(ClientManager::EmulatorServer) ? ClientManager::EmulatorServer : "";
 }
 
 void Login::SetServerName(std::string_view name) {
@@ -564,6 +568,7 @@ void Login::Awake() {
     // A new log-in starts clean: the subsystems that keep process-wide state (the tutorial, chat,
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
     ChatWindow::OnStartInit();
+    Lobby::OnStartInit();
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
     if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());

@@ -48,6 +48,8 @@ const char* ReasonFor(StatusCode status) {
         case StatusCode::ExceptionOnConnect: return "Connection failed.\nIs the server online? Firewall open?";
         case StatusCode::Exception:
             return "Communication terminated by Exception.\nProbably the server shutdown locally.\nOr the network connection terminated.";
+        // A write that fails is a lost link as much as a read that fails.
+        case StatusCode::SendError:
         case StatusCode::ExceptionOnReceive: return "Connection lost or server did not get responses in time.";
         case StatusCode::TimeoutDisconnect:
             return "Disconnect due to timeout.\nProbably the server shutdown locally.\nOr the network connection terminated.";

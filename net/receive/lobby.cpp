@@ -1,6 +1,9 @@
 // Incoming messages of one area: the lobby, the hangar, the shop and the account.
 #include "net/receive/ReceiveSupport.h"
 
+#include "engine/scene/Time.h"
+#include "lobby/Lobby.h"
+
 using namespace receive;
 
 // ---- lobby, shop and account ----
@@ -11,19 +14,24 @@ void PacketsReceiver::OnDiamondsPrices(const Row& priceList, int32_t silverByGol
                                        const std::vector<int32_t>* pTankLevelPackPrices) {
     observe("OnDiamondsPrices", priceList, silverByGoldRate, resetSkillsPrice, changeNamePrice, tankFromCombatBasePrice,
             tankFromCombatLevelStep, pTankLevelPackPrices);
-    notHandled("OnDiamondsPrices");
+    Lobby::tankFromCombatPrice = tankFromCombatBasePrice;
+    Lobby::tankFromCombatLevelStep = tankFromCombatLevelStep;
+    // The money price list, the skills reset, name change and level-pack prices go to their
+    // windows, which come with the shop, the skills and the profile.
+    notHandled("OnDiamondsPrices (shop prices)");
 }
 void PacketsReceiver::OnLobbyConstants(int32_t tankMaxLevel, int32_t partyExpBonus, int32_t partySilverBonus) {
     observe("OnLobbyConstants", tankMaxLevel, partyExpBonus, partySilverBonus);
-    notHandled("OnLobbyConstants");
+    Lobby::tankMaxLevel = tankMaxLevel;
+    // The party bonuses go to the friends panel, which comes with the party.
 }
 void PacketsReceiver::OnHangarTanksList(const Rows* list) {
     observe("OnHangarTanksList", list);
-    notHandled("OnHangarTanksList");
+    Lobby::OnHangarTanksList(list);
 }
 void PacketsReceiver::OnTankTemplateInfo(const Rows* pList) {
     observe("OnTankTemplateInfo", pList);
-    notHandled("OnTankTemplateInfo");
+    Lobby::OnTanksTemplateInfo(pList);
 }
 void PacketsReceiver::OnTanksPrices(const Rows* list) {
     observe("OnTanksPrices", list);
@@ -31,7 +39,11 @@ void PacketsReceiver::OnTanksPrices(const Rows* list) {
 }
 void PacketsReceiver::OnPremiumInfo(const std::vector<int32_t>* premiumPrice, int32_t premiumSecondsLeft) {
     observe("OnPremiumInfo", premiumPrice, premiumSecondsLeft);
-    notHandled("OnPremiumInfo");
+    // Seconds left become a moment of the real-time clock when they arrive; the prices belong to
+    // the shop window.
+    Lobby::SetPremiumEndTime(premiumSecondsLeft > 0
+                                 ? static_cast<float>(engine::Time::RealTime()) + static_cast<float>(premiumSecondsLeft)
+                                 : 0.f);
 }
 void PacketsReceiver::OnFightRequestResult(int32_t code, int32_t mode, int32_t scene, int32_t tankTemplate) {
     observe("OnFightRequestResult", code, mode, scene, tankTemplate);

@@ -4,6 +4,7 @@
 #include "battle/Battlefield.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
+#include "lobby/Lobby.h"
 #include "net/BaseObject.h"
 #include "net/MainPlayer.h"
 #include "net/RowReader.h"
@@ -20,7 +21,9 @@ void PacketsReceiver::OnCreate(ObjectType objType, const std::optional<Point>& c
                 b.OnCreate(objType, cell.value_or(Point::Unspecified), objInfo);
             });
             return;
-        case GameMode::Lobby: notHandled("OnCreate (lobby)"); return;
+        case GameMode::Lobby:
+            Deliver("OnCreate", Lobby::Instance.Get(), [&](Lobby& l) { l.OnCreate(objType, objInfo); });
+            return;
         default:
             Log::warning("PacketsReceiver.OnCreate - unknown behaviour for GameMode {0}",
                          GameModeName(SceneManager::gameMode));
@@ -31,7 +34,8 @@ void PacketsReceiver::OnCreate(ObjectType objType, const std::optional<Point>& c
 void PacketsReceiver::OnPropertyUpdate(int64_t guid, int32_t objectType, const Rows& props) {
     observe("OnPropertyUpdate", guid, objectType, props);
     if (objectType == 1) {
-        notHandled("OnPropertyUpdate (hangar tank)");
+        // The object's id is the tank's template id.
+        Lobby::OnHangarTankPropertyUpdate(static_cast<int32_t>(guid), props);
         return;
     }
     if (objectType != 0) return;

@@ -1,6 +1,8 @@
 // Incoming messages of one area: profile, leaderboards, achievements, missions, mail and karma.
 #include "net/receive/ReceiveSupport.h"
 
+#include "lobby/Lobby.h"
+
 #include "core/SceneManager.h"
 #include "net/MainPlayer.h"
 
@@ -50,6 +52,11 @@ void PacketsReceiver::OnCombatMissionOperationResult(int32_t pCode, int32_t pTyp
 }
 void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pReward) {
     observe("OnCombatMissionReward", pMissionId, pReward);
+    // Ids from 5000 on, but the tutorial's reward and the special offer's, are video rewards.
+    if (pMissionId >= 5000 && pMissionId != 10000 && (pMissionId < 10100 || pMissionId > 10103)) {
+        Lobby::OnVideoReward(pMissionId - 5000, pReward);
+        return;
+    }
     notHandled("OnCombatMissionReward");
 }
 void PacketsReceiver::OnPostMessagesCount(int32_t pMsgCount) {

@@ -10,6 +10,7 @@
 #include "engine/content/Content.h"
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
+#include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/VoxanClient.h"
@@ -117,7 +118,9 @@ void PacketsReceiver::OnSceneLoadComplete() {
     observe("OnSceneLoadComplete");
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
     switch (SceneManager::gameMode) {
-        case GameMode::Lobby: notHandled("OnSceneLoadComplete (lobby)"); break;
+        case GameMode::Lobby:
+            Deliver("OnSceneLoadComplete", Lobby::Instance.Get(), [](Lobby& l) { l.OnSceneLoadComplete(); });
+            break;
         case GameMode::Battlefield:
             Deliver("OnSceneLoadComplete", Battlefield::Instance.Get(), [](Battlefield& b) { b.OnSceneLoadComplete(); });
             break;

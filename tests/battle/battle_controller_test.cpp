@@ -424,9 +424,10 @@ TEST_F(BattleController, BarsFollowTheDisplaySettings) {
 TEST(UnitNames, NamesComeFromTheTextTableOrFallBackToTheirKey) {
     engine::testing::TestWorld tw(engine::testing::SourceContentDir());
     engine::ui::Localization::LoadFromContent(tw.GetContent());
-    EXPECT_EQ(Unit::GetUnitName(3, false), "Bastion Heavy");
-    EXPECT_EQ(Unit::GetUnitName(3, true), "Bastion\nHeavy");
-    EXPECT_EQ(Unit::GetUnitShortName(3), "Bastion");
+    EXPECT_EQ(Unit::GetUnitName(15, false), "Warden Medium");
+    EXPECT_EQ(Unit::GetUnitName(15, true), "Warden\nMedium");
+    EXPECT_EQ(Unit::GetUnitShortName(15), "Warden");
+    EXPECT_EQ(Unit::GetUnitShortName(5), Unit::GetUnitName(5, false));  // no short name: the name
     EXPECT_EQ(Unit::GetUnitName(4711, true), "UnitName_4711");
     EXPECT_EQ(Unit::GetUnitShortName(4711), "UnitName_4711");
     EXPECT_TRUE(Unit::IsObjectX(10001));

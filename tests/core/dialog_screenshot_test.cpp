@@ -9,6 +9,7 @@
 
 #include "core/ConfirmWindow.h"
 #include "core/SceneManager.h"
+#include "emulator/ServerEmulator.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/testing/LogCapture.h"
@@ -22,6 +23,8 @@ using engine::render::Image;
 
 TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
     engine::log::SetEchoToStderr(false);
+    // As the executable starts: the login's default server is the local emulator.
+    ServerEmulator::Install();
     engine::testing::LogCapture log;
     engine::testing::OffscreenScene scene;
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();

@@ -127,9 +127,8 @@ TEST_F(Console, SubmitRules) {
         Submit(c.text);
         if (c.kept) ++history;
         EXPECT_EQ(logger->SubmitHistory().size(), history);
-        // "*" commands reach the emulator in development builds only.
-        bool reaches = c.toEmulator && (c.text[0] == '/' || engine::Application::IsDevelopmentBuild());
-        EXPECT_EQ(emulator.commands, reaches ? std::vector<std::string>{c.toEmulator} : std::vector<std::string>{});
+        // Every build hands "*" commands to the interpreter.
+        EXPECT_EQ(emulator.commands, c.toEmulator ? std::vector<std::string>{c.toEmulator} : std::vector<std::string>{});
         EXPECT_EQ(logger->Input().GetText(), c.text);  // the input is not cleared
     }
     EXPECT_EQ(logger->SubmitListIndex(), 1);

@@ -15,6 +15,7 @@
 #include "core/SceneManager.h"
 #include "core/StartupLoaders.h"
 #include "core/WindowsQueue.h"
+#include "emulator/ServerEmulator.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
@@ -160,6 +161,9 @@ TEST_F(Scenes, NotificationTextsShowOneAtATimeInTheirScenes) {
 class SceneThing : public BaseObject {};
 
 TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHandle) {
+    // The login's default server, the local emulator, brings the lobby its player (which hides
+    // the loading screen).
+    ServerEmulator::Install();
     Start("login");
     engine::World& world = tw->GetWorld();
     engine::Ptr<SceneManager> oldManager = SceneManager::Instance;
@@ -188,11 +192,15 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
     EXPECT_EQ(ConfirmWindow::Instance, dialog);
     EXPECT_NE(Spawner::Instance, pool);
     EXPECT_TRUE(Spawner::Instance);
-    EXPECT_TRUE(SceneManager::sceneSpecificRoot->GetTransform().Children().empty());
+    // Nothing of the login scene is left under the per-scene root: only what the lobby made.
+    for (auto* child : SceneManager::sceneSpecificRoot->GetTransform().Children()) {
+        const std::string& name = child->GetGameObject()->Name();
+        EXPECT_TRUE(name == "PlayerInfoPanel" || name == "LobbyScreen" || name == "GameModeWindow") << name;
+    }
     int roots = 0;
     for (auto* r : world.Roots()) roots += r->Name() == "UIRoot2D" ? 1 : 0;
     EXPECT_EQ(roots, 1);
-    EXPECT_FALSE(LoadingScreen::Instance->GetGameObject()->ActiveSelf());  // the shell hid it
+    EXPECT_FALSE(LoadingScreen::Instance->GetGameObject()->ActiveSelf());  // the lobby hid it
 
     // Only the exact name "login" stops the chat link.
     EXPECT_TRUE(LoadLevel("login"));

@@ -9,6 +9,7 @@
 #include "core/SceneManager.h"
 #include "core/sound/SoundController.h"
 #include "core/sound/SoundManager.h"
+#include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/testing/LogCapture.h"
@@ -19,6 +20,8 @@ namespace {
 TEST(Startup, FirstSceneReachesLoginWithConsoleAndSoundAndNoContentErrors) {
     engine::log::SetEchoToStderr(false);
     engine::testing::LogCapture log;
+    // As the executable starts: the login's default server is the local emulator.
+    ServerEmulator::Install();
     engine::testing::TestWorld tw;
     engine::audio::AudioSystem audio(tw.GetWorld());
     tw.LoadScene(tw.GetContent().FirstScene());

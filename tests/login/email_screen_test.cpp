@@ -10,6 +10,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "login/Login.h"
+#include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
 #include "tests/core/FrameworkScene.h"
 #include "tests/login/StandInPlatforms.h"
@@ -71,19 +72,23 @@ TEST_F(EmailScreen, WithoutAPlatformServiceOnlyTheGuestButtonIsOffered) {
     EXPECT_EQ(RowOf(login->GetLoginScreen(LoginScreen::CreateEmailAcc)), (Row{{"GuestLoginBtn", {0, 100}}}));
 }
 
-TEST_F(EmailScreen, WithNoServerChosenTheArrowsOfferTheConfiguredOnes) {
+TEST_F(EmailScreen, WithoutAConfiguredServerTheLocalEmulatorIsChosen) {
     StartOnEmailScreen();
-    // No production server is built in; development builds list the loopback server, unchosen.
-    EXPECT_EQ(Login::ServerName(), "");
+    // No production server is built in: the local emulator is the default; development builds
+    // list the loopback server beside it, unchosen.
+    EXPECT_EQ(Login::ServerName(), ClientManager::EmulatorServer);
     EXPECT_EQ(Helper::FindChild(screen, "ServerText")->GetComponent<engine::ui::Label>()->Text(),
-              Helper::Localize("Login_NoServer"));
+              ClientManager::EmulatorServer);
     const bool offered = !login->ServerNamesList().empty();
+    EXPECT_TRUE(offered);
     EXPECT_EQ(Helper::FindChild(screen, "ServerPrevBtn")->GetComponent<engine::ui::Button>()->IsEnabled(), offered);
     EXPECT_EQ(Helper::FindChild(screen, "ServerNextBtn")->GetComponent<engine::ui::Button>()->IsEnabled(), offered);
 }
 
 TEST_F(EmailScreen, WithNoServerOrNoLinkTheScreenSaysSoAndNoLogInWaitsInVain) {
-    // A device that never logged in would begin a guest log-in; without a server it cannot.
+    // A device that never logged in would begin a guest log-in; without a server it cannot. (The
+    // list always offers the local emulator; without it no server is chosen.)
+    Login::ServerList().erase(ClientManager::EmulatorServer);
     Start("login");
     login = Login::Instance.Get();
     ASSERT_NE(login, nullptr);
@@ -135,6 +140,7 @@ TEST_F(EmailScreen, APlatformServiceAddsItsSourcesInListOrder) {
 }
 
 TEST_F(EmailScreen, AFreshDeviceReportsEachFirstStepOnce) {
+    Login::ServerList().erase(ClientManager::EmulatorServer);  // no server chosen, as below
     StartOnEmailScreen();
     Click(screen, "CreateAccountBtn");
     ASSERT_EQ(login->CurScreen(), LoginScreen::CreateEmailAcc);

@@ -1,6 +1,7 @@
 // The login scene against the loopback game server: the connection and version exchange, the
 // guest and e-mail log-ins with every answer, the out-of-date client, a refused connection and a
 // link lost after the log-in.
+#include "emulator/ServerEmulator.h"
 #include "tests/login/LoginFlowFixture.h"
 
 namespace {
@@ -213,19 +214,25 @@ TEST_F(LoginFlow, SecretsOfAnEarlierVersionMoveOutOfThePreferences) {
 namespace {
 
 TEST_F(LoginFlow, TheServerButtonsChooseTheNextServerRoundTheListAndReconnect) {
-    // The fixture's server plus a second one on another loopback address where nobody listens.
+    // The fixture's server, a second one on another loopback address where nobody listens, and
+    // the local emulator that the list always offers.
+    ServerEmulator::Install();
     Login::AddServer(ServerEntryText("127.0.0.2"), "SECOND");
     Login::AddServer(ServerEntryText(), Login::TestServerName);
     GlobalSettings::SetInt("last_login_type", static_cast<int>(AccountSource::Email));
     Start("login");
     ASSERT_TRUE(RunUntil([] { return Login::serverGameVersion.has_value(); }));
     Login* login = Login::Instance.Get();
-    ASSERT_EQ(login->ServerNamesList(), (std::vector<std::string>{Login::TestServerName, "SECOND"}));
+    ASSERT_EQ(login->ServerNamesList(),
+              (std::vector<std::string>{ClientManager::EmulatorServer, Login::TestServerName, "SECOND"}));
     engine::GameObject* screen = login->GetLoginScreen(LoginScreen::EmailLogin);
     auto click = [&](const char* name) { Helper::FindChild(screen, name)->GetComponent<engine::ui::Button>()->Clicked.Emit(); };
     auto shown = [&] { return Helper::FindChild(screen, "ServerText")->GetComponent<engine::ui::Label>()->Text(); };
     EXPECT_EQ(shown(), Login::TestServerName);
 
+    click("ServerPrevBtn");
+    EXPECT_EQ(Login::ServerName(), ClientManager::EmulatorServer);
+    ASSERT_TRUE(RunUntil([] { return ClientManager::IsServerEmulation(); }));
     click("ServerPrevBtn");  // before the first: the last
     EXPECT_EQ(Login::ServerName(), "SECOND");
     EXPECT_EQ(shown(), "SECOND");
@@ -236,6 +243,8 @@ TEST_F(LoginFlow, TheServerButtonsChooseTheNextServerRoundTheListAndReconnect) {
 
     const size_t handshakes = server->HandshakeNames().size();
     click("ServerNextBtn");  // past the last: the first
+    EXPECT_EQ(Login::ServerName(), ClientManager::EmulatorServer);
+    click("ServerNextBtn");
     EXPECT_EQ(Login::ServerName(), Login::TestServerName);
     ASSERT_TRUE(RunUntil([&] { return server->HandshakeNames().size() > handshakes; }));
     EXPECT_EQ(VoxanClient::ServerIP, ServerEntryText());

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "core/SceneManager.h"
+#include "emulator/ServerEmulator.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
@@ -25,6 +26,8 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
     engine::log::SetEchoToStderr(false);
     engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
     Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
+    // As the executable starts: the login's default server is the local emulator.
+    ServerEmulator::Install();
     engine::testing::LogCapture log;
     engine::testing::OffscreenScene scene;
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();

@@ -1,0 +1,134 @@
+#include "lobby/HangarItem.h"
+
+#include "core/Constants.h"
+#include "core/Helper.h"
+#include "core/Log.h"
+#include "core/SceneManager.h"
+#include "core/TextThemeController.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/scene/World.h"
+#include "engine/system/Log.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "lobby/HangarCamera.h"
+#include "lobby/Lobby.h"
+#include "lobby/TankTypes.h"
+
+ENGINE_COMPONENT(HangarItem)
+
+using engine::GameObject;
+
+namespace {
+engine::ui::Label* LabelOf(GameObject* go) { return go ? go->GetComponent<engine::ui::Label>() : nullptr; }
+}  // namespace
+
+void HangarItem::Awake() {
+    GameObject* go = GetGameObject();
+    tankStatusLbl = LabelOf(Helper::FindChild(go, "tankStatusLbl"));
+    if (GameObject* bg = Helper::FindChild(go, "Background")) itemBG = bg->GetComponent<engine::ui::Sprite>();
+    tankNameLbl = LabelOf(Helper::FindChild(go, "tankNameLbl"));
+}
+
+std::string HangarItem::ClassAndLevelText(const ObjectInfo& info) {
+    return Helper::Localize("TankClass_" + std::to_string(info.GetIntProperty(ObjectProperty::Class))) + "\n" +
+           Log::FormatArgs(Helper::Localize("HangarItem_Level"), info.GetIntProperty(ObjectProperty::Level));
+}
+
+void HangarItem::applyNameColor(bool locked) {
+    engine::ui::Label* name = tankNameLbl.Get();
+    if (!name) return;
+    TextColorTheme theme = TextColorTheme::DisableButton;
+    if (!locked) {
+        const bool bonus = tankInfo && (tankInfo->GetIntProperty(ObjectProperty::BonusSilver) != 0 ||
+                                        tankInfo->GetIntProperty(ObjectProperty::BonusExp) != 0);
+        theme = bonus ? TextColorTheme::Gold : TextColorTheme::OrangeText2;
+    }
+    auto* controller = name->GetGameObject()->GetComponent<TextThemeController>();
+    if (!controller) controller = name->GetGameObject()->AddComponent<TextThemeController>();
+    controller->SetTextColorTheme(theme);
+    controller->UpdateTextColor();
+}
+
+void HangarItem::Init(ObjectInfoRef pInfo, HangarCamera*) {
+    tankInfo = std::move(pInfo);
+    if (engine::ui::Label* name = tankNameLbl.Get()) name->SetText(Name());
+    applyNameColor(false);
+    // In place of the model: the tank's class and level, until the tank models exist.
+    unitGO = Helper::FindChild(GetGameObject(), "UnitInfo");
+    if (auto* button = GetGameObject()->GetComponent<engine::ui::Button>()) {
+        engine::Ptr<HangarItem> self = this;
+        button->Clicked.Connect([self] {
+            if (HangarItem* h = self.Get()) h->OnHangarItemClick();
+        });
+    }
+    if (GameObject* sel = Helper::FindChild(GetGameObject(), "selIcon")) sel->SetActive(false);
+    // Drags on the card and its buttons bubble up to the hangar camera, which scrolls the strip.
+    UpdateTankState();
+}
+
+void HangarItem::UpdateTankState() {
+    GameObject* unit = unitGO.Get();
+    if (unit) {
+        unit->SetActive(!InCombat());
+        if (tankInfo)
+            if (auto* label = unit->GetComponent<engine::ui::Label>()) label->SetText(ClassAndLevelText(*tankInfo));
+    }
+    Lobby* lobby = Lobby::Instance.Get();
+    if (lobby && lobby->SelectedTank() == this) lobby->SelectHangarItem(this);
+    if (engine::ui::Label* status = tankStatusLbl.Get()) {
+        status->GetGameObject()->SetActive(InCombat());
+        if (InCombat()) status->SetText(Helper::Localize("TankInCombat"));
+    }
+    UpdateLeveleUpState();
+}
+
+void HangarItem::UpdateLeveleUpState() {
+    if (GameObject* mark = Helper::FindChild(GetGameObject(), "lvlupIcon")) {
+        const int32_t flags = tankInfo ? tankInfo->GetIntProperty(ObjectProperty::ClientFlags) : 0;
+        mark->SetActive((flags & static_cast<int32_t>(TankClientFlags::LevelUp)) != 0);
+    }
+    UpdateTankOfferStatus();
+}
+
+void HangarItem::UpdateTankOfferStatus() {
+    if (GameObject* offer = Helper::FindChild(GetGameObject(), "offerBtn"))
+        offer->SetActive(tankInfo && Level() == 1 && tankInfo->GetIntProperty(ObjectProperty::SellPrice) > 0);
+}
+
+void HangarItem::LockItem(bool pState) {
+    applyNameColor(pState);
+    if (engine::ui::Sprite* bg = itemBG.Get()) bg->SetColor(pState ? glm::vec4(0.5f, 0.5f, 0.5f, 1.f) : glm::vec4(1.f));
+    if (auto* collider = GetGameObject()->GetComponent<engine::ui::Collider>()) collider->SetEnabled(!pState);
+}
+
+void HangarItem::OnHangarItemClick() {
+    Lobby* lobby = Lobby::Instance.Get();
+    if (lobby && lobby->SelectedTank() != this) lobby->SelectHangarItem(this);
+}
+
+void HangarItem::OnInfoClick() { engine::log::Info("HangarItem: the tank info window is not part of the client yet"); }
+
+void HangarItem::OnOfferClick() {
+    if (SceneManager::LockControls()) return;
+    engine::log::Info("HangarItem: the tank level-pack offer is not part of the client yet");
+}
+
+void HangarItem::OnOfferClickResult(int32_t pResultCode) {
+    SceneManager::SetLockControls(false);
+    if (pResultCode == 0)
+        if (GameObject* offer = Helper::FindChild(GetGameObject(), "offerBtn")) offer->SetActive(false);
+}
+
+bool HangarItem::InCombat() const {
+    return tankInfo && tankInfo->GetIntProperty(ObjectProperty::State) == static_cast<int32_t>(TankState::InCombat);
+}
+int32_t HangarItem::Level() const { return tankInfo ? tankInfo->GetIntProperty(ObjectProperty::Level) : 0; }
+int32_t HangarItem::TemplateId() const { return tankInfo ? tankInfo->TemplateId() : 0; }
+std::string HangarItem::Name() const { return tankInfo ? tankInfo->GetStringProperty(ObjectProperty::Name) : std::string(); }
+
+std::string HangarItem::ToString() const {
+    if (!tankInfo) return "null";
+    return Log::FormatArgs("Name='{0}' templateId={1} level={2} state={3}", Name(), TemplateId(), Level(),
+                           tankInfo->GetIntProperty(ObjectProperty::State));
+}

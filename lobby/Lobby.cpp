@@ -1,0 +1,411 @@
+#include "lobby/Lobby.h"
+
+#include <algorithm>
+#include <span>
+
+#include "core/ConfirmWindow.h"
+#include "core/GlobalSettings.h"
+#include "core/Helper.h"
+#include "core/Log.h"
+#include "core/SceneManager.h"
+#include "core/TextThemeController.h"
+#include "core/WindowsQueue.h"
+#include "engine/content/ComponentRegistry.h"
+#include "engine/scene/World.h"
+#include "engine/system/Log.h"
+#include "engine/scene/Time.h"
+#include "engine/system/Application.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Grid.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+#include "lobby/BlinkingSprite.h"
+#include "lobby/HangarCamera.h"
+#include "lobby/HangarItem.h"
+#include "lobby/MoneyCounter.h"
+#include "lobby/PlayerInfoPanel.h"
+#include "login/Login.h"
+#include "net/ClientManager.h"
+#include "net/MainPlayer.h"
+#include "platform/AnalyticsController.h"
+
+ENGINE_COMPONENT(Lobby)
+
+using engine::GameObject;
+using engine::peer::Value;
+
+engine::Ptr<Lobby> Lobby::Instance;
+std::unordered_map<int32_t, ObjectInfoRef> Lobby::tanksInfo;
+std::optional<std::vector<ObjectInfoRef>> Lobby::hangarTanksInfo;
+float Lobby::premiumEndTime = 0.f;
+int32_t Lobby::tankFromCombatPrice = -1;
+int32_t Lobby::tankFromCombatLevelStep = -1;
+int32_t Lobby::tankMaxLevel = -1;
+LobbyFlags Lobby::lobbyFlags = LobbyFlags::None;
+
+namespace {
+
+// A window of a later part of the lobby: the click is noted and nothing opens.
+void NotBuiltYet(std::string_view what) { engine::log::Info("Lobby: " + std::string(what) + " is not part of the client yet"); }
+
+engine::ui::Label* LabelOf(GameObject* go) { return go ? go->GetComponent<engine::ui::Label>() : nullptr; }
+
+}  // namespace
+
+// ---- creation ----
+
+void Lobby::Awake() {
+    Instance = this;
+    MainPlayer::Instance = nullptr;
+    if (SceneManager* m = SceneManager::Instance.Get()) m->SetGameMode(GameMode::Lobby);
+    else SceneManager::gameMode = GameMode::Lobby;
+    WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    hangarTanksItems.clear();
+    loadGUI();
+}
+
+void Lobby::Start() {
+    ClientManager::SendLobbyLoadComplete();
+    AnalyticsController::OnEvent(AnalyticsController::Lobby::Show, true);
+    // The lobby's hangar needs every owned tank's template: ask again for any still unanswered.
+    if (hangarTanksInfo) RequestTemplates(*hangarTanksInfo);
+}
+
+void Lobby::OnDestroy() {
+    if (Instance.Get() == this) Instance = nullptr;
+}
+
+GameObject* Lobby::find(std::string_view name) const { return Helper::FindChild(lobbyScreen.Get(), name); }
+
+void Lobby::bindClick(std::string_view name, void (Lobby::*handler)()) {
+    GameObject* go = find(name);
+    auto* button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
+    if (!button) {
+        Log::warning("Lobby.loadGUI - no button '{0}' in the lobby screen", name);
+        return;
+    }
+    engine::Ptr<Lobby> self = this;
+    button->Clicked.Connect([self, handler] {
+        if (Lobby* l = self.Get()) (l->*handler)();
+    });
+}
+
+void Lobby::loadGUI() {
+    GameObject* root = SceneManager::sceneSpecificRoot.Get();
+    Helper::CreateChild(root, "GUI/PlayerInfoPanel", false);
+    lobbyScreen = Helper::CreateChild(root, "GUI/Lobby/LobbyScreen", false);
+    if (!lobbyScreen) return;
+    tankModel = Helper::FindInScene("TankModel");
+
+    consumesPanel = find("ConsumesPanel");
+    for (int i = 0; i < 3; ++i) {
+        GameObject* slot = Helper::FindChild(consumesPanel.Get(), "ConsumeItem_" + std::to_string(i));
+        GameObject* icon = Helper::FindChild(slot, "icon");
+        consumeItems[i] = icon ? icon->GetComponent<engine::ui::Sprite>() : nullptr;
+        if (icon) icon->SetActive(false);
+    }
+
+    menuPanel = find("MenuPanel");
+    bindClick("Menu_daily", &Lobby::OnMenuDailyClick);
+    bindClick("Menu_shop", &Lobby::OnMenuShopClick);
+    bindClick("Menu_talents", &Lobby::OnMenuSkillsClick);
+    bindClick("Menu_profile", &Lobby::OnMenuProfileClick);
+    bindClick("Menu_messages", &Lobby::OnMenuMessagesClick);
+    bindClick("Menu_settings", &Lobby::OnSettingsBtnClick);
+    bindClick("Menu_exit", &Lobby::OnExitBtnClick);
+
+    if (GameObject* go = find("PlayBtn")) playBtn = go->GetComponent<engine::ui::Button>();
+    bindClick("PlayBtn", &Lobby::OnPlayBtnClick);
+    Helper::SetEnableBtn(playBtn.Get(), false);
+    if (GameObject* go = find("CancelPlayBtn")) {
+        cancelPlayBtn = go->GetComponent<engine::ui::Button>();
+        go->SetActive(false);
+    }
+
+    moneyPanel = find("MoneyPanel");
+    if (GameObject* tube = Helper::FindChild(moneyPanel.Get(), "tubePanel")) tube->SetActive(false);
+    if (GameObject* frame = Helper::FindChild(moneyPanel.Get(), "frame"))
+        if (auto* sprite = frame->GetComponent<engine::ui::Sprite>()) sprite->SetWidth(770);
+
+    hangarItemsGridGO = find("HangarItemsGrid");
+    if (GameObject* grid = hangarItemsGridGO.Get())
+        if (auto* g = grid->GetComponent<engine::ui::Grid>()) hangarItemHeight = g->CellHeight();
+
+    SceneManager::InitAnchors(lobbyScreen.Get());
+
+    // The hangar camera: a clipped view of the rectangle between the two border markers, which
+    // the card grid moves under.
+    GameObject* borders = find("HangarCameraBorders");
+    GameObject* topLeft = Helper::FindChild(borders, "TopLeftBorder");
+    GameObject* bottomRight = Helper::FindChild(borders, "BottomRightBorder");
+    if (borders && topLeft && bottomRight && hangarItemsGridGO) {
+        GameObject* cam = Helper::CreateChild(borders->GetTransform().Parent()->GetGameObject(), "GUI/Lobby/Hangar_Camera", false);
+        if (cam) {
+            const glm::vec3 a = borders->GetTransform().LocalPosition() + topLeft->GetTransform().LocalPosition();
+            const glm::vec3 b = borders->GetTransform().LocalPosition() + bottomRight->GetTransform().LocalPosition();
+            cam->GetTransform().SetLocalPosition({(a.x + b.x) / 2.f, (a.y + b.y) / 2.f, 0.f});
+            const glm::vec2 size{std::abs(b.x - a.x), std::abs(a.y - b.y)};
+            if (auto* panel = cam->GetComponent<engine::ui::Panel>()) panel->SetClipRegion({0.f, 0.f}, size);
+            if (auto* collider = cam->GetComponent<engine::ui::Collider>()) collider->SetSize(size);
+            hangarCamera = cam->GetComponent<HangarCamera>();
+            GameObject* grid = hangarItemsGridGO.Get();
+            grid->GetTransform().SetParent(&cam->GetTransform(), engine::Placement::KeepLocal);
+            const glm::vec3 top{0.f, size.y / 2.f - hangarItemHeight / 2.f, 0.f};
+            if (hangarCamera) {
+                hangarCamera->SetContent(grid, top, cameraTopLimit);
+                hangarCamera->SetHeight(cameraTopLimit);
+            }
+            if (SceneManager* m = SceneManager::Instance.Get()) m->AddCamera(CameraType::Hangar_Camera, cam);
+        }
+    }
+    if (GameObject* go = find("HangarPrevBtn")) hangarPrevBtn = go->GetComponent<engine::ui::Button>();
+    if (GameObject* go = find("HangarNextBtn")) hangarNextBtn = go->GetComponent<engine::ui::Button>();
+    bindClick("HangarPrevBtn", &Lobby::OnHangarPrevBtnClick);
+    bindClick("HangarNextBtn", &Lobby::OnHangarNextBtnClick);
+    Helper::SetEnableBtn(hangarPrevBtn.Get(), false);
+    Helper::SetEnableBtn(hangarNextBtn.Get(), false);
+    bindClick("ShowChatWindowBtn", &Lobby::OnShowChatWindowBtnClick);
+
+    Helper::CreateChild(root, "GUI/Lobby/GameModeWindow", false);
+
+    if (GameObject* premium = find("PremiumTimerPanel")) {
+        premiumTimerLbl = LabelOf(Helper::FindChild(premium, "timerLbl"));
+        bindClick("PremiumOnBG", &Lobby::OnMenuShopClick);
+        bindClick("PremiumOff", &Lobby::OnMenuShopClick);
+    }
+    updatePremiumState();
+    if (GameObject* offer = find("SpecialOfferTimer")) {
+        specialOfferTimeLeftLbl = LabelOf(offer);
+        bindClick("SpecialOfferBG", &Lobby::OnSpecialOfferClicked);
+    }
+    if (GameObject* wait = find("WaitPlayersTimerCont")) {
+        waitPlayersTimerCont = wait;
+        timerLbl = LabelOf(Helper::FindChild(wait, "TimerLbl"));
+        waitTextLbl = LabelOf(Helper::FindChild(wait, "WaitTextLbl"));
+        wait->SetActive(false);
+    }
+    if (GameObject* take = find("TakeTankFromCombatPanel")) {
+        takeTankFromCombatPanel = take;
+        take->SetActive(false);
+    }
+    UpdateSpecialOffer();
+}
+
+// ---- the server's lobby entry ----
+
+void Lobby::OnCreate(ObjectType objType, const Rows& props) {
+    if (objType != ObjectType::MainPlayer) {
+        Log::warning("Lobby.OnCreate objType={0} - unknown behaviour", ObjectTypeName(objType));
+        return;
+    }
+    ObjectInfoRef info = ObjectInfo::Create();
+    for (const Row& row : props) {
+        const int32_t* prop = row.size() >= 2 ? row[0].AsInt32() : nullptr;
+        if (!prop) {
+            Log::warning("Lobby.OnCreate - a property row without its property is skipped");
+            continue;
+        }
+        info->SetProperty(static_cast<ObjectProperty>(*prop), row[1]);
+    }
+    SceneManager::HideLoading();
+    GameObject* go = GetGameObject()->GetWorld().CreateGameObject("MainPlayer");
+    auto* player = go->AddComponent<MainPlayer>();
+    player->SetObjectInfo(info);
+    if (SceneManager* m = SceneManager::Instance.Get()) m->AddObject(player);
+    if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->InitPlayerInfoPanel(player);
+    engine::Ptr<Lobby> self = this;
+    info->RegisterPropertyCallback(
+        ObjectProperty::Silver, this,
+        [self](ObjectProperty p, const Value& prev, ObjectInfo& i) {
+            if (Lobby* l = self.Get()) l->OnSilverMoneyUpdate(p, prev, i);
+        },
+        true);
+    info->RegisterPropertyCallback(
+        ObjectProperty::Gold, this,
+        [self](ObjectProperty p, const Value& prev, ObjectInfo& i) {
+            if (Lobby* l = self.Get()) l->OnGoldMoneyUpdate(p, prev, i);
+        },
+        true);
+}
+
+void Lobby::setMoneyCounter(std::string_view label, int32_t value, CounterType type) {
+    GameObject* go = Helper::FindChild(moneyPanel.Get(), label);
+    if (auto* counter = go ? go->GetComponent<MoneyCounter>() : nullptr) counter->SetValue(value, type, true, -1.f, -1.f);
+}
+
+// The video reward window's stash (a reward shown apart until the window closes) comes with
+// that window; until then the server's value is shown as it is.
+void Lobby::OnSilverMoneyUpdate(ObjectProperty, const Value&, ObjectInfo& info) {
+    setMoneyCounter("silverLbl", info.GetIntProperty(ObjectProperty::Silver), CounterType::Silver);
+}
+void Lobby::OnGoldMoneyUpdate(ObjectProperty, const Value&, ObjectInfo& info) {
+    setMoneyCounter("goldLbl", info.GetIntProperty(ObjectProperty::Gold), CounterType::Gold);
+}
+
+void Lobby::OnSceneLoadComplete() {
+    UpdateSpecialOffer();
+    if (CheckFlag(LobbyFlags::LevelUpMsg)) {
+        lobbyFlags = static_cast<LobbyFlags>(static_cast<int32_t>(lobbyFlags) & ~static_cast<int32_t>(LobbyFlags::LevelUpMsg));
+        return;
+    }
+    if (SceneManager* m = SceneManager::Instance.Get(); m && m->IsOpenWindow()) return;
+    // Account binding comes with its window: until then no non-guest account counts as bound.
+    if (Login::LastLoginType() != AccountSource::Guest) return;
+    const int32_t level = HangarTanksMaxLevel();
+    if (GlobalSettings::GetInt("GuestAccBindAsk", 2) >= level) return;
+    ConfirmWindow::ShowConfirmWindowKey(
+        ConfirmBtnType::YesNo, "SettingsWindow_Acc_AccBindLbl", "GuestAccBindAsk", 0,
+        [level](const WindowInfoRef& info) {
+            GlobalSettings::SetInt("GuestAccBindAsk", level);
+            auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) NotBuiltYet("the account binding window");
+        },
+        WindowShowFlags::ShowAloneOnly, 11);
+}
+
+void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
+    if (SceneManager::gameMode != GameMode::Lobby) return;
+    const size_t count = pRewardsList ? pRewardsList->size() : 0;
+    // The index comes from the server: checked before it picks a row.
+    if (pRewardIndex < 0 || static_cast<size_t>(pRewardIndex) >= count) {
+        Log::warning("Lobby.OnVideoReward - the reward index {0} is outside the {1} rewards; nothing is shown",
+                     pRewardIndex, count);
+        return;
+    }
+    Row selected = (*pRewardsList)[static_cast<size_t>(pRewardIndex)];
+    (void)selected;  // the row the video reward window shows
+    Rows shuffled = *pRewardsList;
+    Helper::ShuffleArray(std::span<Row>(shuffled));
+    NotBuiltYet("the video reward window");
+}
+
+void Lobby::OnUnloadScene(const std::string&) {
+    // The chat's invitations and the party's battle preparation, which this step ends, come with
+    // the chat and the fight request.
+}
+
+// ---- per frame ----
+
+void Lobby::Update() {
+    HangarCamera* cam = hangarCamera.Get();
+    if (cam && cam->GetGameObject()->ActiveInHierarchy()) {
+        float y = cam->Height();
+        if (y < cameraBottomLimit) {
+            cam->StopMotion();
+            y = cameraBottomLimit;
+        }
+        updateHangarCameraPos(y);
+    }
+    SceneManager* manager = SceneManager::Instance.Get();
+    const bool windowOpen = manager && manager->IsOpenWindow();
+    if (needUpdateHangar && hangarItemsGridGO && MainPlayer::Instance && hangarTanksInfo) {
+        updateHangar();
+        ShowTankModel(!windowOpen, false);
+        if (HangarCamera* c = hangarCamera.Get(); c && !hangarTanksItems.empty()) c->GetGameObject()->SetActive(!windowOpen);
+    } else if (needUpdateTankInfo) {
+        UpdateTankInfo();
+    }
+    if (premiumEndTime > 0.f) {
+        premTimeInfo[1] += engine::Time::UnscaledDeltaTime();
+        if (premTimeInfo[0] < premTimeInfo[1]) {
+            premTimeInfo[1] = 0.f;
+            const float left = premiumEndTime - static_cast<float>(engine::Time::RealTime());
+            if (left >= 1.f) {
+                float step = 0.f;
+                if (premiumTimerLbl) premiumTimerLbl->SetText(Helper::GetTimeLabel(step, left, Helper::DayTimeFormat::Days_Hours_0M));
+                premTimeInfo[0] = step;
+            } else {
+                premiumEndTime = 0.f;
+                updatePremiumState();
+            }
+        }
+    }
+}
+
+void Lobby::updatePremiumState() {
+    GameObject* panel = find("PremiumTimerPanel");
+    const bool on = premiumEndTime > 0.f;
+    if (GameObject* go = Helper::FindChild(panel, "PremiumOn")) go->SetActive(on);
+    if (GameObject* go = Helper::FindChild(panel, "PremiumOff")) go->SetActive(!on);
+    if (!premiumTimerLbl) return;
+    if (!on) {
+        premiumTimerLbl->SetText("");
+        return;
+    }
+    float step = 0.f;
+    premiumTimerLbl->SetText(Helper::GetTimeLabel(step, premiumEndTime - static_cast<float>(engine::Time::RealTime()),
+                                                  Helper::DayTimeFormat::Days_Hours_0M));
+}
+
+// The special offer comes with its window; until then there is no offer and its button stays hidden.
+void Lobby::UpdateSpecialOffer() {
+    if (engine::ui::Label* label = specialOfferTimeLeftLbl.Get())
+        if (engine::Transform* parent = label->GetTransform().Parent()) parent->GetGameObject()->SetActive(false);
+}
+
+std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, std::string pData) {
+    GameObject* go = find(pSprite);
+    if (!go) {
+        Log::warning("Lobby.EnableBlinkingSprite - can't find sprite '{0}'", pSprite);
+        return {};
+    }
+    auto* blink = go->GetComponent<BlinkingSprite>();
+    if (!blink) {
+        Log::warning("Lobby.EnableBlinkingSprite - can't find BlinkingSprite script in sprite '{0}'", pSprite);
+        return {};
+    }
+    return blink->Enable(pEnable, std::move(pData));
+}
+
+// ---- menu ----
+
+void Lobby::OnMenuDailyClick() {
+    if (SceneManager::LockControls()) return;
+    EnableBlinkingSprite("Menu_daily", false);
+    NotBuiltYet("the daily box and missions window");
+}
+void Lobby::OnMenuShopClick() {
+    if (SceneManager::LockControls()) return;
+    NotBuiltYet("the shop window");
+}
+void Lobby::OnMenuSkillsClick() {
+    if (SceneManager::LockControls()) return;
+    EnableBlinkingSprite("Menu_talents", false);
+    NotBuiltYet("the skills window");
+}
+void Lobby::OnMenuProfileClick() {
+    if (SceneManager::LockControls()) return;
+    EnableBlinkingSprite("Menu_profile", false);
+    NotBuiltYet("the profile window");
+}
+void Lobby::OnMenuMessagesClick() {
+    if (SceneManager::LockControls()) return;
+    EnableBlinkingSprite("Menu_messages", false);
+    NotBuiltYet("the mail window");
+}
+void Lobby::OnSettingsBtnClick() {
+    if (SceneManager::LockControls()) return;
+    NotBuiltYet("the settings window");
+}
+void Lobby::OnExitBtnClick() {
+    if (SceneManager::LockControls()) return;
+    ConfirmWindow::ShowConfirmWindowKey(
+        ConfirmBtnType::YesNo, "Login_ExitGame", "Login_ExitGameAsk", 0,
+        [](const WindowInfoRef& info) {
+            auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) engine::Application::Quit();
+        },
+        WindowShowFlags::None, 11);
+}
+void Lobby::OnShowChatWindowBtnClick() {
+    if (SceneManager::LockControls()) return;
+    NotBuiltYet("the chat window");
+}
+void Lobby::OnSpecialOfferClicked() {
+    if (SceneManager::LockControls()) return;
+    NotBuiltYet("the special offer window");
+}
+void Lobby::OnPlayBtnClick() {
+    if (SceneManager::LockControls()) return;
+    NotBuiltYet("the game-mode window");
+}
