@@ -21,7 +21,6 @@ ENGINE_COMPONENT(TextEffect)
 ENGINE_COMPONENT(GunBullet)
 ENGINE_COMPONENT(ExplosionFlash)
 ENGINE_COMPONENT(EffectLifetimeController)
-ENGINE_COMPONENT(BlinkingSprite)
 
 namespace {
 double Now() { return engine::Time::GameTime(); }
@@ -293,56 +292,4 @@ void EffectLifetimeController::Update() {
         default: break;
     }
     Spawner::DestroyObject(targetToDestroy ? targetToDestroy.Get() : GetGameObject(), false);
-}
-
-// ---- BlinkingSprite ----
-
-void BlinkingSprite::Init(engine::ui::Sprite* pSprite, std::string pNormal, std::string pBlink, float pBlinkTime,
-                          glm::vec4 pNormalColor, glm::vec4 pBlinkColor) {
-    mSprite = pSprite;
-    normalSprite = std::move(pNormal);
-    blinkSprite = std::move(pBlink);
-    blinkTimeout = pBlinkTime;
-    normalColor = pNormalColor;
-    blinkColor = pBlinkColor;
-}
-
-std::shared_ptr<void> BlinkingSprite::Enable(bool pEnable, std::shared_ptr<void> pData) {
-    SetEnabled(pEnable);
-    if (pEnable) {
-        data = std::move(pData);
-        return nullptr;
-    }
-    setSprite(normalSprite, normalColor);
-    return std::exchange(data, nullptr);
-}
-
-void BlinkingSprite::Start() {
-    if (!mSprite) Log::error("BlinkingSprite.Awake() - target sprite not set!");
-}
-
-void BlinkingSprite::Update() {
-    if (!mSprite || blinkTimeout <= 0.f || Now() <= nextBlinkTime) return;
-    nextBlinkTime = Now() + blinkTimeout;
-    if (blinkState) {
-        setSprite(blinkSprite, blinkColor);
-    } else {
-        setSprite(normalSprite, normalColor);
-    }
-    blinkState = !blinkState;
-}
-
-void BlinkingSprite::OnDestroy() { setSprite(normalSprite, normalColor); }
-
-// A sprite that is gone (its icon destroyed with the bar) is left alone.
-void BlinkingSprite::setSprite(const std::string& name, const glm::vec4& color) {
-    engine::ui::Sprite* sprite = mSprite.Get();
-    if (!sprite) return;
-    if (name.empty()) {
-        sprite->SetEnabled(false);
-        return;
-    }
-    sprite->SetEnabled(true);
-    sprite->SetSpriteName(name);
-    sprite->SetColor(color);
 }

@@ -2,9 +2,8 @@
 // Short-lived visuals of the battle and of the interface. An effect (EffectBase) is a pooled
 // object that waits, fades in, moves, fades out and goes back to the pool, on the game clock;
 // GOEffect fades a set of labels and sprites, TextEffect one label (the floating texts). Beside
-// them: the projectile's flight (GunBullet), an explosion's light flash (ExplosionFlash), the
-// return of a spent effect object (EffectLifetimeController) and the blinking sprite of badges
-// and unit icons (BlinkingSprite). Main thread only.
+// them: the projectile's flight (GunBullet), an explosion's light flash (ExplosionFlash) and the
+// return of a spent effect object (EffectLifetimeController). Main thread only.
 #include <functional>
 #include <string>
 #include <vector>
@@ -167,30 +166,4 @@ public:
 protected:
     void OnEnable() override;
     void Update() override;
-};
-
-class BlinkingSprite : public engine::Component {
-public:
-    ENGINE_TYPE_NAME(BlinkingSprite)
-    engine::Ptr<engine::ui::Sprite> mSprite;
-    std::string normalSprite, blinkSprite;
-    float blinkTimeout = 0.f;
-    glm::vec4 normalColor{1.f}, blinkColor{1.f};
-    std::shared_ptr<void> data;
-    bool blinkState = false;
-    double nextBlinkTime = 0.0;
-
-    void Init(engine::ui::Sprite* pSprite, std::string pNormal, std::string pBlink, float pBlinkTime,
-              glm::vec4 pNormalColor = glm::vec4(1.f), glm::vec4 pBlinkColor = glm::vec4(1.f));
-    // Enabling keeps pData and answers null; disabling shows the normal state and answers the
-    // value kept.
-    std::shared_ptr<void> Enable(bool pEnable, std::shared_ptr<void> pData = nullptr);
-
-protected:
-    void Start() override;
-    void Update() override;
-    void OnDestroy() override;
-
-private:
-    void setSprite(const std::string& name, const glm::vec4& color);
 };

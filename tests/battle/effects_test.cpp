@@ -1,5 +1,5 @@
-// The phased effects on the game clock, the floating text's fade, the flash's light, the
-// lifetime controller and the blinking sprite.
+// The phased effects on the game clock, the floating text's fade, the flash's light and the
+// lifetime controller.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -143,30 +143,6 @@ TEST(Effects, ATimedLifetimeGivesTheObjectBackWhenItsTimeIsSpent) {
     EXPECT_NE(handle.Get(), nullptr);
     w.tw.RunFrames(1);  // the 24th step makes 1.5 s
     EXPECT_EQ(handle.Get(), nullptr);
-}
-
-TEST(Effects, ABlinkingSpriteAlternatesAndStopsOnItsNormalState) {
-    EffectWorld w;
-    engine::GameObject* go = w.tw.GetWorld().CreateGameObject("Icon");
-    auto* sprite = go->AddComponent<engine::ui::Sprite>();
-    auto* blink = go->AddComponent<BlinkingSprite>();
-    blink->Init(sprite, "icon_200_speed", "", 0.5f);
-    EXPECT_EQ(blink->Enable(false), nullptr);  // never blinked: nothing kept, the normal sprite shows
-    EXPECT_EQ(sprite->SpriteName(), "icon_200_speed");
-    auto kept = std::make_shared<int>(7);
-    blink->Enable(true, kept);
-    std::vector<bool> shown;
-    for (int i = 0; i < 4; ++i) {
-        w.tw.RunFrames(8);
-        shown.push_back(sprite->Enabled());
-    }
-    EXPECT_EQ(shown, (std::vector<bool>{true, false, true, false}));
-    EXPECT_EQ(blink->Enable(false), kept);
-    EXPECT_TRUE(sprite->Enabled());
-    // The sprite destroyed under it: the blinking goes on without touching it.
-    blink->Enable(true);
-    engine::Destroy(sprite);
-    w.tw.RunFrames(16);
 }
 
 }  // namespace
