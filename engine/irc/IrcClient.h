@@ -1,5 +1,5 @@
 #pragma once
-// An IRC client (RFC 2812) on the engine's sockets, polled by the caller's thread.
+// An IRC client on the engine's sockets, polled by the caller's thread.
 //
 // The caller connects (a blocking call bounded by a time-out, which Interrupt ends early), logs
 // in, and then calls Poll regularly. Poll reads everything the socket holds, answers PING at

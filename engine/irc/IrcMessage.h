@@ -1,5 +1,5 @@
 #pragma once
-// One IRC protocol line (RFC 2812 message syntax): reading a received line into its parts, and
+// One IRC protocol line: reading a received line into its parts, and
 // writing a line that the server reads back exactly as meant.
 //
 // Everything here treats the line as outside input: a received line may carry anything, and a

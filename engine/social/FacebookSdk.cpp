@@ -271,7 +271,7 @@ void DesktopFacebookSdk::exchange(const std::string& code) {
         token.tokenString = j["access_token"].get<std::string>();
         if (j.contains("expires_in") && j["expires_in"].is_number_integer() && j["expires_in"].get<int64_t>() > 0)
             token.expiresAt = Now() + j["expires_in"].get<int64_t>();
-        // An answer without a scope granted what was asked (RFC 6749, 5.1).
+        // An answer without a scope granted what was asked, as OAuth 2.0 token answers mean it.
         token.permissions = j.contains("scope") && j["scope"].is_string() ? SplitScope(j["scope"].get<std::string>())
                                                                           : flow_->permissions;
         fetchUserId(std::move(token), false);

@@ -16,7 +16,7 @@ namespace {
 using namespace engine::social;
 
 TEST(Pkce, TheChallengeIsTheUnpaddedBase64UrlOfTheVerifiersSha256) {
-    // The worked example of the PKCE specification (RFC 7636, appendix B).
+    // The published worked example of the code challenge: a known verifier and its S256 challenge.
     EXPECT_EQ(PkceChallenge("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk"), "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
     struct Case {
         std::vector<uint8_t> bytes;
