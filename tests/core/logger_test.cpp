@@ -13,49 +13,16 @@
 #include "engine/testing/TestWorld.h"
 #include "net/ClientManager.h"
 #include "net/PacketsReceiver.h"
-#include "net/IServerEmulator.h"
+#include "tests/fixtures/NullServerEmulator.h"
 
 namespace {
 
 using engine::KeyCode;
 
 // Records the console lines it is sent; the rest of the emulator is not used here.
-struct ConsoleEmulator final : IServerEmulator {
+struct ConsoleEmulator final : NullServerEmulator {
     std::vector<std::string> commands;
     void SendChatMessage(const std::string& m) override { commands.push_back(m); }
-    void SendGameVersion(int32_t, const std::string&) override {}
-    void SendCreateAccount(const std::string&, const std::string&, const std::string&) override {}
-    void SendAuth(const std::string&, const std::string&) override {}
-    void SendBindAccount(int32_t, const std::string&, const std::string&, const engine::peer::Value&) override {}
-    void SendGoLobby() override {}
-    void SendLobbyLoadComplete() override {}
-    void SendFightRequest(int32_t, int32_t, int32_t) override {}
-    void SendCombatLoadComplete() override {}
-    void SendLeave() override {}
-    void SendLeaveCombat() override {}
-    void SendEndTurn(int32_t, int32_t) override {}
-    void SendSetMoveMarker(Point) override {}
-    void SendSetShootMarker(Point, int32_t, int32_t) override {}
-    void SendBuyOperation(int32_t, int32_t) override {}
-    void SendTankCombatKit(int32_t, int32_t, const std::vector<int32_t>&) override {}
-    void SendShopBuyOperation(int32_t, int32_t, int32_t, int32_t) override {}
-    void SendShopSellOperation(int32_t, int32_t, int32_t) override {}
-    void SendTankTemplateInfo(const std::vector<int32_t>&) override {}
-    void SendTanksPrices() override {}
-    void SendConsumesShop() override {}
-    void SendConsumeTemplateInfo(const std::vector<int32_t>&) override {}
-    void SendUseConsume(int32_t) override {}
-    void SendSkillsOperation(int32_t, int32_t) override {}
-    void SendProfileInfo() override {}
-    void SendProfileLeadersData() override {}
-    void SendProfileLeadersPage(int32_t, int32_t) override {}
-    void SendAchievementOperation(int32_t, int32_t) override {}
-    void SendCombatMissionOperation(int32_t, int32_t) override {}
-    void SendPostOperation(int32_t, int64_t) override {}
-    void SendFriendsOperation(int32_t, const engine::peer::Value&) override {}
-    void SendPartyOperation(int32_t, int64_t, const engine::peer::Value&) override {}
-    void SendTutorialOperation(int32_t) override {}
-    void SendKarmaVote(int64_t, int32_t) override {}
 };
 
 class Console : public ::testing::Test {
