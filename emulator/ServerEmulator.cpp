@@ -28,10 +28,6 @@ using Row = engine::peer::Row;
 using Rows = std::vector<Row>;
 using PR = PacketsReceiver;
 
-void NotEmulated(const char* request) {
-    engine::log::Info(std::string("ServerEmulator.") + request + " - not emulated yet; nothing answers");
-}
-
 Value I(int32_t v) { return Value::Int32(v); }
 Row Ints(std::initializer_list<int32_t> values) {
     Row row;
@@ -127,6 +123,10 @@ Row SpecialOfferRecord() {
 
 // ---- data ----
 
+void ServerEmulator::NotEmulated(const char* request) {
+    engine::log::Info(std::string("ServerEmulator.") + request + " - not emulated yet; nothing answers");
+}
+
 float ServerEmulator::packetsDelay = 0.f;
 int32_t ServerEmulator::turnShots = 1;
 int64_t ServerEmulator::selfUnitGuid = 1;
@@ -182,7 +182,8 @@ bool ServerEmulator::Deliver(const std::string& pSwitch, const std::vector<Value
     else if (pSwitch == "SendTankTemplateInfo") PR::OnTankTemplateInfo(RowsArg(pArgs, 0));
     else if (pSwitch == "SendConsumeTemplateInfo") PR::OnConsumeTemplateInfo(RowsArg(pArgs, 0));
     else if (pSwitch == "SendAchievementsData") PR::OnAchievementsData(RowsArg(pArgs, 0));
-    else {
+    else if (!DeliverBattle(pSwitch, pArgs) && !DeliverShop(pSwitch, pArgs) && !DeliverKit(pSwitch, pArgs) &&
+             !DeliverProfile(pSwitch, pArgs) && !DeliverMail(pSwitch, pArgs) && !DeliverSocial(pSwitch, pArgs)) {
         Log::warning("ServerEmulator.WaitAndDeliver - unknown delivery '{0}'", pSwitch);
         return false;
     }
@@ -427,28 +428,3 @@ void ServerEmulator::SendChatMessage(const std::string& msg) {
     }
     // "xbl.clr" and unknown commands: nothing.
 }
-
-// ---- not emulated yet: the battle, purchases, skills, profile, missions, mail, friends ----
-
-void ServerEmulator::SendFightRequest(int32_t, int32_t, int32_t) { NotEmulated("SendFightRequest"); }
-void ServerEmulator::SendCombatLoadComplete() { NotEmulated("SendCombatLoadComplete"); }
-void ServerEmulator::SendLeaveCombat() { NotEmulated("SendLeaveCombat"); }
-void ServerEmulator::SendEndTurn(int32_t, int32_t) { NotEmulated("SendEndTurn"); }
-void ServerEmulator::SendSetMoveMarker(Point) { NotEmulated("SendSetMoveMarker"); }
-void ServerEmulator::SendSetShootMarker(Point, int32_t, int32_t) { NotEmulated("SendSetShootMarker"); }
-void ServerEmulator::SendBuyOperation(int32_t, int32_t) { NotEmulated("SendBuyOperation"); }
-void ServerEmulator::SendTankCombatKit(int32_t, int32_t, const std::vector<int32_t>&) { NotEmulated("SendTankCombatKit"); }
-void ServerEmulator::SendShopBuyOperation(int32_t, int32_t, int32_t, int32_t) { NotEmulated("SendShopBuyOperation"); }
-void ServerEmulator::SendShopSellOperation(int32_t, int32_t, int32_t) { NotEmulated("SendShopSellOperation"); }
-void ServerEmulator::SendUseConsume(int32_t) { NotEmulated("SendUseConsume"); }
-void ServerEmulator::SendSkillsOperation(int32_t, int32_t) { NotEmulated("SendSkillsOperation"); }
-void ServerEmulator::SendProfileInfo() { NotEmulated("SendProfileInfo"); }
-void ServerEmulator::SendProfileLeadersData() { NotEmulated("SendProfileLeadersData"); }
-void ServerEmulator::SendProfileLeadersPage(int32_t, int32_t) { NotEmulated("SendProfileLeadersPage"); }
-void ServerEmulator::SendAchievementOperation(int32_t, int32_t) { NotEmulated("SendAchievementOperation"); }
-void ServerEmulator::SendCombatMissionOperation(int32_t, int32_t) { NotEmulated("SendCombatMissionOperation"); }
-void ServerEmulator::SendPostOperation(int32_t, int64_t) { NotEmulated("SendPostOperation"); }
-void ServerEmulator::SendFriendsOperation(int32_t, const engine::peer::Value&) { NotEmulated("SendFriendsOperation"); }
-void ServerEmulator::SendPartyOperation(int32_t, int64_t, const engine::peer::Value&) { NotEmulated("SendPartyOperation"); }
-void ServerEmulator::SendTutorialOperation(int32_t) { NotEmulated("SendTutorialOperation"); }
-void ServerEmulator::SendKarmaVote(int64_t, int32_t) { NotEmulated("SendKarmaVote"); }

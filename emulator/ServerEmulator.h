@@ -104,6 +104,17 @@ public:
     void SendTutorialOperation(int32_t tutorialProgress) override;
     void SendKarmaVote(int64_t pGuid, int32_t pVote) override;
 
+    // Logs that a request has no emulated answer yet.
+    static void NotEmulated(const char* request);
+
+    // Each area's delayed deliveries by name (its own file); false for a name it does not know.
+    static bool DeliverBattle(const std::string& pSwitch, const std::vector<Value>& pArgs);
+    static bool DeliverShop(const std::string& pSwitch, const std::vector<Value>& pArgs);
+    static bool DeliverKit(const std::string& pSwitch, const std::vector<Value>& pArgs);
+    static bool DeliverProfile(const std::string& pSwitch, const std::vector<Value>& pArgs);
+    static bool DeliverMail(const std::string& pSwitch, const std::vector<Value>& pArgs);
+    static bool DeliverSocial(const std::string& pSwitch, const std::vector<Value>& pArgs);
+
 private:
     static std::mt19937_64& rng();
     static void lobbyEntryPrices();
