@@ -45,12 +45,19 @@ void PacketsReceiver::OnSetShootMarkerResult(int32_t code, Point pt, int32_t att
 }
 void PacketsReceiver::OnMoveResult(int64_t guid, Point pt) {
     observe("OnMoveResult", guid, pt);
-    notHandled("OnMoveResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnMoveResult", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnMoveResult(guid, pt); });
 }
 void PacketsReceiver::OnShootResult(int64_t guid, Point pt, int32_t damage, int64_t targetGuid, int32_t ammoId,
                                     int32_t realDamage) {
     observe("OnShootResult", guid, pt, damage, targetGuid, ammoId, realDamage);
-    notHandled("OnShootResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    if (ammoId != 0 && ammoId != 1 && ammoId != 2 && ammoId != -2) {
+        Log::warning("PacketsReceiver.OnShootResult guid={0} ammoId={1} - unknown ammunition; dropped", guid, ammoId);
+        return;
+    }
+    auto info = std::make_shared<AttackInfo>(guid, pt, damage, targetGuid, static_cast<AmmoType>(ammoId), realDamage);
+    Deliver("OnShootResult", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnShootResult(info); });
 }
 void PacketsReceiver::OnShowLightZone(Point pt, int32_t radius, int32_t roundsLeft) {
     observe("OnShowLightZone", pt, radius, roundsLeft);

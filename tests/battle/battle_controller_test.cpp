@@ -221,8 +221,11 @@ TEST_F(BattleController, DestructionsOfANewerRoundWaitForItsEnd) {
     Play(Event("RoundStart", {I(30), I(2)}));
     Play(Event("RoundEnd"));
     EXPECT_EQ(B().destroyObjectsList.size(), 1u);
+    // The next round start waits out the pause after the round end, then takes the wreck.
     Play(Event("RoundStart", {I(30), I(3)}));
     Run();
+    EXPECT_NE(Object(kEnemy), nullptr);
+    battle->tw.RunFor(2.2f);
     EXPECT_EQ(Object(kEnemy), nullptr);
 }
 
