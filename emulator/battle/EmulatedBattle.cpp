@@ -203,6 +203,8 @@ void EmulatedBattle::createBoxes() {
     const std::string scene = map_.SceneName();
     for (const BoxPlace& box : kBoxes) {
         if (scene != box.scene) continue;
+        // The table was made for other maps of the same names: a cell this map lacks gets no box.
+        if (!map_.IsOpen(box.cell)) continue;
         boxes_.push_back({box.guid, box.cell, box.model});
         PR::OnCreate(ObjectType::MapItem, box.cell, BoxRows(box.guid, box.model));
     }
