@@ -61,6 +61,7 @@ void Lobby::Awake() {
     if (SceneManager* m = SceneManager::Instance.Get()) m->SetGameMode(GameMode::Lobby);
     else SceneManager::gameMode = GameMode::Lobby;
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    PrepareBattleInfo.Reset();
     hangarTanksItems.clear();
     loadGUI();
 }
@@ -122,6 +123,7 @@ void Lobby::loadGUI() {
         cancelPlayBtn = go->GetComponent<engine::ui::Button>();
         go->SetActive(false);
     }
+    bindClick("CancelPlayBtn", &Lobby::OnCancelPlayBtnClick);
 
     moneyPanel = find("MoneyPanel");
     if (GameObject* tube = Helper::FindChild(moneyPanel.Get(), "tubePanel")) tube->SetActive(false);
@@ -280,14 +282,15 @@ void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
     NotBuiltYet("the video reward window");
 }
 
-void Lobby::OnUnloadScene(const std::string&) {
-    // The chat's invitations and the party's battle preparation, which this step ends, come with
-    // the chat and the fight request.
+void Lobby::OnUnloadScene(const std::string& pNewSceneName) {
+    // The chat's invitations, which this step drops, come with the chat.
+    if (pNewSceneName == "lobby" && PrepareBattleInfo.IsBattlePrepare()) OnCancelPlayBtnClick();
 }
 
 // ---- per frame ----
 
 void Lobby::Update() {
+    if (updateBattleWait()) return;
     HangarCamera* cam = hangarCamera.Get();
     if (cam && cam->GetGameObject()->ActiveInHierarchy()) {
         float y = cam->Height();
@@ -406,7 +409,4 @@ void Lobby::OnSpecialOfferClicked() {
     if (SceneManager::LockControls()) return;
     NotBuiltYet("the special offer window");
 }
-void Lobby::OnPlayBtnClick() {
-    if (SceneManager::LockControls()) return;
-    NotBuiltYet("the game-mode window");
-}
+
