@@ -28,6 +28,7 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
+#include "profile/ProfileWindow.h"
 
 ENGINE_COMPONENT(Lobby)
 
@@ -189,6 +190,8 @@ void Lobby::loadGUI() {
         take->SetActive(false);
     }
     UpdateSpecialOffer();
+    if (ProfileWindow::AchivRewardReady())
+        EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
 }
 
 // ---- the server's lobby entry ----
@@ -375,8 +378,7 @@ void Lobby::OnMenuSkillsClick() {
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
-    EnableBlinkingSprite("Menu_profile", false);
-    NotBuiltYet("the profile window");
+    ProfileWindow::Show(EnableBlinkingSprite("Menu_profile", false));
 }
 void Lobby::OnMenuMessagesClick() {
     if (SceneManager::LockControls()) return;
