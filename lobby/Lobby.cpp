@@ -29,6 +29,7 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
+#include "profile/ProfileWindow.h"
 
 ENGINE_COMPONENT(Lobby)
 
@@ -192,6 +193,8 @@ void Lobby::loadGUI() {
         take->SetActive(false);
     }
     UpdateSpecialOffer();
+    if (ProfileWindow::AchivRewardReady())
+        EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
 }
 
 // ---- the server's lobby entry ----
@@ -379,8 +382,7 @@ void Lobby::OnMenuSkillsClick() {
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
-    EnableBlinkingSprite("Menu_profile", false);
-    NotBuiltYet("the profile window");
+    ProfileWindow::Show(EnableBlinkingSprite("Menu_profile", false));
 }
 void Lobby::OnMenuMessagesClick() {
     if (SceneManager::LockControls()) return;
