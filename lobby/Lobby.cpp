@@ -24,6 +24,7 @@
 #include "lobby/HangarItem.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "lobby/ShopWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
@@ -371,7 +372,7 @@ void Lobby::OnMenuDailyClick() {
 }
 void Lobby::OnMenuShopClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the shop window");
+    ShopWindow::Show("");
 }
 void Lobby::OnMenuSkillsClick() {
     if (SceneManager::LockControls()) return;

@@ -70,6 +70,15 @@ public:
     // lobby; an index outside the list is reported and the reward dropped.
     static void OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList);
 
+    // ---- Shop operations ----
+    // A tank was added to the player's hangar (a purchase, a mail gift, a reward): in the lobby it
+    // becomes the selected tank of the next hangar rebuild and leaves the shop. Outside the
+    // lobby nothing changes.
+    static void AddTank(int32_t pTankTemplateId);
+    // Premium time was granted: the end time grows by pSeconds - 1 from the running end time, or
+    // from now when no premium runs.
+    static void AddPremium(int32_t pSeconds);
+
     // ---- Tank cache ----
     // The record of a template, made on first request; null (with a warning) for an id of 0 or
     // less and before the first hangar list.

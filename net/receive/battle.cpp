@@ -97,10 +97,7 @@ void PacketsReceiver::OnCombatResults(const Row* commonPart, const Rows* team1, 
     observe("OnCombatResults", commonPart, team1, team2);
     // The lobby's part (the chat line) belongs to the lobby; the battle gets the record of its
     // own battle only.
-    auto info = std::make_shared<CombatResultWindowInfo>();
-    if (commonPart) info->commonPart = *commonPart;
-    if (team1) info->team1 = *team1;
-    if (team2) info->team2 = *team2;
+    auto info = std::make_shared<CombatResultWindowInfo>(commonPart, team1, team2);
     Battlefield* battle = Battlefield::Instance.Get();
-    if (InMode(GameMode::Battlefield) && battle && battle->battleId == info->BattleId()) battle->OnCombatResults(info);
+    if (InMode(GameMode::Battlefield) && battle && battle->battleId == info->battleId) battle->OnCombatResults(info);
 }
