@@ -3,6 +3,7 @@
 
 #include "battle/Battlefield.h"
 #include "core/Log.h"
+#include "lobby/Lobby.h"
 
 using namespace receive;
 
@@ -102,12 +103,6 @@ void PacketsReceiver::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, 
 }
 void PacketsReceiver::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
     observe("OnCombatResults", commonPart, team1, team2);
-    // The lobby's part (the chat line) belongs to the lobby; the battle gets the record of its
-    // own battle only.
-    auto info = std::make_shared<CombatResultWindowInfo>();
-    if (commonPart) info->commonPart = *commonPart;
-    if (team1) info->team1 = *team1;
-    if (team2) info->team2 = *team2;
-    Battlefield* battle = Battlefield::Instance.Get();
-    if (InMode(GameMode::Battlefield) && battle && battle->battleId == info->BattleId()) battle->OnCombatResults(info);
+    // The lobby builds the record, posts its chat line and hands it to the battle it belongs to.
+    Lobby::OnCombatResults(commonPart, team1, team2);
 }
