@@ -211,13 +211,18 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
             if (RtsCamera* rig = scrolling->_rtsCamera.Get(); rig && unit->unitModel) rig->JumpTo(unit->unitModel.Get(), true);
         }
         info->RegisterPropertyCallback(ObjectProperty::Money, this,
-                                       [this](ObjectProperty, const engine::peer::Value&, ObjectInfo&) { OnMoneyUpdate(); },
+                                       [this](ObjectProperty, const engine::peer::Value& prev, ObjectInfo&) { OnMoneyUpdate(prev); },
                                        true);
         selfTeamIndex = team;
-        if (captureBaseInfo) {
-            if (selfBaseInfo) selfBaseInfo->SetActive(true);
-            if (enemyBaseInfo) enemyBaseInfo->SetActive(true);
+        for (ObjectProperty p : {ObjectProperty::MaxDamageMod, ObjectProperty::MinDamageMod, ObjectProperty::MaxHealth,
+                                 ObjectProperty::TurnShots, ObjectProperty::SightRangeMod, ObjectProperty::ShootRangeMod,
+                                 ObjectProperty::SpeedMod}) {
+            info->RegisterPropertyCallback(p, this, [this](ObjectProperty prop, const engine::peer::Value&, ObjectInfo&) {
+                OnSelfTankPropertyUpdate(prop);
+            });
         }
+        showCaptureBaseGUI(selfBaseInfo.Get(), team);
+        showCaptureBaseGUI(enemyBaseInfo.Get(), 1 - team);
     }
     // Every tank keeps a row in its side's list; the rows are made from the list's first row.
     engine::GameObject* grid = battlefieldRecords[objType == ObjectType::MainPlayer || !unit->IsEnemyUnit() ? 0 : 1].Get();
@@ -338,6 +343,7 @@ Unit* Battlefield::GetPlayerUnit(int64_t pPlayerGuid) const {
 
 void Battlefield::OnUnitDeath(Unit* unit) {
     if (unit && unit == SelfUnit.Get()) selfUnitAlive = false;
+    ordersOnUnitDeath(unit);
     if (HexMapManager* m = map()) m->NotifyObstaclesChanged();
     const ObjectInfoRef& info = unit ? unit->Info() : nullptr;
     if (!info || !captureBaseInfo) return;
@@ -378,12 +384,6 @@ void Battlefield::OnEndTurnResult(int32_t code, int32_t /*mode*/, int32_t pRound
     }
 }
 
-void Battlefield::OnEndRoundBtnClick() {
-    if (SceneManager::LockControls() || !isRoundStart || isSelfRoundReady || !selfUnitAlive) return;
-    SceneManager::SetLockControls(true);
-    setEndTurnEnabled(false);
-    ClientManager::SendEndTurn(static_cast<int32_t>(battleGameMode), roundNum);
-}
 
 // ---- results and leaving ----
 
@@ -444,6 +444,7 @@ void Battlefield::OnRoundStart(int32_t pRoundNum) {
     if (endRoundBtn) endRoundBtn->GetGameObject()->SetActive(true);
     setEndTurnEnabled(selfUnitAlive);
     DestroyHeldBackObjects(previous);
+    ordersOnRoundStart();
     std::vector<engine::Ptr<Unit>> units;
     for (auto& [guid, unit] : unitsList) units.push_back(unit);
     for (auto& unit : units) {
@@ -459,6 +460,7 @@ void Battlefield::OnRoundEnd() {
     isRoundStart = false;
     setEndTurnEnabled(false);
     MoveDestroyGuidsOfRound(roundNum);
+    ordersOnRoundEnd();
     for (auto& [guid, unit] : unitsList) {
         if (unit) unit->OnRoundEnd(roundNum);
     }
@@ -523,7 +525,10 @@ void Battlefield::Update() {
     updateTimer();
 }
 
-void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) { BattlefieldClicked.Emit(cell, object); }
+void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
+    BattlefieldClicked.Emit(cell, object);
+    onBattlefieldTap(cell, object);
+}
 
 void Battlefield::OnZoomCamera(float amount) {
     roundDistChanged = true;
