@@ -208,7 +208,7 @@ void BattleArrowMesh::ShowArrow() {
     mesh->SetColors(std::move(colours));
     mesh->SetUvs(1, std::move(g.uvs));
     mesh->SetIndices(std::move(g.indices));
-    mesh->SetDrawRange(0, 0);
+    mesh->SetDrawRange(static_cast<size_t>(6 * bandPoints_), 0);
     revealing_ = true;
     revealStart_ = engine::Time::RealTime();
     revealStep();
