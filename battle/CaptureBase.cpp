@@ -17,6 +17,7 @@
 #include "core/SceneManager.h"
 #include "core/TextThemeController.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Routine.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Application.h"
 #include "engine/ui/Label.h"
@@ -35,6 +36,22 @@ engine::ui::Label* LabelIn(engine::GameObject* parent, std::string_view name) {
 
 // Whether a base ability with parameter q acts in round r: every q-th round from the first.
 bool ActsInRound(int32_t q, int32_t r) { return q != 0 && (r - 1) % q == 0; }
+
+// The base's ring on the overlay, once the overlay's grid is built (a tank may be created in the
+// scene's first frame, before the grid).
+engine::Routine DrawBaseBorder(Point base, int32_t radius) {
+    for (;;) {
+        SelectionGrid* grid = SelectionGrid::Instance.Get();
+        if (!grid) co_return;
+        HexGrid* main = grid->Grid(0);
+        HexGrid* fog = grid->Grid(1);
+        if ((!main || main->SizeX() > 0) && (!fog || fog->SizeX() > 0)) {
+            grid->SetBorderSelection(HexGridType::BaseBorderLine, base, radius, 0);
+            co_return;
+        }
+        co_await engine::NextFrame{};
+    }
+}
 
 }  // namespace
 
@@ -81,11 +98,10 @@ void Battlefield::showCaptureBaseGUI(engine::GameObject* baseGO, int32_t team) {
             }
         }
     }
-    if (SelectionGrid* grid = SelectionGrid::Instance.Get()) {
-        const Point base = basesPosition[static_cast<size_t>(team)];
-        if (base != Point::Unspecified) {
-            grid->SetBorderSelection(HexGridType::BaseBorderLine, base, (*captureBaseInfo)[static_cast<size_t>(team)][3], 0);
-        }
+    const Point base = basesPosition[static_cast<size_t>(team)];
+    if (base != Point::Unspecified) {
+        StartRoutine("baseBorder" + std::to_string(team),
+                     DrawBaseBorder(base, (*captureBaseInfo)[static_cast<size_t>(team)][3]));
     }
 }
 

@@ -400,7 +400,6 @@ void Battlefield::ordersOnRoundStart() {
         actionPointsInfo[guid].assign(1, {Point::Unspecified, 0});
         damageInfo[guid].clear();
     }
-    for (auto& entry : approvedActionPoints) entry = {Point::Unspecified, 0};
     // Ability shots of rounds that are over go; arrows of earlier rounds go back to the pool.
     for (auto& [guid, shots] : abillsShootInfo) {
         std::erase_if(shots, [&](const AbilShot& s) { return s.round < roundNum; });

@@ -11,10 +11,25 @@ namespace {
 
 bool ValidAmmo(int32_t ammo) { return ammo >= 0 && ammo < Battlefield::kBulletKinds; }
 
-// How the allied order events reach the replay: while the replay holds messages back, an event
-// waits there and comes back through the same handler. Until the replay queue is part of the
-// battle nothing is held back.
-bool holdBackForReplay(Battlefield& /*battle*/) { return false; }
+// While the replay holds messages back, an order event waits in its queue as a record and comes
+// back through the same handler when the replay reaches it.
+bool holdBackForReplay(Battlefield& battle, QueuePacketType type, int64_t guid, Point pt, int32_t index = 0,
+                       int32_t ammo = 0) {
+    if (!battle.UsePacketsQueue()) return false;
+    if (!battle.markerReplay) {
+        battle.markerReplay = [&battle](const QueueRecord& r) {
+            if (r.type == QueuePacketType::OnShowMoveMarker) battle.OnShowMoveMarker(r.guid, r.pt);
+            if (r.type == QueuePacketType::OnShowShootMarker) battle.OnShowShootMarker(r.guid, r.pt, r.index, r.code);
+        };
+    }
+    QueuePacket r = QueueRecord::Make(type);
+    r->guid = guid;
+    r->pt = pt;
+    r->index = index;
+    r->code = ammo;
+    battle.packetsQueue.AddPacket(r);
+    return true;
+}
 
 }  // namespace
 
@@ -113,7 +128,7 @@ void Battlefield::restoreApprovedMarker(int32_t markerType) {
 }
 
 void Battlefield::OnShowMoveMarker(int64_t guid, Point pt) {
-    if (holdBackForReplay(*this)) return;
+    if (holdBackForReplay(*this, QueuePacketType::OnShowMoveMarker, guid, pt)) return;
     if (SelfUnit && SelfUnit->GUID() == guid) {
         if (approvedActionPoints.empty()) approvedActionPoints.emplace_back(pt, 0);
         approvedActionPoints[0] = {pt, 0};
@@ -127,7 +142,7 @@ void Battlefield::OnShowShootMarker(int64_t guid, Point pt, int32_t attackIndex,
                      pt.ToString(), attackIndex, ammoId);
         return;
     }
-    if (holdBackForReplay(*this)) return;
+    if (holdBackForReplay(*this, QueuePacketType::OnShowShootMarker, guid, pt, attackIndex, ammoId)) return;
     if (SelfUnit && SelfUnit->GUID() == guid && attackIndex >= 0) {
         // Each announced shot takes its own entry, so a later refusal restores it rather than
         // cutting it off behind an entry it never had.

@@ -106,6 +106,19 @@ void Unit::OnNotificationImpl(int32_t code, const std::vector<int32_t>& paramsAr
     updateUnitBarInfo();
 }
 
+void Unit::installNotificationIcons() {
+    if (showNotificationIcon) return;
+    showNotificationIcon = [](Unit& unit, int32_t code, const engine::peer::Value& params) {
+        std::vector<int32_t> ints;
+        if (const engine::peer::Row* row = params.AsRow()) {
+            for (const engine::peer::Value& v : *row) {
+                if (v.IsInt32()) ints.push_back(*v.AsInt32());
+            }
+        }
+        unit.OnNotificationImpl(code, ints);
+    };
+}
+
 void Unit::clearUsedConsumeIcons() {
     if (abilsList[1].empty()) return;
     DestroyIcons(abilsList[1]);

@@ -123,7 +123,10 @@ TEST_F(OrdersTest, AbilityShotsBetweenRoundsGetAnArrowNowAndTheirMarkerAtTheNext
     Open();
     StartRound(1);
     Play(Event("RoundEnd"));
+    // The round end's pause holds the announcement back; the replay brings it.
     Play(Event("ShowShootMarker", {L(kAlly), kC, I(-1), I(0)}));
+    EXPECT_EQ(Arrows(kAlly), 0u);
+    battle->tw.RunFor(2.5);
     EXPECT_EQ(Arrows(kAlly), 1u);
     EXPECT_FALSE(Grid().CheckPointInAttackSelection(kC));
     ASSERT_EQ(B().abillsShootInfo[kAlly].size(), 1u);
@@ -131,6 +134,8 @@ TEST_F(OrdersTest, AbilityShotsBetweenRoundsGetAnArrowNowAndTheirMarkerAtTheNext
     StartRound(2);
     EXPECT_TRUE(Grid().CheckPointInAttackSelection(kC));
     EXPECT_EQ(Arrows(kAlly), 1u);
+    Play(Event("RoundEnd"));
+    battle->tw.RunFor(2.5);
     StartRound(3);
     EXPECT_FALSE(Grid().CheckPointInAttackSelection(kC));
     EXPECT_EQ(Arrows(kAlly), 0u);
