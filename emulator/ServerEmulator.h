@@ -109,6 +109,7 @@ public:
     void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) override;
     void SendTutorialOperation(int32_t tutorialProgress) override;
     void SendKarmaVote(int64_t pGuid, int32_t pVote) override;
+    void SendProfileOperation(int32_t pOpCode, int32_t pIntParam, const std::string& pStrParam) override;
 
     // Logs that a request has no emulated answer yet.
     static void NotEmulated(const char* request);
@@ -120,6 +121,9 @@ public:
     static bool DeliverProfile(const std::string& pSwitch, const std::vector<Value>& pArgs);
     static bool DeliverMail(const std::string& pSwitch, const std::vector<Value>& pArgs);
     static bool DeliverSocial(const std::string& pSwitch, const std::vector<Value>& pArgs);
+    // The friends and party answers themselves, one delay after their requests.
+    static void sendFriendsOperation(int32_t pOpCode, const Value& pParams);
+    static void sendPartyOperation(int32_t pOpCode, int64_t pGuid, const Value& pParam);
 
 private:
     static std::mt19937_64& rng();

@@ -53,4 +53,5 @@ public:
     virtual void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) = 0;
     virtual void SendTutorialOperation(int32_t tutorialProgress) = 0;
     virtual void SendKarmaVote(int64_t pGuid, int32_t pVote) = 0;
+    virtual void SendProfileOperation(int32_t pOpCode, int32_t pIntParam, const std::string& pStrParam) = 0;
 };

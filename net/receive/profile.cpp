@@ -2,6 +2,8 @@
 #include "net/receive/ReceiveSupport.h"
 
 #include "lobby/Lobby.h"
+#include "profile/CombatMissionsWindow.h"
+#include "profile/PostWindow.h"
 
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -67,11 +69,14 @@ void PacketsReceiver::OnAchievementOperationResult(int32_t code, int32_t pType, 
 }
 void PacketsReceiver::OnCombatMissionsInfo(const Rows* pInfo, int32_t pResetEasyPrice, int32_t pResetHardPrice) {
     observe("OnCombatMissionsInfo", pInfo, pResetEasyPrice, pResetHardPrice);
-    notHandled("OnCombatMissionsInfo");
+    CombatMissionsWindow::OnCombatMissionsInfo(pInfo, pResetEasyPrice, pResetHardPrice);
 }
 void PacketsReceiver::OnCombatMissionOperationResult(int32_t pCode, int32_t pType, int32_t pParam) {
     observe("OnCombatMissionOperationResult", pCode, pType, pParam);
-    notHandled("OnCombatMissionOperationResult");
+    if (CombatMissionsWindow* window = CombatMissionsWindow::Instance.Get())
+        window->OnGetCombatMissionRewardResult(pCode, pType, pParam);
+    else
+        CombatMissionsWindow::EndAnswerWait();
 }
 void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pReward) {
     observe("OnCombatMissionReward", pMissionId, pReward);
@@ -80,23 +85,28 @@ void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pRew
         Lobby::OnVideoReward(pMissionId - 5000, pReward);
         return;
     }
+    if (pMissionId < 5000) {
+        CombatMissionsWindow::OnCombatMissionReward(pMissionId, pReward);
+        return;
+    }
     notHandled("OnCombatMissionReward");
 }
 void PacketsReceiver::OnPostMessagesCount(int32_t pMsgCount) {
     observe("OnPostMessagesCount", pMsgCount);
-    notHandled("OnPostMessagesCount");
+    PostWindow::OnPostMessagesCount(pMsgCount);
 }
 void PacketsReceiver::OnPostMessagesList(const Rows* pList) {
     observe("OnPostMessagesList", pList);
-    notHandled("OnPostMessagesList");
+    PostWindow::OnPostMessagesList(pList);
 }
 void PacketsReceiver::OnPostOperationResult(int32_t pCode, int32_t pOpCode, int64_t pRecGuid) {
     observe("OnPostOperationResult", pCode, pOpCode, pRecGuid);
-    notHandled("OnPostOperationResult");
+    // Also without the window: a taken letter's gift is applied and the count kept right.
+    PostWindow::OnPostOperationResult(pCode, pOpCode, pRecGuid);
 }
 void PacketsReceiver::OnPostReward(const Rows* pReward) {
     observe("OnPostReward", pReward);
-    notHandled("OnPostReward");
+    PostWindow::OnPostReward(pReward);
 }
 void PacketsReceiver::OnKarmaVoteResult(int32_t Code, int64_t pGuid, int32_t pVote) {
     observe("OnKarmaVoteResult", Code, pGuid, pVote);
