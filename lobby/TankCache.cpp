@@ -8,6 +8,7 @@
 #include "engine/scene/World.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
+#include "lobby/ShopWindow.h"
 #include "net/ClientManager.h"
 
 using engine::peer::Value;
@@ -120,8 +121,10 @@ void Lobby::OnTanksTemplateInfo(const Rows* pInfo) {
             info->SetProperty(ObjectProperty::PassiveAbilityParam, row[16]);
         }
     }
-    if (InLobby())
+    if (InLobby()) {
         if (Lobby* lobby = Instance.Get()) lobby->needUpdateHangar = true;
+        ShopWindow::OnTanksTemplateInfoCallback();
+    }
 }
 
 void Lobby::OnHangarTanksList(const Rows* hangar) {
