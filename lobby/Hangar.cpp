@@ -103,7 +103,9 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
                 label->SetText(hItem->Name() + "\n" + HangarItem::ClassAndLevelText(*hItem->tankInfo));
         needUpdateTankInfo = true;
     }
-    // The tank info windows, the kit panel and the party's view of the tank come with their parts.
+    if (hItem) AutoRechargeTankConsumes(hItem->TemplateId());
+    UpdateConsumesPanel();
+    // The tank info windows and the party's view of the tank come with their parts.
     setCameraToSelectedTank();
 }
 

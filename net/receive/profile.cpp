@@ -2,6 +2,7 @@
 #include "net/receive/ReceiveSupport.h"
 
 #include "lobby/Lobby.h"
+#include "lobby/SpecialOfferWindow.h"
 
 #include "core/SceneManager.h"
 #include "net/MainPlayer.h"
@@ -55,6 +56,10 @@ void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pRew
     // Ids from 5000 on, but the tutorial's reward and the special offer's, are video rewards.
     if (pMissionId >= 5000 && pMissionId != 10000 && (pMissionId < 10100 || pMissionId > 10103)) {
         Lobby::OnVideoReward(pMissionId - 5000, pReward);
+        return;
+    }
+    if (pMissionId >= 10100 && pMissionId <= 10103) {
+        SpecialOfferWindow::OnOfferReward(pMissionId - 10100, pReward);
         return;
     }
     notHandled("OnCombatMissionReward");

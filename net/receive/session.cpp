@@ -11,6 +11,7 @@
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
 #include "lobby/Lobby.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/VoxanClient.h"
@@ -20,6 +21,8 @@ using namespace receive;
 namespace {
 
 constexpr int32_t kTextNotification = 1;
+// The server offers a special offer (its record is the notification's parameters).
+constexpr int32_t kPromoSetAvailable = 8;
 
 std::optional<int32_t> IntOf(const Value& v) {
     if (const int32_t* i = v.AsInt32()) return *i;
@@ -147,6 +150,10 @@ void PacketsReceiver::OnNotification(int32_t code, const Value& pParam) {
     }
     if (code < 1 || code > 8) {
         Log::warning("PacketsReceiver.OnNotification code={0} - WTF?", code);
+        return;
+    }
+    if (code == kPromoSetAvailable) {
+        SpecialOfferWindow::OnUpdateSpecialOffer(*row);
         return;
     }
     if (code != kTextNotification) {
