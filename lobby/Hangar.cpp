@@ -106,7 +106,9 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
     }
     UpdatePlayBtnState();
     TankInfoWindow::Close(-1, false);
-    // The kit panel and the party's view of the tank come with their parts.
+    if (hItem) AutoRechargeTankConsumes(hItem->TemplateId());
+    UpdateConsumesPanel();
+    // The party's view of the tank comes with the party.
     setCameraToSelectedTank();
 }
 

@@ -25,7 +25,10 @@
 #include "lobby/HangarItem.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "core/TweenerController.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SkillsWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
@@ -114,6 +117,13 @@ void Lobby::loadGUI() {
         GameObject* icon = Helper::FindChild(slot, "icon");
         consumeItems[i] = icon ? icon->GetComponent<engine::ui::Sprite>() : nullptr;
         if (icon) icon->SetActive(false);
+        if (auto* button = slot ? slot->GetComponent<engine::ui::Button>() : nullptr) {
+            engine::Ptr<Lobby> self = this;
+            engine::Ptr<GameObject> slotGo = slot;
+            button->Clicked.Connect([self, slotGo] {
+                if (Lobby* l = self.Get()) l->OnConsumeItemClick(slotGo.Get());
+            });
+        }
     }
 
     menuPanel = find("MenuPanel");
@@ -315,6 +325,7 @@ void Lobby::Update() {
     } else if (needUpdateTankInfo) {
         UpdateTankInfo();
     }
+    updateSpecialOfferCountdown();
     if (premiumEndTime > 0.f) {
         premTimeInfo[1] += engine::Time::UnscaledDeltaTime();
         if (premTimeInfo[0] < premTimeInfo[1]) {
@@ -347,10 +358,42 @@ void Lobby::updatePremiumState() {
                                                   Helper::DayTimeFormat::Days_Hours_0M));
 }
 
-// The special offer comes with its window; until then there is no offer and its button stays hidden.
 void Lobby::UpdateSpecialOffer() {
-    if (engine::ui::Label* label = specialOfferTimeLeftLbl.Get())
-        if (engine::Transform* parent = label->GetTransform().Parent()) parent->GetGameObject()->SetActive(false);
+    engine::ui::Label* label = specialOfferTimeLeftLbl.Get();
+    engine::Transform* parent = label ? label->GetTransform().Parent() : nullptr;
+    const int32_t left = SpecialOfferWindow::timeLeft;
+    if (parent) parent->GetGameObject()->SetActive(left > 0);
+    if (left < 0) {
+        if (SpecialOfferWindow* w = SpecialOfferWindow::Create()) w->Show(100);
+    } else if (left > 0) {
+        specialOfferTimeInfo[0] = 0.f;
+        if (label) label->SetColor(TextThemeController::GetColorTheme(TextColorTheme::DimGreen));
+    }
+}
+
+void Lobby::updateSpecialOfferCountdown() {
+    if (SpecialOfferWindow::specialOfferEndTime <= 0.f) return;
+    specialOfferTimeInfo[1] += engine::Time::UnscaledDeltaTime();
+    if (specialOfferTimeInfo[0] >= specialOfferTimeInfo[1]) return;
+    specialOfferTimeInfo[1] = 0.f;
+    const float left = SpecialOfferWindow::specialOfferEndTime - static_cast<float>(engine::Time::RealTime());
+    if (left < 1.f) {
+        SpecialOfferWindow::OnUpdateSpecialOfferTime(0);
+        return;
+    }
+    engine::ui::Label* label = specialOfferTimeLeftLbl.Get();
+    float step = 0.f;
+    const std::string text = Helper::GetTimeLabel(step, left, Helper::DayTimeFormat::HMS);
+    specialOfferTimeInfo[0] = step;
+    if (label) label->SetText(text);
+    if (left >= 3600.f) return;
+    specialOfferTimeInfo[2] += step;
+    if (label) label->SetColor(TextThemeController::GetColorTheme(TextColorTheme::RedText));
+    if (specialOfferTimeInfo[2] > 20.f) {
+        specialOfferTimeInfo[2] = 0.f;
+        engine::Transform* parent = label ? label->GetTransform().Parent() : nullptr;
+        if (auto* tweens = parent ? parent->GetGameObject()->GetComponent<TweenerControllersManager>() : nullptr) tweens->Begin();
+    }
 }
 
 std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, std::string pData) {
@@ -381,7 +424,7 @@ void Lobby::OnMenuShopClick() {
 void Lobby::OnMenuSkillsClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_talents", false);
-    NotBuiltYet("the skills window");
+    SkillsWindow::Show();
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
@@ -411,7 +454,7 @@ void Lobby::OnShowChatWindowBtnClick() {
     NotBuiltYet("the chat window");
 }
 void Lobby::OnSpecialOfferClicked() {
-    if (SceneManager::LockControls()) return;
-    NotBuiltYet("the special offer window");
+    if (SceneManager::LockControls() || SpecialOfferWindow::timeLeft == 0) return;
+    if (SpecialOfferWindow* w = SpecialOfferWindow::Create()) w->Show(1000);
 }
 

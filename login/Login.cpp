@@ -22,6 +22,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "profile/PostWindow.h"
 #include "net/ClientManager.h"
 #include "net/ServerEntry.h"
@@ -573,6 +574,7 @@ void Login::Awake() {
     PostWindow::OnStartInit();
     ShopWindow::OnStartInit();
     Lobby::OnStartInit();
+    SpecialOfferWindow::StaticInit();
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
     if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());

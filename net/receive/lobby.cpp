@@ -2,8 +2,10 @@
 #include "net/receive/ReceiveSupport.h"
 
 #include "engine/scene/Time.h"
+#include "lobby/ConsumesWindow.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SkillsWindow.h"
 #include "lobby/TankOfferWindow.h"
 
 using namespace receive;
@@ -21,8 +23,8 @@ void PacketsReceiver::OnDiamondsPrices(const Row& priceList, int32_t silverByGol
     Lobby::tankFromCombatLevelStep = tankFromCombatLevelStep;
     if (pTankLevelPackPrices) TankOfferWindow::tankLevelPackPrices = *pTankLevelPackPrices;
     else TankOfferWindow::tankLevelPackPrices.reset();
-    // The skills reset and name change prices go to their windows, which come with the skills
-    // and the profile.
+    SkillsWindow::skillsResetCost = resetSkillsPrice;
+    // The name change price goes to its window, which comes with the profile.
 }
 void PacketsReceiver::OnLobbyConstants(int32_t tankMaxLevel, int32_t partyExpBonus, int32_t partySilverBonus) {
     observe("OnLobbyConstants", tankMaxLevel, partyExpBonus, partySilverBonus);
@@ -62,24 +64,25 @@ void PacketsReceiver::OnShopSellOperationResult(int32_t code, int32_t itemType, 
 }
 void PacketsReceiver::OnConsumesInStock(const Rows* pList) {
     observe("OnConsumesInStock", pList);
-    notHandled("OnConsumesInStock");
+    ConsumesWindow::OnConsumesInStock(pList);
 }
 void PacketsReceiver::OnConsumesShop(const std::vector<int32_t>* list) {
     observe("OnConsumesShop", list);
-    notHandled("OnConsumesShop");
+    ConsumesWindow::OnConsumesShop(list);
 }
 void PacketsReceiver::OnConsumeTemplateInfo(const Rows* pList) {
     observe("OnConsumeTemplateInfo", pList);
-    notHandled("OnConsumeTemplateInfo");
+    ConsumesWindow::OnConsumeTemplateInfo(pList);
 }
 void PacketsReceiver::OnTankCombatKitResult(int32_t code, int32_t tankTemplateId, int32_t tankSettings,
                                             const std::vector<int32_t>* consumes) {
     observe("OnTankCombatKitResult", code, tankTemplateId, tankSettings, consumes);
-    notHandled("OnTankCombatKitResult");
+    ConsumesWindow::OnTankCombatKitResult(code, tankTemplateId, tankSettings, consumes);
 }
 void PacketsReceiver::OnSkillsOperationResult(int32_t pCode, int32_t pType, int32_t pTankTemplateId, int32_t pParam) {
     observe("OnSkillsOperationResult", pCode, pType, pTankTemplateId, pParam);
-    notHandled("OnSkillsOperationResult");
+    if (SceneManager::gameMode != GameMode::Lobby) return;
+    if (SkillsWindow* window = SkillsWindow::Instance.Get()) window->OnSkillsOperationResult(pCode, pType, pParam);
 }
 void PacketsReceiver::OnBindAccountResult(int32_t pCode, int32_t type, const std::string& uid,
                                           const std::string& accessToken, const Value& additional) {
