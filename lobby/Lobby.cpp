@@ -29,6 +29,9 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
+#include "profile/CombatMissionsWindow.h"
+#include "profile/PostWindow.h"
+#include "profile/ProfileWindow.h"
 
 ENGINE_COMPONENT(Lobby)
 
@@ -135,6 +138,9 @@ void Lobby::loadGUI() {
         if (auto* g = grid->GetComponent<engine::ui::Grid>()) hangarItemHeight = g->CellHeight();
 
     SceneManager::InitAnchors(lobbyScreen.Get());
+    // A box to open and letters to read blink from the start.
+    if (CombatMissionsWindow::RewardReady()) EnableBlinkingSprite("Menu_daily", true);
+    if (PostWindow::messagesCount > 0) EnableBlinkingSprite("Menu_messages", true);
 
     // The hangar camera: a clipped view of the rectangle between the two border markers, which
     // the card grid moves under.
@@ -192,6 +198,8 @@ void Lobby::loadGUI() {
         take->SetActive(false);
     }
     UpdateSpecialOffer();
+    if (ProfileWindow::AchivRewardReady())
+        EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
 }
 
 // ---- the server's lobby entry ----
@@ -366,7 +374,7 @@ std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, 
 void Lobby::OnMenuDailyClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_daily", false);
-    NotBuiltYet("the daily box and missions window");
+    CombatMissionsWindow::Show();
 }
 void Lobby::OnMenuShopClick() {
     if (SceneManager::LockControls()) return;
@@ -379,13 +387,12 @@ void Lobby::OnMenuSkillsClick() {
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
-    EnableBlinkingSprite("Menu_profile", false);
-    NotBuiltYet("the profile window");
+    ProfileWindow::Show(EnableBlinkingSprite("Menu_profile", false));
 }
 void Lobby::OnMenuMessagesClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_messages", false);
-    NotBuiltYet("the mail window");
+    PostWindow::Show();
 }
 void Lobby::OnSettingsBtnClick() {
     if (SceneManager::LockControls()) return;

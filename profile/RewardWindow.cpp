@@ -42,9 +42,7 @@ void ApplyText(engine::ui::Label* label, const RewardWindowText& text) {
     label->SetText(text.text);
     if (text.text.empty()) return;
     label->GetGameObject()->GetTransform().SetLocalPosition(text.position);
-    auto* theme = label->GetGameObject()->GetComponent<TextThemeController>();
-    if (!theme) theme = label->GetGameObject()->AddComponent<TextThemeController>();
-    theme->SetTextColorTheme(text.theme);
+    RewardGrants::SetTheme(label, text.theme);
 }
 
 void SetPanelDepth(GameObject* go, int depth) {
@@ -234,16 +232,8 @@ void RewardWindow::applyData(const WindowInfoRef& request) {
             end -= k;
         }
     }
-    if (needUpdateConsumesTooltip && !needUpdateConsumesTooltip->empty()) {
-        std::vector<int32_t> ids;
-        for (const auto& [id, _] : *needUpdateConsumesTooltip) ids.push_back(id);
-        RewardGrants::RequestConsumeTemplates(ids);
-    }
-    if (needUpdateTanksTooltip && !needUpdateTanksTooltip->empty()) {
-        std::vector<int32_t> ids;
-        for (const auto& [id, _] : *needUpdateTanksTooltip) ids.push_back(id);
-        RewardGrants::RequestTankTemplates(ids);
-    }
+    RewardGrants::RequestConsumeTemplates(needUpdateConsumesTooltip);
+    RewardGrants::RequestTankTemplates(needUpdateTanksTooltip);
 }
 
 void RewardWindow::createRewardItems(GameObject* grid, const RewardRecord& record) {
@@ -317,24 +307,9 @@ void RewardWindow::createRewardItems(GameObject* grid, const RewardRecord& recor
     }
 }
 
-void RewardWindow::UpdateConsumesTooltips() {
-    if (!needUpdateConsumesTooltip) return;
-    for (const auto& [id, tooltip] : *needUpdateConsumesTooltip) {
-        const std::optional<ConsumeView> consume = RewardGrants::Consume(id);
-        if (consume && consume->modelId >= 0 && tooltip) tooltip->SetTipString(RewardGrants::ConsumeTooltip(id));
-    }
-    needUpdateConsumesTooltip.reset();
-}
+void RewardWindow::UpdateConsumesTooltips() { RewardGrants::RefreshConsumeTooltips(needUpdateConsumesTooltip); }
 
-void RewardWindow::UpdateTanksTooltips() {
-    if (!needUpdateTanksTooltip) return;
-    for (const auto& [id, tooltip] : *needUpdateTanksTooltip) {
-        ObjectInfoRef tank = RewardGrants::TankInfo(id);
-        if (tank && tank->GetIntProperty(ObjectProperty::ModelId) >= 1 && tooltip)
-            tooltip->SetTipString(RewardGrants::TankTooltip(*tank));
-    }
-    needUpdateTanksTooltip.reset();
-}
+void RewardWindow::UpdateTanksTooltips() { RewardGrants::RefreshTankTooltips(needUpdateTanksTooltip, 1); }
 
 void RewardWindow::closeFinish() {
     if (RewardGrants::IsTutorial()) RewardGrants::BlinkOkButton(Helper::FindChild(GetGameObject(), "OkBtn"), false);

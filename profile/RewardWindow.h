@@ -22,6 +22,7 @@
 
 #include "core/TextColorTheme.h"
 #include "core/WindowBase.h"
+#include "profile/RewardGrants.h"
 #include "engine/peer/Value.h"
 
 namespace engine::ui {
@@ -116,7 +117,7 @@ private:
     engine::Ptr<engine::GameObject> rewardSection;
     engine::Ptr<engine::ui::Sprite> windowBG;
     RewardWindowInfoRef wndInfo;
-    std::optional<std::map<int32_t, engine::Ptr<TooltipController>>> needUpdateConsumesTooltip;
-    std::optional<std::map<int32_t, engine::Ptr<TooltipController>>> needUpdateTanksTooltip;
+    RewardGrants::TooltipMap needUpdateConsumesTooltip;
+    RewardGrants::TooltipMap needUpdateTanksTooltip;
     int moneyPanelPrevDepth = 5;
 };
