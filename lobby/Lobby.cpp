@@ -25,11 +25,15 @@
 #include "lobby/HangarItem.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "lobby/ShopWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
 #include "profile/AccountBinding.h"
+#include "profile/CombatMissionsWindow.h"
+#include "profile/PostWindow.h"
+#include "profile/ProfileWindow.h"
 
 ENGINE_COMPONENT(Lobby)
 
@@ -62,6 +66,7 @@ void Lobby::Awake() {
     if (SceneManager* m = SceneManager::Instance.Get()) m->SetGameMode(GameMode::Lobby);
     else SceneManager::gameMode = GameMode::Lobby;
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    PrepareBattleInfo.Reset();
     hangarTanksItems.clear();
     loadGUI();
 }
@@ -123,6 +128,7 @@ void Lobby::loadGUI() {
         cancelPlayBtn = go->GetComponent<engine::ui::Button>();
         go->SetActive(false);
     }
+    bindClick("CancelPlayBtn", &Lobby::OnCancelPlayBtnClick);
 
     moneyPanel = find("MoneyPanel");
     if (GameObject* tube = Helper::FindChild(moneyPanel.Get(), "tubePanel")) tube->SetActive(false);
@@ -134,6 +140,9 @@ void Lobby::loadGUI() {
         if (auto* g = grid->GetComponent<engine::ui::Grid>()) hangarItemHeight = g->CellHeight();
 
     SceneManager::InitAnchors(lobbyScreen.Get());
+    // A box to open and letters to read blink from the start.
+    if (CombatMissionsWindow::RewardReady()) EnableBlinkingSprite("Menu_daily", true);
+    if (PostWindow::messagesCount > 0) EnableBlinkingSprite("Menu_messages", true);
 
     // The hangar camera: a clipped view of the rectangle between the two border markers, which
     // the card grid moves under.
@@ -191,6 +200,8 @@ void Lobby::loadGUI() {
         take->SetActive(false);
     }
     UpdateSpecialOffer();
+    if (ProfileWindow::AchivRewardReady())
+        EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
 }
 
 // ---- the server's lobby entry ----
@@ -280,14 +291,15 @@ void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
     NotBuiltYet("the video reward window");
 }
 
-void Lobby::OnUnloadScene(const std::string&) {
-    // The chat's invitations and the party's battle preparation, which this step ends, come with
-    // the chat and the fight request.
+void Lobby::OnUnloadScene(const std::string& pNewSceneName) {
+    // The chat's invitations, which this step drops, come with the chat.
+    if (pNewSceneName == "lobby" && PrepareBattleInfo.IsBattlePrepare()) OnCancelPlayBtnClick();
 }
 
 // ---- per frame ----
 
 void Lobby::Update() {
+    if (updateBattleWait()) return;
     HangarCamera* cam = hangarCamera.Get();
     if (cam && cam->GetGameObject()->ActiveInHierarchy()) {
         float y = cam->Height();
@@ -363,11 +375,11 @@ std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, 
 void Lobby::OnMenuDailyClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_daily", false);
-    NotBuiltYet("the daily box and missions window");
+    CombatMissionsWindow::Show();
 }
 void Lobby::OnMenuShopClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the shop window");
+    ShopWindow::Show("");
 }
 void Lobby::OnMenuSkillsClick() {
     if (SceneManager::LockControls()) return;
@@ -376,13 +388,12 @@ void Lobby::OnMenuSkillsClick() {
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
-    EnableBlinkingSprite("Menu_profile", false);
-    NotBuiltYet("the profile window");
+    ProfileWindow::Show(EnableBlinkingSprite("Menu_profile", false));
 }
 void Lobby::OnMenuMessagesClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_messages", false);
-    NotBuiltYet("the mail window");
+    PostWindow::Show();
 }
 void Lobby::OnSettingsBtnClick() {
     if (SceneManager::LockControls()) return;
@@ -406,7 +417,4 @@ void Lobby::OnSpecialOfferClicked() {
     if (SceneManager::LockControls()) return;
     NotBuiltYet("the special offer window");
 }
-void Lobby::OnPlayBtnClick() {
-    if (SceneManager::LockControls()) return;
-    NotBuiltYet("the game-mode window");
-}
+

@@ -21,6 +21,7 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/Lobby.h"
+#include "profile/PostWindow.h"
 #include "net/ClientManager.h"
 #include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
@@ -569,6 +570,7 @@ void Login::Awake() {
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
     ChatWindow::OnStartInit();
     Lobby::OnStartInit();
+    PostWindow::OnStartInit();
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
     if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());

@@ -225,7 +225,7 @@ void ClientManager::SendSkillsOperation(int32_t subOperation, int32_t tankTempla
 }
 
 void ClientManager::SendProfileInfo(int64_t playerGuid) {
-    CM_ROUTE("SendProfileInfo", CM_NOT_IN_TUTORIAL, emulator->SendProfileInfo(), SendProfileInfo(playerGuid));
+    CM_ROUTE("SendProfileInfo", CM_NOT_IN_TUTORIAL, emulator->SendProfileInfo(playerGuid), SendProfileInfo(playerGuid));
 }
 
 void ClientManager::SendProfileLeadersData() {

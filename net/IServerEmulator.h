@@ -43,7 +43,7 @@ public:
     virtual void SendChatMessage(const std::string& msg) = 0;
     virtual void SendUseConsume(int32_t consumeTemplate) = 0;
     virtual void SendSkillsOperation(int32_t pType, int32_t pParam) = 0;
-    virtual void SendProfileInfo() = 0;
+    virtual void SendProfileInfo(int64_t pGuid) = 0;
     virtual void SendProfileLeadersData() = 0;
     virtual void SendProfileLeadersPage(int32_t pMode, int32_t pPageNum) = 0;
     virtual void SendAchievementOperation(int32_t pType, int32_t pParam) = 0;

@@ -10,15 +10,16 @@
 #include "core/SettingsWindow.h"
 #include "core/WindowsQueue.h"
 #include "engine/content/ComponentRegistry.h"
-#include "engine/system/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/TextInput.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "lobby/ShopWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
+#include "profile/ProfileWindow.h"
 
 ENGINE_COMPONENT(ChangeNameWindow)
 
@@ -45,10 +46,6 @@ void OkDialog(const std::string& title, const std::string& text) {
 }
 void OkDialogKey(const char* titleKey, const char* textKey) { OkDialog(Helper::Localize(titleKey), Helper::Localize(textKey)); }
 
-// The shop's money tab, where gold is bought; it comes with the shop window.
-void openMoneyShop() { engine::log::Info("ChangeNameWindow: the shop's money tab is not part of the client yet"); }
-// The own profile window reads the name and avatar from the player's object when it is shown.
-void refreshProfileWindow() {}
 
 int32_t PlayerInt(ObjectProperty prop) {
     ObjectInfoRef info = MainPlayer::MainPlayerInfo();
@@ -139,7 +136,7 @@ void ChangeNameWindow::OnOkClick() {
     const int32_t price = EffectivePrice(current);
     if (PlayerInt(ObjectProperty::Gold) < price) {
         Close(false);
-        openMoneyShop();
+        ShopWindow::Show("MoneyTabChk");
         return;
     }
     if (const char* refusal = NameRefusal(name)) {
@@ -171,7 +168,7 @@ void ChangeNameWindow::OnProfileOperationResult(int32_t pCode, int32_t pOpCode, 
     waiting = 0;
     if (pCode == 0) {
         if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->UpdatePlayerNameAva(nullptr);
-        refreshProfileWindow();
+        if (ProfileWindow* profile = ProfileWindow::Instance.Get()) profile->UpdatePlayerNameAva();
         // The chat makes its nick from the name by its own rules.
         ChatWindow::InitChat(pStrParam, true);
         Close(false);

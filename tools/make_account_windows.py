@@ -149,12 +149,12 @@ def window(name, component, size, depth, title_key, title_text, content):
 
 
 def settings_window():
-    tabs = Node("Tabs", (0, 280), children=[
+    tabs = Node("Tabs", (0, 190), children=[
         tab_toggle("DisplaySettingsTabChk", (-480, 0), "Display", "SettingsWindow_Tab_Display", True),
         tab_toggle("GameSettingsTabChk", (-160, 0), "Game", "SettingsWindow_Tab_Game", False),
         tab_toggle("SoundSettingsTabChk", (160, 0), "Sound", "SettingsWindow_Tab_Sound", False),
         tab_toggle("AccSettingsTabChk", (480, 0), "Account", "SettingsWindow_Tab_Account", False)])
-    display = Node("DisplaySettingsTab", (0, 0), children=[
+    display = Node("DisplaySettingsTab", (0, -80), children=[
         text_node("QualityLbl", (-560, 170), "Graphics quality", (360, 44), 28, 5, key="SettingsWindow_Display_Quality", pivot="Left"),
         popup("GraphicsQualityCB", (60, 170)),
         toggle("DynamicShadowsChk", (-560, 80), "Dynamic shadows", "SettingsWindow_Display_Shadows"),
@@ -162,24 +162,25 @@ def settings_window():
         toggle("EnergySavingChk", (-560, -60), "Energy saving", "SettingsWindow_Display_EnergySaving"),
         Node("GraphicsResolution", (300, 80), label("", (300, 40), 24, 5)),
         Node("Fullscreen", (300, 10), label("", (300, 40), 24, 5))])
-    game = Node("GameSettingsTab", (0, 0), active=False, children=[
+    game = Node("GameSettingsTab", (0, -80), active=False, children=[
         toggle("AutoFlyCameraChk", (-560, 170), "Automatic flying camera", "SettingsWindow_Game_AutoFlyCamera", width=900),
         toggle("ShowPlayersNameChk", (-560, 100), "Show the players' names", "SettingsWindow_Game_ShowPlayerName", width=900),
         toggle("ShowPassiveAbilsChk", (-560, 30), "Show the passive abilities", "SettingsWindow_Game_ShowPassiveAbils", width=900),
         toggle("ShowUsedConsumesChk", (-560, -40), "Show the consumables used", "SettingsWindow_Game_ShowUsedConsumes", width=900),
         toggle("ShowHPValueChk", (-560, -110), "Show hit points as numbers", "SettingsWindow_Game_ShowHPValue", width=900)])
-    sound = Node("SoundSettingsTab", (0, 0), active=False, children=[
+    sound = Node("SoundSettingsTab", (0, -80), active=False, children=[
         slider("MasterVolume", (100, 170), "Master volume", "SettingsWindow_Sound_Master"),
         slider("MusicVolume", (100, 100), "Music", "SettingsWindow_Sound_Music"),
         slider("SoundEffectsVolume", (100, 30), "Effects", "SettingsWindow_Sound_Effects"),
         slider("AmbientSoundsVolume", (100, -40), "Ambient sounds", "SettingsWindow_Sound_Ambient"),
         slider("SpeechVolume", (100, -110), "Speech", "SettingsWindow_Sound_Speech")])
-    account = Node("AccSettingsTab", (0, 0), active=False, children=[
+    account = Node("AccSettingsTab", (0, -80), active=False, children=[
         text_node("AccBindLbl", (0, 160), "Bind your account to keep your progress", (900, 44), 28, 5,
                   key="SettingsWindow_Acc_AccBindText"),
         button("AccBindingBtn", (0, 70), (520, 90), "Account binding", "SettingsWindow_Acc_AccBindLbl"),
         button("ChangeNameBtn", (0, -60), (520, 90), "Change name", "SettingsWindow_Acc_ChangeNameLbl")])
-    language = Node("Language", (0, -230), children=[
+    # Above the tabs, so that its ten entries open inside the window.
+    language = Node("Language", (0, 285), children=[
         text_node("LanguageLbl", (-560, 0), "Language", (360, 44), 28, 5, key="SettingsWindow_Language", pivot="Left"),
         popup("LanguageList", (60, 0))])
     ok = button("OkBtn", (0, -340), (380, 100), "OK", "Ok", font=40)

@@ -67,7 +67,7 @@ struct RecordingEmulator final : IServerEmulator {
     void SendChatMessage(const std::string& m) override { calls.push_back(Call("ChatMessage", m)); }
     void SendUseConsume(int32_t t) override { calls.push_back(Call("UseConsume", t)); }
     void SendSkillsOperation(int32_t t, int32_t p) override { calls.push_back(Call("SkillsOperation", t, p)); }
-    void SendProfileInfo() override { calls.push_back("ProfileInfo()"); }
+    void SendProfileInfo(int64_t g) override { calls.push_back(Call("ProfileInfo", g)); }
     void SendProfileLeadersData() override { calls.push_back("ProfileLeadersData()"); }
     void SendProfileLeadersPage(int32_t m, int32_t p) override { calls.push_back(Call("ProfileLeadersPage", m, p)); }
     void SendAchievementOperation(int32_t t, int32_t p) override { calls.push_back(Call("AchievementOperation", t, p)); }
@@ -136,7 +136,7 @@ std::vector<Request> AllRequests() {
         {[] { CM::SendChatMessage("/who"); }, "ChatMessage(/who)", nullptr},
         {[] { CM::SendUseConsume(6, 4); }, "UseConsume(6)", "UseConsume(6,4)"},
         {[] { CM::SendSkillsOperation(1, 3, 2); }, "SkillsOperation(1,2)", nullptr},
-        {[] { CM::SendProfileInfo(55); }, "ProfileInfo()", nullptr},
+        {[] { CM::SendProfileInfo(55); }, "ProfileInfo(55)", nullptr},
         {[] { CM::SendProfileLeadersData(); }, "ProfileLeadersData()", nullptr},
         {[] { CM::SendProfileLeadersPage(2, 5); }, "ProfileLeadersPage(2,5)", nullptr},
         {[] { CM::SendAchievementOperation(1, 14); }, "AchievementOperation(1,14)", nullptr},
