@@ -90,8 +90,12 @@ TEST_F(SettingsInLobby, AnotherLanguageWithOkIsStoredAndReloadsTheLobbyStillLogg
     engine::ui::Label* title = Helper::FindChild(w->GetGameObject(), "TitleLbl")->GetComponent<engine::ui::Label>();
     EXPECT_EQ(title->Text(), Localization::Get("SettingsWindow_Title"));
     const Lobby* before = Lobby::Instance.Get();
+    int switches = 0;
+    SettingsWindow::switchChatChannel = [&] { ++switches; };
     tw->PressKey(engine::KeyCode::Return);
     tw->RunFrames(1);
+    SettingsWindow::switchChatChannel = nullptr;
+    EXPECT_EQ(switches, 1);  // the chat goes to the common channel of the new language
     EXPECT_EQ(GlobalSettings::GetString("GameLanguage", ""), "Russian");
     ASSERT_TRUE(tw->RunUntil([&] { return Lobby::Instance && Lobby::Instance.Get() != before; }, 600));
     ASSERT_TRUE(RunUntilLobbyReady());
