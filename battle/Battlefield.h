@@ -237,7 +237,7 @@ public:
     std::vector<int64_t> lastDetectedEnemies;
     // Radar and thermal-imager cells received between rounds, shown at the next round start.
     std::map<HexGridType, std::vector<Point>> roundMarkersInfo;
-    std::array<int32_t, 2> intuitionCode{0, 0};
+    std::array<int32_t, 2> intuitionCode{-1, -1};
     int32_t roundMoney = 0;
     // The effect templates by slot (muzzle flashes, projectiles, hits, explosion, flare).
     std::vector<std::string> attackFxPrefabs{
