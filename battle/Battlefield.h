@@ -210,6 +210,8 @@ public:
     QueuePacketType curProcessing = QueuePacketType::None;
     int64_t waitingObjectGuid = 0;
     double roundEffectsEndTime = 0;
+    // When the round reward (message id 50) began to wait for the units; -1 when it does not.
+    double rewardWaitSince = -1;
     bool UsePacketsQueue() const { return packetsProcessingStartTime > 0 || usePacketsQueue; }
     void SetUsePacketsQueue(bool value);
     void WaitPacketsProcessing(float delay);
