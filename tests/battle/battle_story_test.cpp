@@ -8,6 +8,8 @@
 #include <memory>
 
 #include "battle/BattleServices.h"
+#include "core/WindowsQueue.h"
+#include "profile/CombatResultWindow.h"
 #include "battle/InputManager.h"
 #include "core/ConfirmWindow.h"
 #include "engine/ui/Button.h"
@@ -170,8 +172,13 @@ TEST_F(BattleStory, AWholeBattleFromTheLoadToTheLobby) {
     Play(Event("CombatResults", {Value::MakeRow(common), Value::MakeRowArray(team), Value::MakeRowArray({})}));
     f->tw.RunFor(3.0);
     ASSERT_NE(CombatResultWindow::Instance, nullptr);
-    EXPECT_EQ(CombatResultWindow::Instance->info, B().combatResults);
-    CombatResultWindow::Instance->Close();
+    ASSERT_FALSE(WindowsQueue::Requests().empty());
+    // The scene has no window manager to run the queue: the request is shown as the queue would.
+    CombatResultWindow::Instance->WindowBase::Show(WindowsQueue::Requests().back(), true);
+    f->tw.RunFrames(5);
+    EXPECT_EQ(CombatResultWindow::Instance->wndInfo, B().combatResults);
+    CombatResultWindow::Instance->Close(true);
+    f->tw.RunFrames(5);
     EXPECT_EQ(Sent().back(), "GoLobby");
 }
 
