@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "chat/ChatWindow.h"
 #include "core/AnswerDeadline.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
@@ -116,9 +117,7 @@ int32_t ShopOperations::PlayerSilver() {
     return info ? info->GetIntProperty(ObjectProperty::Silver) : 0;
 }
 
-// The battle preparation keeps whether a battle is awaited; until it is part of the lobby no
-// battle is ever awaited.
-bool ShopOperations::WaitingForFight() { return false; }
+bool ShopOperations::WaitingForFight() { return Lobby::PrepareBattleInfo.IsWaitingForFight(); }
 
 // ---- the price line ----
 
@@ -256,8 +255,8 @@ void Lobby::UpdateTakeTankFromCombatPanel() {
     GameObject* panel = takeTankFromCombatPanel.Get();
     if (!panel) return;
     HangarItem* selected = SelectedTank();
-    // The lobby chat window, which covers the panel while it is shown, comes with the chat.
-    panel->SetActive(selected && selected->InCombat() && !ShopOperations::WaitingForFight() && tankFromCombatPrice >= 0);
+    panel->SetActive(selected && selected->InCombat() && !ChatWindow::isShown && !ShopOperations::WaitingForFight() &&
+                     tankFromCombatPrice >= 0);
 }
 
 void Lobby::OnTakeTankFromCombatBtnClick() {
