@@ -3,6 +3,7 @@
 // the card camera's scroll range, the buy-silver amount, the tank info cards, the level-pack
 // offer's checks and the take-from-battle button's checks.
 #include "chat/ChatWindow.h"
+#include "core/Constants.h"
 #include "core/GlobalSettings.h"
 #include "engine/scene/Time.h"
 #include "engine/testing/LogCapture.h"
@@ -30,6 +31,31 @@ protected:
         return Helper::FindChild(root, name)->GetComponent<engine::ui::Button>()->IsEnabled();
     }
 };
+
+TEST_F(ShopWindowTest, TabsSwitchInAShownShopButNotWhileTheControlsAreLocked) {
+    PlayAsNewGuest();
+    // Before any silver-per-gold rate the buy-silver tab shows no panel.
+    ShopWindow::SilverByGoldRate = 0;
+    ASSERT_TRUE(OpenShop("BuySilverTabChk"));
+    EXPECT_FALSE(Helper::FindChild(Shop()->GetGameObject(), "BuySilverTab")->ActiveSelf());
+    // A named tab while the shop is shown only switches the tab; an empty one queues the shop.
+    ShopWindow::Show("PremiumTabChk");
+    EXPECT_EQ(CheckedTab(), "PremiumTabChk");
+    EXPECT_TRUE(Helper::FindChild(Shop()->GetGameObject(), "PremiumTab")->ActiveSelf());
+    EXPECT_FALSE(WindowsQueue::IsWindowInQueue(WindowType::Shop));
+    ShopWindow::Show("");
+    EXPECT_TRUE(WindowsQueue::IsWindowInQueue(WindowType::Shop));
+    WindowsQueue::RemoveWindow(WindowType::Shop);
+    // Locked: a click on another tab leaves the chosen one on and greys the clicked one's icon.
+    SceneManager::SetLockControls(true);
+    engine::GameObject* tanks = Helper::FindChild(Shop()->GetGameObject(), "TanksTabChk");
+    Click(tanks);
+    EXPECT_EQ(CheckedTab(), "PremiumTabChk");
+    EXPECT_FALSE(tanks->GetComponent<engine::ui::Toggle>()->Value());
+    EXPECT_EQ(Helper::FindChild(tanks, "TabIcon")->GetComponent<engine::ui::Sprite>()->Color(), Constants::disableColor);
+    EXPECT_TRUE(Helper::FindChild(Shop()->GetGameObject(), "PremiumTab")->ActiveSelf());
+    SceneManager::SetLockControls(false);
+}
 
 TEST_F(ShopWindowTest, ABuyAnswerOfAnUnknownKindReleasesTheLockAndOnlyWarns) {
     PlayAsNewGuest();
