@@ -13,6 +13,7 @@
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/SceneManager.h"
+#include "core/SettingsWindow.h"
 #include "core/TextThemeController.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -109,6 +110,7 @@ void Battlefield::loadGUI() {
     battlefieldRecords[1] = Helper::FindChild(screen, "EnemyPlayersGrid");
     parachuteIcon = Helper::FindChild(screen, "ParachuteIcon");
     HideParent(parachuteIcon.Get());
+    wireEconomyGUI();
 }
 
 void Battlefield::ApplySettings() {
@@ -128,7 +130,7 @@ void Battlefield::ApplySettings() {
 
 void Battlefield::OnSettingsBtnClick() {
     if (SceneManager::LockControls() || TutorialManager::IsTutorial()) return;
-    // The settings window belongs to the profile screens; until it exists the button does nothing.
+    SettingsWindow::Show();
 }
 
 void Battlefield::OnExitBattleBtnClick() {
@@ -212,10 +214,4 @@ void Battlefield::SetRoundMarkerZone(HexGridType type, const std::vector<Point>&
 
 void Battlefield::AddLocationEffect(engine::GameObject* effect, int32_t rounds) {
     if (effect) locationEffects.emplace_back(effect, rounds);
-}
-
-void Battlefield::OnMoneyUpdate() {
-    if (moneyCounter && SelfUnitInfo) {
-        moneyCounter->SetText(std::to_string(SelfUnitInfo->GetIntProperty(ObjectProperty::Money)));
-    }
 }

@@ -104,9 +104,11 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
                 label->SetText(hItem->Name() + "\n" + HangarItem::ClassAndLevelText(*hItem->tankInfo));
         needUpdateTankInfo = true;
     }
-    TankInfoWindow::Close(-1, false);
     UpdatePlayBtnState();
-    // The kit panel and the party's view of the tank come with their parts.
+    TankInfoWindow::Close(-1, false);
+    if (hItem) AutoRechargeTankConsumes(hItem->TemplateId());
+    UpdateConsumesPanel();
+    // The party's view of the tank comes with the party.
     setCameraToSelectedTank();
 }
 

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/TextThemeController.h"
+#include "core/SettingsWindow.h"
 #include "core/WindowsQueue.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/scene/World.h"
@@ -25,11 +26,15 @@
 #include "lobby/HangarItem.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "core/TweenerController.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SkillsWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
+#include "profile/AccountBinding.h"
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 #include "profile/ProfileWindow.h"
@@ -114,6 +119,13 @@ void Lobby::loadGUI() {
         GameObject* icon = Helper::FindChild(slot, "icon");
         consumeItems[i] = icon ? icon->GetComponent<engine::ui::Sprite>() : nullptr;
         if (icon) icon->SetActive(false);
+        if (auto* button = slot ? slot->GetComponent<engine::ui::Button>() : nullptr) {
+            engine::Ptr<Lobby> self = this;
+            engine::Ptr<GameObject> slotGo = slot;
+            button->Clicked.Connect([self, slotGo] {
+                if (Lobby* l = self.Get()) l->OnConsumeItemClick(slotGo.Get());
+            });
+        }
     }
 
     menuPanel = find("MenuPanel");
@@ -258,8 +270,7 @@ void Lobby::OnSceneLoadComplete() {
         return;
     }
     if (SceneManager* m = SceneManager::Instance.Get(); m && m->IsOpenWindow()) return;
-    // Account binding comes with its window: until then no non-guest account counts as bound.
-    if (Login::LastLoginType() != AccountSource::Guest) return;
+    if (Login::LastLoginType() != AccountSource::Guest || BindAccountWindow::IsBound()) return;
     const int32_t level = HangarTanksMaxLevel();
     if (GlobalSettings::GetInt("GuestAccBindAsk", 2) >= level) return;
     ConfirmWindow::ShowConfirmWindowKey(
@@ -267,7 +278,7 @@ void Lobby::OnSceneLoadComplete() {
         [level](const WindowInfoRef& info) {
             GlobalSettings::SetInt("GuestAccBindAsk", level);
             auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
-            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) NotBuiltYet("the account binding window");
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) BindAccountWindow::Show();
         },
         WindowShowFlags::ShowAloneOnly, 11);
 }
@@ -315,6 +326,7 @@ void Lobby::Update() {
     } else if (needUpdateTankInfo) {
         UpdateTankInfo();
     }
+    updateSpecialOfferCountdown();
     if (premiumEndTime > 0.f) {
         premTimeInfo[1] += engine::Time::UnscaledDeltaTime();
         if (premTimeInfo[0] < premTimeInfo[1]) {
@@ -347,10 +359,42 @@ void Lobby::updatePremiumState() {
                                                   Helper::DayTimeFormat::Days_Hours_0M));
 }
 
-// The special offer comes with its window; until then there is no offer and its button stays hidden.
 void Lobby::UpdateSpecialOffer() {
-    if (engine::ui::Label* label = specialOfferTimeLeftLbl.Get())
-        if (engine::Transform* parent = label->GetTransform().Parent()) parent->GetGameObject()->SetActive(false);
+    engine::ui::Label* label = specialOfferTimeLeftLbl.Get();
+    engine::Transform* parent = label ? label->GetTransform().Parent() : nullptr;
+    const int32_t left = SpecialOfferWindow::timeLeft;
+    if (parent) parent->GetGameObject()->SetActive(left > 0);
+    if (left < 0) {
+        if (SpecialOfferWindow* w = SpecialOfferWindow::Create()) w->Show(100);
+    } else if (left > 0) {
+        specialOfferTimeInfo[0] = 0.f;
+        if (label) label->SetColor(TextThemeController::GetColorTheme(TextColorTheme::DimGreen));
+    }
+}
+
+void Lobby::updateSpecialOfferCountdown() {
+    if (SpecialOfferWindow::specialOfferEndTime <= 0.f) return;
+    specialOfferTimeInfo[1] += engine::Time::UnscaledDeltaTime();
+    if (specialOfferTimeInfo[0] >= specialOfferTimeInfo[1]) return;
+    specialOfferTimeInfo[1] = 0.f;
+    const float left = SpecialOfferWindow::specialOfferEndTime - static_cast<float>(engine::Time::RealTime());
+    if (left < 1.f) {
+        SpecialOfferWindow::OnUpdateSpecialOfferTime(0);
+        return;
+    }
+    engine::ui::Label* label = specialOfferTimeLeftLbl.Get();
+    float step = 0.f;
+    const std::string text = Helper::GetTimeLabel(step, left, Helper::DayTimeFormat::HMS);
+    specialOfferTimeInfo[0] = step;
+    if (label) label->SetText(text);
+    if (left >= 3600.f) return;
+    specialOfferTimeInfo[2] += step;
+    if (label) label->SetColor(TextThemeController::GetColorTheme(TextColorTheme::RedText));
+    if (specialOfferTimeInfo[2] > 20.f) {
+        specialOfferTimeInfo[2] = 0.f;
+        engine::Transform* parent = label ? label->GetTransform().Parent() : nullptr;
+        if (auto* tweens = parent ? parent->GetGameObject()->GetComponent<TweenerControllersManager>() : nullptr) tweens->Begin();
+    }
 }
 
 std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, std::string pData) {
@@ -381,7 +425,7 @@ void Lobby::OnMenuShopClick() {
 void Lobby::OnMenuSkillsClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_talents", false);
-    NotBuiltYet("the skills window");
+    SkillsWindow::Show();
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
@@ -394,7 +438,7 @@ void Lobby::OnMenuMessagesClick() {
 }
 void Lobby::OnSettingsBtnClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the settings window");
+    SettingsWindow::Show();
 }
 void Lobby::OnExitBtnClick() {
     if (SceneManager::LockControls()) return;
@@ -411,7 +455,7 @@ void Lobby::OnShowChatWindowBtnClick() {
     NotBuiltYet("the chat window");
 }
 void Lobby::OnSpecialOfferClicked() {
-    if (SceneManager::LockControls()) return;
-    NotBuiltYet("the special offer window");
+    if (SceneManager::LockControls() || SpecialOfferWindow::timeLeft == 0) return;
+    if (SpecialOfferWindow* w = SpecialOfferWindow::Create()) w->Show(1000);
 }
 

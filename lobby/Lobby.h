@@ -108,6 +108,17 @@ public:
     // (ModelId -1, or -2 from an earlier need that was never answered). Nothing when all are known.
     static void RequestTemplates(const std::vector<ObjectInfoRef>& records);
 
+    // ---- The combat kit (lobby/KitPanel.cpp) ----
+    // Buys every slot of the tank still to buy, when the player's money covers them all.
+    static void BuyConsumes(int32_t tankId);
+    // Refills the tank's kit from stock or by purchase when its AutoRefill bit is set.
+    static void AutoRechargeTankConsumes(int32_t tankId);
+    void OnConsumesTemplateInfoCallback();
+    void UpdateConsumesPanel();
+    void OnConsumeItemClick(engine::GameObject* go);
+    // The money panel's depth: raised over windows that show the player's money.
+    void SetMoneyPanelDepth(int depth);
+
     // ---- The scene's controller ----
     void OnCreate(ObjectType objType, const Rows& props);
     void OnSceneLoadComplete();
@@ -116,6 +127,7 @@ public:
     void OnGoldMoneyUpdate(ObjectProperty prop, const engine::peer::Value& prevValue, ObjectInfo& info);
     void updatePremiumState();
     void UpdateSpecialOffer();
+    void updateSpecialOfferCountdown();
     // Switches the blinking of a named control of the lobby screen; returns the data kept with it
     // (empty when none, also when the control or its blinking is missing, with a warning).
     std::string EnableBlinkingSprite(std::string_view pSprite, bool pEnable, std::string pData = {});
