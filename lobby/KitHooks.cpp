@@ -2,6 +2,7 @@
 
 #include "battle/BattleServices.h"
 #include "engine/system/Log.h"
+#include "lobby/ShopWindow.h"
 #include "lobby/SpecialOfferWindow.h"
 
 namespace KitHooks {
@@ -25,7 +26,7 @@ void RefreshSpecialOffer() {
 // The reward, video reward and mail windows are not part of the client yet.
 void RefreshRewardTooltips() {}
 
-void OpenShopMoneyTab() { engine::log::Info("KitHooks: the shop window is not part of the client yet"); }
+void OpenShopMoneyTab() { ShopWindow::Show("MoneyTabChk"); }
 
 void ShowOfferReward(const std::string& titleKey, const std::string&, const std::string& lineKey, int,
                      const std::vector<engine::peer::Row>& rewards, int) {

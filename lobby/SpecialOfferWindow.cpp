@@ -22,7 +22,9 @@
 #include "lobby/ConsumesWindow.h"
 #include "lobby/KitHooks.h"
 #include "lobby/Lobby.h"
+#include "lobby/HangarItem.h"
 #include "lobby/ShopConsumeItem.h"
+#include "lobby/TankInfoWindow.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 
@@ -315,4 +317,17 @@ void SpecialOfferWindow::OnTankTemplateInfoCallback(const ObjectInfoRef& pTankIn
 }
 
 // The tank info card comes with the shop's tank info window; the click is noted until then.
-void SpecialOfferWindow::OnTankInfoClick() { engine::log::Info("SpecialOfferWindow: the tank info card is not part of the client yet"); }
+void SpecialOfferWindow::OnTankInfoClick() {
+    if (!tankInfo) return;
+    engine::GameObject* anchor = Helper::FindChild(GetGameObject(), "AnchorCenter");
+    Lobby* lobby = Lobby::Instance.Get();
+    HangarItem* selected = lobby ? lobby->SelectedTank() : nullptr;
+    if (!selected || !selected->tankInfo) {
+        TankInfoWindow::Show({tankInfo});
+        TankInfoWindow::Place(0, anchor, {-24.f, -100.f, 0.f});
+        return;
+    }
+    TankInfoWindow::Show({selected->tankInfo, tankInfo});
+    TankInfoWindow::Place(0, anchor, {-20.f, -100.f, 0.f});
+    TankInfoWindow::Place(1, anchor, {-319.f, -100.f, 0.f});
+}
