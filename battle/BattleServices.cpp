@@ -12,14 +12,6 @@ ENGINE_COMPONENT(CombatResultWindow)
 engine::Ptr<CombatResultWindow> CombatResultWindow::Instance;
 std::function<void()> TutorialManager::startHook;
 
-int64_t CombatResultWindowInfo::BattleId() const {
-    if (commonPart.empty()) return 0;
-    const engine::peer::Value& v = commonPart.front();
-    if (v.IsInt64()) return *v.AsInt64();
-    if (v.IsInt32()) return *v.AsInt32();
-    return 0;
-}
-
 void CombatResultWindow::Show(const CombatResultWindowInfoRef& pInfo) {
     info = pInfo;
     GetGameObject()->SetActive(true);

@@ -1,6 +1,6 @@
 #pragma once
 // The least the battle needs of services that other parts of the client own and that are not
-// built yet: the combat results record and its window, and the tutorial's running flag. Each
+// built yet: the combat results window, and the tutorial's running flag. Each
 // keeps the name the rest of the client will know it by; the full services replace these.
 #include <cstdint>
 #include <functional>
@@ -10,17 +10,8 @@
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "profile/CombatResultWindowInfo.h"
 
-// The results of one battle as the results window shows them: the common part and the two
-// teams' rows, as the server sent them.
-struct CombatResultWindowInfo {
-    engine::peer::Row commonPart;
-    std::vector<engine::peer::Row> team1;
-    std::vector<engine::peer::Row> team2;
-    // The battle the results belong to (element 0 of the common part; 0 when it is not a number).
-    int64_t BattleId() const;
-};
-using CombatResultWindowInfoRef = std::shared_ptr<CombatResultWindowInfo>;
 
 // The results window of the battle scene: it keeps the record it was shown with and tells the
 // battle when it fills itself. Closing it sends the player back to the lobby.

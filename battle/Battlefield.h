@@ -5,6 +5,7 @@
 // combat results to their window and leaves the battle. It builds the battle HUD (Battlefield
 // HUD.cpp) and holds what the map, camera, input and overlay read of it.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,16 +16,19 @@
 
 #include "battle/BattleGameMode.h"
 #include "battle/BattleServices.h"
+#include "battle/PacketsQueue.h"
 #include "battle/hexmap/Point.h"
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
 #include "engine/scene/Signal.h"
 #include "engine/scene3d/Terrain.h"
 #include "net/ObjectInfo.h"
 #include "net/ObjectType.h"
 
 class BaseObject;
+class EffectBase;
 class HexMapManager;
 class MapItem;
 class TextThemeController;
@@ -36,10 +40,13 @@ class Label;
 class Sprite;
 }  // namespace engine::ui
 
-// A bonus box waiting for the next airdrop.
+// A bonus box waiting for the next airdrop: its bag, its cell and, once the plane's line is
+// known, how far along that line it is dropped.
 struct DropBoxInfo {
     ObjectInfoRef info;
     Point pt = Point::Unspecified;
+    float airPlaneDropDist = 0.f;
+    std::string ToString() const;
 };
 
 class Battlefield : public engine::Component {
@@ -161,9 +168,87 @@ public:
     Unit* GetPlayerUnit(int64_t pPlayerGuid) const;
     void createBox(const ObjectInfoRef& info, Point pt);
     void OnUnitDeath(Unit* unit);
-    // The round end and start move the held-back destructions on (the round flow calls them).
+    // The round end and start move the held-back destructions on (the round flow calls them);
+    // the start destroys the lists of every round up to previousRound.
     void MoveDestroyGuidsOfRound(int32_t round);
     void DestroyHeldBackObjects(int32_t previousRound);
+
+    // ---- replay queue (RoundQueue.cpp) ----
+    PacketsQueue packetsQueue;
+    double packetsProcessingStartTime = -1;  // end of the hard pause; -1 never set, 0 ended
+    float packetsQueueProcessingDelay = -1;   // length of the queue wait; -1 idle
+    double packetsQueueProcessingStartTime = -1;  // end of the queue wait
+    QueuePacketType curProcessing = QueuePacketType::None;
+    int64_t waitingObjectGuid = 0;
+    double roundEffectsEndTime = 0;
+    bool UsePacketsQueue() const { return packetsProcessingStartTime > 0 || usePacketsQueue; }
+    void SetUsePacketsQueue(bool value);
+    void WaitPacketsProcessing(float delay);
+    void WaitPacketsQueueProcessing(float delay, int64_t pWaitingObjectGuid);
+    float RoundEffectsTime() const { return static_cast<float>(roundEffectsEndTime); }
+    void SetRoundEffectsTime(float duration);
+    bool UnitsReadyForRoundStart() const;
+    void updateUsePacketsQueueFlag(QueuePacketType curPacket, int64_t activeGuid);
+    void ProcessQueuePackets();
+    bool ProcessQueuePacket();
+    bool SkipPacketsInQueue(QueuePacketType pStopPacket);
+    // Replays a held-back order marker (kinds OnShowMoveMarker and OnShowShootMarker); the
+    // orders set it. Without it such records are passed over.
+    std::function<void(const QueueRecord&)> markerReplay;
+
+    // ---- round results (RoundResults.cpp) ----
+    // Bonus-box notifications waiting for the collecting unit's next move, by unit.
+    std::unordered_map<int64_t, QueuePacket> bonusBoxNotificationPackets;
+    // The shooter of the last queued high-explosive shot and the fragments gathered behind it.
+    struct SubAttacks {
+        int64_t shooter = 0;
+        std::shared_ptr<std::vector<AttackInfoRef>> list;
+    };
+    std::optional<SubAttacks> subAttackPackets;
+    std::vector<int64_t> lastDetectedEnemies;
+    // Radar and thermal-imager cells received between rounds, shown at the next round start.
+    std::map<HexGridType, std::vector<Point>> roundMarkersInfo;
+    std::array<int32_t, 2> intuitionCode{0, 0};
+    int32_t roundMoney = 0;
+    // The effect templates by slot (muzzle flashes, projectiles, hits, explosion, flare).
+    std::vector<std::string> attackFxPrefabs{
+        "Effects/MuzzleFlash",      "Effects/Shell",           "Effects/HitLight",          "Effects/HitGround",
+        "Effects/HitExplosive",     "Effects/HitUnit",         "Effects/TankExplosion",     "Effects/ShellLight",
+        "Effects/MuzzleFlashHeavy", "Effects/MuzzleFlashSPG",  "Effects/MuzzleFlashObjectX", "Effects/AirdropFlare"};
+    void OnMoveResult(int64_t guid, Point pt, std::shared_ptr<std::vector<QueuePacket>> subPackets = nullptr);
+    void OnShootResult(const AttackInfoRef& pAttackInfo);
+    void OnAttackImpl(const AttackInfoRef& pAttackInfo);
+    void OnNotification(int32_t code, const engine::peer::Value& paramsArr);
+    void OnNotificationImpl(int32_t code, const engine::peer::Value& paramsArr);
+    static void OnNotificationMoneyStartCallback(EffectBase& pE);
+    bool IsPlayersAlive() const;
+    // A pooled copy of an effect slot's template at a position; null for an empty slot.
+    engine::GameObject* SpawnAttackFx(size_t slot, const glm::vec3& position);
+
+    // ---- round flow (RoundFlow.cpp) ----
+    engine::Signal<bool> RoundStateChanged;
+    bool IsRoundStart() const { return isRoundStart; }
+    void SetIsRoundStart(bool value);
+    void OnBattleStart();
+    void clearApprovedSetMarkers(int32_t markertype);
+    void updateLocationEffectsRound();
+    void updateMinimap();
+    float cameraNormalDist = 0, cameraNormalTilt = 0, cameraNormalRotate = 0;
+    float cameraObserverDist = 0, cameraObserverTilt = 0, cameraObserverRotate = 0;
+    float miniMapCamSize = 0;
+    engine::Ptr<engine::GameObject> minimapCamera;
+    // Whether the round-start sequence still runs (the queue's tests and the lead read it).
+    bool roundStartProcessRunning = false;
+
+    // ---- airdrop (Airdrop.cpp) ----
+    // The boxes the plane carries on its current flight (taken from createBoxesInfo when it
+    // starts); a box created during the flight waits for the next one.
+    std::vector<DropBoxInfo> airdropBoxes;
+    float airPlaneSpeed = 150.f;
+    float parachuteSpeed = 50.f;
+    engine::Routine airPlaneFlyProcess();
+    engine::Routine parachuteIconProcess();
+    engine::Routine parachuteProcess(DropBoxInfo boxInfo);
 
     // ---- HUD (BattlefieldHUD.cpp) ----
     void loadGUI();
@@ -203,6 +288,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Routine roundStartProcess(bool pSessionRestoring);
     void updateTimer();
     bool timerShownRed = false;
     void createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info);

@@ -41,6 +41,7 @@ void EffectBase::init() {
     EffectCallback.clear();
     EndCallback.clear();
     FinishCallback.clear();
+    CallbackData.reset();
     timeMode = EffectTimeMode::Finish;
     modeEndTime = 0.0;
     engine::Transform& t = GetTransform();

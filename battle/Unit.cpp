@@ -60,6 +60,7 @@ void Unit::Awake() {
             rotatedTurret = std::abs(alive->GetTransform().LocalEulerAngles().y - 180.f) < 1e-3f;
         }
     }
+    initMotion();
 }
 
 std::string Unit::ToString() const {
@@ -195,6 +196,7 @@ void Unit::rebuildSectorMarks(int32_t m) {
 
 void Unit::OnHealthUpdate(ObjectProperty prop, const engine::peer::Value& prevValue, ObjectInfo& info) {
     const int32_t health = info.GetIntProperty(ObjectProperty::Health);
+    curProcessing = QueuePacketType::None;
     updateHPBar(health);
     if (prop == ObjectProperty::MaxHealth) {
         rebuildSectorMarks(info.GetIntProperty(ObjectProperty::MaxHealth));
@@ -210,6 +212,7 @@ void Unit::OnHealthUpdate(ObjectProperty prop, const engine::peer::Value& prevVa
         Log::warning("Unit.OnHealthUpdate unit resurected from prevValue={0} to health={1} selfTank={2}", p, health,
                      Battlefield::Instance && Battlefield::Instance->SelfUnit.Get() == this ? "True" : "False");
     }
+    if (IsShown()) hpEffect(health - p, "");
     UpdateEstimatedDamage();
 }
 
@@ -237,10 +240,13 @@ void Unit::OnDeath(bool /*pBattleStart*/) {
     }
     if (unitBar) unitBar->SetActive(false);
     if (battle) battle->OnUnitDeath(this);
+    onDeathEffects();
     updateBattleRecord();
 }
 
 void Unit::OnRoundStart(int32_t /*pRoundNum*/) {
+    curProcessing = QueuePacketType::None;
+    lastRotPoint = Point::Unspecified;
     estimatedDamage = 0;
     const ObjectInfoRef& info = Info();
     if (isDeadFlag && info && info->GetIntProperty(ObjectProperty::Health) > 0) {

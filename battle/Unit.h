@@ -4,15 +4,26 @@
 // health/maximum value and, on enemies, the fill left after the round's expected damage. It
 // follows its Health and MaxHealth, plays its own death and keeps its row in a side list.
 // Movement and shooting build on it. Main thread only.
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
+#include "battle/AttackInfo.h"
+#include "battle/PacketsQueue.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
 #include "net/BaseObject.h"
 
+class GunFire;
+class TextEffect;
 namespace engine {
+namespace audio {
+class AudioSource;
+}
 class GameObject;
 namespace ui {
 class Label;
@@ -25,6 +36,7 @@ enum class PassiveAbilityType : int32_t {
     AirdropToWeakest = 1,
     BlockCapturing = 5,
     ExplosionAfterDeath = 7,
+    ItemHitting = 8,
     ArtefactAutoBuying = 13,
     KeepVisibilityAfterDeath = 14,
     VisibilityLifetime = 15,
@@ -97,12 +109,87 @@ public:
     // The number of sector marks under the bar's "bg" (for the bar's readers and tests).
     int SectorMarkCount() const;
 
+    // ---- floating texts (UnitTexts.cpp) ----
+    // A floating text over the tank: it starts at least pPrevEffectWaitTime after the tank's
+    // previous text began, and the next round waits until it has played.
+    TextEffect* ShowNotificationText(const std::string& pMsg, const glm::vec4& pMsgColor, float effectTime,
+                                     const glm::vec3& startPos, const glm::vec3& endPos, float scale,
+                                     float pPrevEffectWaitTime);
+    void hpEffect(int32_t pHP, const std::string& pText);
+    // Shows a replayed hit: the damage text, and the health the bar shows until the server's
+    // own update (a tank is never killed here).
+    void UpdateHPDamage(const AttackInfoRef& pAttackInfo);
+    double lastNotificationTime = 0;
+    // The icon of a used consumable or a picked-up box over the bar; set by the icon row.
+    static inline std::function<void(Unit&, int32_t code, const engine::peer::Value& paramsArr)> showNotificationIcon;
+
+    // ---- movement, shooting and the own queue (UnitMotion.cpp) ----
+    static constexpr float maxPacketWaitTime = 5.0f;
+    static constexpr float noMoveRotationMinAngle = 5.0f;
+    static inline const glm::vec3 terrainNormal{0.f, 1.f, 0.f};
+    float moveSpeed = 1.5f;
+    float maxRadiansDelta = 150.f;
+    float maxMagnitudeDelta = 10.f;
+    Point lastRotPoint = Point::Unspecified;
+    glm::vec3 targetDirectionOrt{0.f, 0.f, 1.f};
+    glm::vec3 moveDirection{0.f, 0.f, 1.f};
+    glm::vec3 attackDirection{0.f, 0.f, 1.f};
+    glm::vec3 attackDirectionOrt{0.f, 0.f, 1.f};
+    glm::vec3 rotDirection{0.f};
+    glm::vec3 tankNormal{0.f, 0.f, 1.f};
+    std::vector<Point> movePath;
+    int movePathStep = 0;
+    glm::vec3 stepEndPos{0.f};
+    glm::vec3 stepStartPos{0.f};
+    float stepDist = 0.f;
+    PacketsQueue packetsQueue;
+    bool usePacketsQueue = false;
+    float packetsQueueProcessingDelay = -1.f;
+    double packetsQueueProcessingStartTime = -1.0;
+    QueuePacketType curProcessing = QueuePacketType::None;
+    AttackInfoRef lastAttackInfo;
+    engine::Ptr<GunFire> gunFire;
+    // The first audio source among the unit's children: the engine's sound.
+    engine::Ptr<engine::audio::AudioSource> engineSound;
+
+    float RotateSpeed() const;
+    float MoveSpeed() const { return moveSpeed * 2.f; }
+    void OnMove(Point pt);
+    bool OnMove(const std::vector<Point>& pathPoints);
+    void OnAttack(const AttackInfoRef& pAttackInfo);
+    void OnPropertyUpdate(ObjectProperty prop, const engine::peer::Value& value) override;
+    void OnNotification(int32_t code, const engine::peer::Value& paramsArr);
+    void ProcessSubPackets(const std::shared_ptr<std::vector<QueuePacket>>& subPackets);
+    bool ProcessQueuePacket(const QueuePacket& args);
+    void ProcessQueuePackets();
+    void SetPacketsQueueProcessingDelayTime(float delay);
+    bool UsePacketsQueue() const { return usePacketsQueue; }
+    void SetUsePacketsQueue(bool value) { usePacketsQueue = value; }
+    bool UnitReadyForRoundStart() const { return movePath.empty() && packetsQueue.Size() == 0; }
+    bool rotateToPoint(Point pEnd, bool rotateToTarget);
+    bool rotateToAttackTarget(Point pEnd);
+    void SetRotation(const glm::vec3& direction);
+    void OnMovePathEnd(Point endPt);
+    engine::Routine AskAirdrop();
+    void Deserialize(engine::content::Fields& fields) override;
+
 protected:
     void Awake() override;
+    void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    // The shot visuals and the engine's sound, and the sound started in a battle.
+    void initMotion();
+    // The wreck's explosion where the tank stood, the engine falling silent, the voice.
+    void onDeathEffects();
+    void updateRotate();
+    void updateAttackRotation();
+    void updateMoving(float dTime);
+    void startAttackEffect();
+    engine::Routine runAttackEffect();
+    glm::vec3 terrainPosition(Point pt) const;
     void OnHealthUpdate(ObjectProperty prop, const engine::peer::Value& prevValue, ObjectInfo& info);
     void rebuildSectorMarks(int32_t maxHealth);
     void positionGUI();

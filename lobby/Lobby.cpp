@@ -27,10 +27,14 @@
 #include "lobby/SkillsWindow.h"
 #include "lobby/SpecialOfferWindow.h"
 #include "core/TweenerController.h"
+#include "lobby/ShopWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
+#include "profile/CombatMissionsWindow.h"
+#include "profile/PostWindow.h"
+#include "profile/ProfileWindow.h"
 
 ENGINE_COMPONENT(Lobby)
 
@@ -63,6 +67,7 @@ void Lobby::Awake() {
     if (SceneManager* m = SceneManager::Instance.Get()) m->SetGameMode(GameMode::Lobby);
     else SceneManager::gameMode = GameMode::Lobby;
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    PrepareBattleInfo.Reset();
     hangarTanksItems.clear();
     loadGUI();
 }
@@ -131,6 +136,7 @@ void Lobby::loadGUI() {
         cancelPlayBtn = go->GetComponent<engine::ui::Button>();
         go->SetActive(false);
     }
+    bindClick("CancelPlayBtn", &Lobby::OnCancelPlayBtnClick);
 
     moneyPanel = find("MoneyPanel");
     if (GameObject* tube = Helper::FindChild(moneyPanel.Get(), "tubePanel")) tube->SetActive(false);
@@ -142,6 +148,9 @@ void Lobby::loadGUI() {
         if (auto* g = grid->GetComponent<engine::ui::Grid>()) hangarItemHeight = g->CellHeight();
 
     SceneManager::InitAnchors(lobbyScreen.Get());
+    // A box to open and letters to read blink from the start.
+    if (CombatMissionsWindow::RewardReady()) EnableBlinkingSprite("Menu_daily", true);
+    if (PostWindow::messagesCount > 0) EnableBlinkingSprite("Menu_messages", true);
 
     // The hangar camera: a clipped view of the rectangle between the two border markers, which
     // the card grid moves under.
@@ -199,6 +208,8 @@ void Lobby::loadGUI() {
         take->SetActive(false);
     }
     UpdateSpecialOffer();
+    if (ProfileWindow::AchivRewardReady())
+        EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
 }
 
 // ---- the server's lobby entry ----
@@ -289,14 +300,15 @@ void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
     NotBuiltYet("the video reward window");
 }
 
-void Lobby::OnUnloadScene(const std::string&) {
-    // The chat's invitations and the party's battle preparation, which this step ends, come with
-    // the chat and the fight request.
+void Lobby::OnUnloadScene(const std::string& pNewSceneName) {
+    // The chat's invitations, which this step drops, come with the chat.
+    if (pNewSceneName == "lobby" && PrepareBattleInfo.IsBattlePrepare()) OnCancelPlayBtnClick();
 }
 
 // ---- per frame ----
 
 void Lobby::Update() {
+    if (updateBattleWait()) return;
     HangarCamera* cam = hangarCamera.Get();
     if (cam && cam->GetGameObject()->ActiveInHierarchy()) {
         float y = cam->Height();
@@ -405,11 +417,11 @@ std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, 
 void Lobby::OnMenuDailyClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_daily", false);
-    NotBuiltYet("the daily box and missions window");
+    CombatMissionsWindow::Show();
 }
 void Lobby::OnMenuShopClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the shop window");
+    ShopWindow::Show("");
 }
 void Lobby::OnMenuSkillsClick() {
     if (SceneManager::LockControls()) return;
@@ -418,13 +430,12 @@ void Lobby::OnMenuSkillsClick() {
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
-    EnableBlinkingSprite("Menu_profile", false);
-    NotBuiltYet("the profile window");
+    ProfileWindow::Show(EnableBlinkingSprite("Menu_profile", false));
 }
 void Lobby::OnMenuMessagesClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_messages", false);
-    NotBuiltYet("the mail window");
+    PostWindow::Show();
 }
 void Lobby::OnSettingsBtnClick() {
     if (SceneManager::LockControls()) return;
@@ -448,7 +459,4 @@ void Lobby::OnSpecialOfferClicked() {
     if (SceneManager::LockControls() || SpecialOfferWindow::timeLeft == 0) return;
     if (SpecialOfferWindow* w = SpecialOfferWindow::Create()) w->Show(1000);
 }
-void Lobby::OnPlayBtnClick() {
-    if (SceneManager::LockControls()) return;
-    NotBuiltYet("the game-mode window");
-}
+

@@ -22,6 +22,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/Lobby.h"
 #include "lobby/SpecialOfferWindow.h"
+#include "profile/PostWindow.h"
 #include "net/ClientManager.h"
 #include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
@@ -571,6 +572,7 @@ void Login::Awake() {
     ChatWindow::OnStartInit();
     Lobby::OnStartInit();
     SpecialOfferWindow::StaticInit();
+    PostWindow::OnStartInit();
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
     if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());

@@ -141,7 +141,7 @@ def window(name, comp, size, children, depth=20):
                 [node("AnimationContainer", None, (), [
                     node(name + "_bg", None, [sprite("Window", size, 1, atlas="Frame"), collider(size)]
                          + ([{"type": "KitDragArea"}] if name == "ConsumesWindow" else [])),
-                    *children, close])], active=False)
+                    *children, close])])
 
 
 # ---- the kit window ----

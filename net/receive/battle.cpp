@@ -3,6 +3,7 @@
 
 #include "battle/Battlefield.h"
 #include "core/Log.h"
+#include "lobby/Lobby.h"
 
 using namespace receive;
 
@@ -45,12 +46,19 @@ void PacketsReceiver::OnSetShootMarkerResult(int32_t code, Point pt, int32_t att
 }
 void PacketsReceiver::OnMoveResult(int64_t guid, Point pt) {
     observe("OnMoveResult", guid, pt);
-    notHandled("OnMoveResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnMoveResult", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnMoveResult(guid, pt); });
 }
 void PacketsReceiver::OnShootResult(int64_t guid, Point pt, int32_t damage, int64_t targetGuid, int32_t ammoId,
                                     int32_t realDamage) {
     observe("OnShootResult", guid, pt, damage, targetGuid, ammoId, realDamage);
-    notHandled("OnShootResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    if (ammoId != 0 && ammoId != 1 && ammoId != 2 && ammoId != -2) {
+        Log::warning("PacketsReceiver.OnShootResult guid={0} ammoId={1} - unknown ammunition; dropped", guid, ammoId);
+        return;
+    }
+    auto info = std::make_shared<AttackInfo>(guid, pt, damage, targetGuid, static_cast<AmmoType>(ammoId), realDamage);
+    Deliver("OnShootResult", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnShootResult(info); });
 }
 void PacketsReceiver::OnShowLightZone(Point pt, int32_t radius, int32_t roundsLeft) {
     observe("OnShowLightZone", pt, radius, roundsLeft);
@@ -95,12 +103,6 @@ void PacketsReceiver::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, 
 }
 void PacketsReceiver::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
     observe("OnCombatResults", commonPart, team1, team2);
-    // The lobby's part (the chat line) belongs to the lobby; the battle gets the record of its
-    // own battle only.
-    auto info = std::make_shared<CombatResultWindowInfo>();
-    if (commonPart) info->commonPart = *commonPart;
-    if (team1) info->team1 = *team1;
-    if (team2) info->team2 = *team2;
-    Battlefield* battle = Battlefield::Instance.Get();
-    if (InMode(GameMode::Battlefield) && battle && battle->battleId == info->BattleId()) battle->OnCombatResults(info);
+    // The lobby builds the record, posts its chat line and hands it to the battle it belongs to.
+    Lobby::OnCombatResults(commonPart, team1, team2);
 }

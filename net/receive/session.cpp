@@ -156,6 +156,11 @@ void PacketsReceiver::OnNotification(int32_t code, const Value& pParam) {
         SpecialOfferWindow::OnUpdateSpecialOffer(*row);
         return;
     }
+    if (code >= 2 && code <= 6) {
+        if (!InMode(GameMode::Battlefield)) return;
+        Deliver("OnNotification", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnNotification(code, pParam); });
+        return;
+    }
     if (code != kTextNotification) {
         notHandled("OnNotification");
         return;

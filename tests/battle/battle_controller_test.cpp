@@ -221,8 +221,11 @@ TEST_F(BattleController, DestructionsOfANewerRoundWaitForItsEnd) {
     Play(Event("RoundStart", {I(30), I(2)}));
     Play(Event("RoundEnd"));
     EXPECT_EQ(B().destroyObjectsList.size(), 1u);
+    // The next round start waits out the pause after the round end, then takes the wreck.
     Play(Event("RoundStart", {I(30), I(3)}));
     Run();
+    EXPECT_NE(Object(kEnemy), nullptr);
+    battle->tw.RunFor(2.2f);
     EXPECT_EQ(Object(kEnemy), nullptr);
 }
 
@@ -312,14 +315,19 @@ TEST_F(BattleController, TheExitButtonIsRefusedWhileLockedInATutorialOrWithoutAT
 
 TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
     Open();
-    const Row common{L(kBattle), I(1), I(250)};
-    const Rows team{Row{L(kSelf), S("Me")}};
-    Play(Event("CombatResults", {Value::MakeRow(Row{L(1234)}), Value::MakeRowArray(team), Value::MakeRowArray({})}));
+    // The common part: own guid, level, experience, time, base points and needs, silver, rounds,
+    // game mode, experience and silver bases, battle id.
+    auto common = [](int64_t battleId) {
+        return Row{L(kSelf), I(1), I(250), I(60), I(0), I(0), I(0), I(0), I(900), I(3), I(5), I(250), I(900), L(battleId)};
+    };
+    const Rows team{Row{L(kSelf), I(1), S("Me"), I(1001), I(30), I(1), I(40), I(900), Value::Int32Array({}), I(0),
+                        I(5), L(0)}};
+    Play(Event("CombatResults", {Value::MakeRow(common(1234)), Value::MakeRowArray(team), Value::MakeRowArray({})}));
     EXPECT_EQ(B().combatResults, nullptr);  // another battle's results
-    Play(Event("CombatResults", {Value::MakeRow(common), Value::MakeRowArray(team), Value::MakeRowArray({})}));
+    Play(Event("CombatResults", {Value::MakeRow(common(kBattle)), Value::MakeRowArray(team), Value::MakeRowArray({})}));
     ASSERT_NE(B().combatResults, nullptr);
-    EXPECT_EQ(B().combatResults->commonPart, common);
-    EXPECT_EQ(B().combatResults->team1, team);
+    EXPECT_EQ(B().combatResults->battleId, kBattle);
+    EXPECT_EQ(B().combatResults->TeamRows(0).size(), 1u);
     ASSERT_NE(CombatResultWindow::Instance, nullptr);
     EXPECT_EQ(CombatResultWindow::Instance->info, B().combatResults);
     EXPECT_FALSE(B().unitsParentGO->ActiveSelf());

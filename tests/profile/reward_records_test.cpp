@@ -1,0 +1,59 @@
+// Reward rows as the server sends them, and the reward window's layout of its items.
+#include <gtest/gtest.h>
+
+#include "engine/testing/LogCapture.h"
+#include "profile/RewardWindow.h"
+
+namespace {
+
+using engine::peer::Row;
+using engine::peer::Value;
+
+Row Ints(std::initializer_list<int32_t> values) {
+    Row row;
+    for (int32_t v : values) row.push_back(Value::Int32(v));
+    return row;
+}
+
+TEST(RewardRecords, RowsThatFitAreReadAndTheOthersSkipped) {
+    engine::testing::LogCapture log;
+    std::vector<Row> rows;
+    rows.push_back(Ints({1, 150}));          // silver
+    rows.push_back(Ints({4, 7, 2}));         // two of consumable 7
+    rows.push_back(Ints({4, 7}));            // a consumable without its count
+    rows.push_back(Ints({5}));               // a tank without its id
+    Row wrong = Ints({2, 0});
+    wrong[1] = Value::String("20");          // an amount of another type
+    rows.push_back(wrong);
+    rows.push_back(Ints({5, 0}));            // model 0 is a valid tank id as far as the row goes
+    rows.push_back(Ints({3, 9}));            // Money: kept, the window hides it
+    rows.push_back(Ints({42, 1}));           // a kind outside the enumeration: kept as its number
+    const std::vector<RewardRecord> out = RewardRecord::ReadAll(&rows, "Test.rewards");
+    const std::vector<RewardRecord> expected = {{RewardType::Silver, 150, 0}, {RewardType::Consume, 7, 2},
+                                                {RewardType::Tank, 0, 0},     {RewardType::Money, 9, 0},
+                                                {static_cast<RewardType>(42), 1, 0}};
+    EXPECT_EQ(out, expected);
+    EXPECT_TRUE(log.Contains("Test.rewards - a reward row that does not fit is skipped"));
+    EXPECT_TRUE(RewardRecord::ReadAll(nullptr, "Test.rewards").empty());
+    // The row form reads back as the same record.
+    for (const RewardRecord& r : expected) EXPECT_EQ(RewardRecord::Read(r.ToRow(), "Test.back"), r);
+}
+
+TEST(RewardWindowLayout, RowsFromTheTopAndTheBackgroundFollowTheItemCount) {
+    struct Case {
+        int n;
+        std::vector<int> rows;
+        int width, height;
+    };
+    const Case cases[] = {
+        {0, {}, 1000, 595},           {1, {1}, 1000, 595},           {5, {5}, 1500, 595},
+        {6, {3, 3}, 1000, 855},       {7, {4, 3}, 1240, 855},        {11, {4, 4, 3}, 1240, 1115},
+        {15, {5, 5, 5}, 1500, 1115},  {16, {5, 5, 5}, 1500, 1115},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(RewardWindow::RowSizes(c.n), c.rows) << c.n;
+        EXPECT_EQ(RewardWindow::BackgroundSize(c.n), glm::ivec2(c.width, c.height)) << c.n;
+    }
+}
+
+}  // namespace
