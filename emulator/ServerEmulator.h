@@ -43,6 +43,8 @@ public:
     static int32_t ModelOf(int32_t templateId);  // -1 for a template the world does not have
     // Passive ability (type, parameter) by row.
     static const std::vector<std::pair<int32_t, int32_t>>& passiveAbils();
+    // Gold prices of 1, 3, 7, 14 and 30 premium days.
+    static const std::vector<int32_t>& premiumPrices();
 
     // ---- random draws (both ends included) ----
     static void SetRandomSeed(uint64_t seed);
@@ -105,6 +107,8 @@ public:
     void SendAchievementOperation(int32_t pType, int32_t pParam) override;
     void SendCombatMissionOperation(int32_t pType, int32_t pParam) override;
     void SendPostOperation(int32_t pOpCode, int64_t pRecGuid) override;
+    // A test hook: a video reward of twelve rows whose granted row is the tenth (100 silver).
+    static void SendTestRewardedVideoRewards();
     void SendFriendsOperation(int32_t pOpCode, const engine::peer::Value& pParams) override;
     void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) override;
     void SendTutorialOperation(int32_t tutorialProgress) override;

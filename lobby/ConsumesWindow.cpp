@@ -637,6 +637,10 @@ void ConsumesWindow::UpdateConsumesGrid() {
         card->UpdateData();
     }
     consumesListGrid->Reposition();
+    // The slots' icons follow the descriptions that have arrived since they were filled.
+    for (int i = 0; i < consumesKitSize; ++i)
+        if (const ConsumeInfoRef& info = battlefieldKit[static_cast<size_t>(i)])
+            if (engine::ui::Sprite* icon = battlefieldKitIcons[static_cast<size_t>(i)].Get()) icon->SetSpriteName(info->ConsumeIconName());
     ObjectInfo* tank = SelectedTankInfo();
     const int32_t flags = tank ? tank->GetIntProperty(ObjectProperty::Flags) : 0;
     for (int i = 0; i < consumesKitSize; ++i)

@@ -17,6 +17,7 @@
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "lobby/TankInfoWindow.h"
 
 using engine::GameObject;
 
@@ -103,10 +104,11 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
                 label->SetText(hItem->Name() + "\n" + HangarItem::ClassAndLevelText(*hItem->tankInfo));
         needUpdateTankInfo = true;
     }
+    UpdatePlayBtnState();
+    TankInfoWindow::Close(-1, false);
     if (hItem) AutoRechargeTankConsumes(hItem->TemplateId());
     UpdateConsumesPanel();
-    UpdatePlayBtnState();
-    // The tank info windows and the party's view of the tank come with their parts.
+    // The party's view of the tank comes with the party.
     setCameraToSelectedTank();
 }
 
@@ -130,6 +132,7 @@ void Lobby::UpdateTankInfo() {
     needUpdateTankInfo = false;
     HangarItem* selected = selectedTank.Get();
     if (!selected) return;
+    TankInfoWindow::UpdateInfo(selected->tankInfo);
     if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->UpdateLevelExpInfo(selected);
 }
 
@@ -150,6 +153,7 @@ void Lobby::ShowTankModel(bool pState, bool pDefaultRotation) {
     const bool show = pState && selected && !selected->InCombat();
     model->SetActive(show);
     if (show && pDefaultRotation) model->GetTransform().SetLocalEulerAngles({0.f, 35.f, 0.f});
+    UpdateTakeTankFromCombatPanel();
 }
 
 void Lobby::updateHangarCameraPos(float y) {

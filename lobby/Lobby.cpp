@@ -20,14 +20,15 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/BlinkingSprite.h"
+#include "lobby/ClippedView.h"
 #include "lobby/HangarCamera.h"
 #include "lobby/HangarItem.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
-#include "lobby/SkillsWindow.h"
-#include "lobby/SpecialOfferWindow.h"
 #include "core/TweenerController.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SkillsWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
@@ -87,11 +88,16 @@ GameObject* Lobby::find(std::string_view name) const { return Helper::FindChild(
 
 void Lobby::bindClick(std::string_view name, void (Lobby::*handler)()) {
     GameObject* go = find(name);
-    auto* button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
-    if (!button) {
+    if (!go || !go->GetComponent<engine::ui::Button>()) {
         Log::warning("Lobby.loadGUI - no button '{0}' in the lobby screen", name);
         return;
     }
+    bindButton(go, handler);
+}
+
+void Lobby::bindButton(GameObject* go, void (Lobby::*handler)()) {
+    auto* button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
+    if (!button) return;
     engine::Ptr<Lobby> self = this;
     button->Clicked.Connect([self, handler] {
         if (Lobby* l = self.Get()) (l->*handler)();
@@ -154,28 +160,15 @@ void Lobby::loadGUI() {
 
     // The hangar camera: a clipped view of the rectangle between the two border markers, which
     // the card grid moves under.
-    GameObject* borders = find("HangarCameraBorders");
-    GameObject* topLeft = Helper::FindChild(borders, "TopLeftBorder");
-    GameObject* bottomRight = Helper::FindChild(borders, "BottomRightBorder");
-    if (borders && topLeft && bottomRight && hangarItemsGridGO) {
-        GameObject* cam = Helper::CreateChild(borders->GetTransform().Parent()->GetGameObject(), "GUI/Lobby/Hangar_Camera", false);
-        if (cam) {
-            const glm::vec3 a = borders->GetTransform().LocalPosition() + topLeft->GetTransform().LocalPosition();
-            const glm::vec3 b = borders->GetTransform().LocalPosition() + bottomRight->GetTransform().LocalPosition();
-            cam->GetTransform().SetLocalPosition({(a.x + b.x) / 2.f, (a.y + b.y) / 2.f, 0.f});
-            const glm::vec2 size{std::abs(b.x - a.x), std::abs(a.y - b.y)};
-            if (auto* panel = cam->GetComponent<engine::ui::Panel>()) panel->SetClipRegion({0.f, 0.f}, size);
-            if (auto* collider = cam->GetComponent<engine::ui::Collider>()) collider->SetSize(size);
-            hangarCamera = cam->GetComponent<HangarCamera>();
-            GameObject* grid = hangarItemsGridGO.Get();
-            grid->GetTransform().SetParent(&cam->GetTransform(), engine::Placement::KeepLocal);
-            const glm::vec3 top{0.f, size.y / 2.f - hangarItemHeight / 2.f, 0.f};
-            if (hangarCamera) {
-                hangarCamera->SetContent(grid, top, cameraTopLimit);
-                hangarCamera->SetHeight(cameraTopLimit);
-            }
-            if (SceneManager* m = SceneManager::Instance.Get()) m->AddCamera(CameraType::Hangar_Camera, cam);
+    glm::vec2 size{0.f};
+    if (GameObject* cam = ClippedView::Create(find("HangarCameraBorders"), "GUI/Lobby/Hangar_Camera", hangarItemsGridGO.Get(), size)) {
+        hangarCamera = cam->GetComponent<HangarCamera>();
+        const glm::vec3 top{0.f, size.y / 2.f - hangarItemHeight / 2.f, 0.f};
+        if (hangarCamera) {
+            hangarCamera->SetContent(hangarItemsGridGO.Get(), top, cameraTopLimit);
+            hangarCamera->SetHeight(cameraTopLimit);
         }
+        if (SceneManager* m = SceneManager::Instance.Get()) m->AddCamera(CameraType::Hangar_Camera, cam);
     }
     if (GameObject* go = find("HangarPrevBtn")) hangarPrevBtn = go->GetComponent<engine::ui::Button>();
     if (GameObject* go = find("HangarNextBtn")) hangarNextBtn = go->GetComponent<engine::ui::Button>();
@@ -189,8 +182,8 @@ void Lobby::loadGUI() {
 
     if (GameObject* premium = find("PremiumTimerPanel")) {
         premiumTimerLbl = LabelOf(Helper::FindChild(premium, "timerLbl"));
-        bindClick("PremiumOnBG", &Lobby::OnMenuShopClick);
-        bindClick("PremiumOff", &Lobby::OnMenuShopClick);
+        bindClick("PremiumOnBG", &Lobby::OnOpenPremiumShop);
+        bindClick("PremiumOff", &Lobby::OnOpenPremiumShop);
     }
     updatePremiumState();
     if (GameObject* offer = find("SpecialOfferTimer")) {
@@ -206,7 +199,10 @@ void Lobby::loadGUI() {
     if (GameObject* take = find("TakeTankFromCombatPanel")) {
         takeTankFromCombatPanel = take;
         take->SetActive(false);
+        bindButton(Helper::FindChild(take, "Background"), &Lobby::OnTakeTankFromCombatBtnClick);
     }
+    bindButton(Helper::FindChild(moneyPanel.Get(), "silverPanel"), &Lobby::OnBuySilver);
+    bindButton(Helper::FindChild(moneyPanel.Get(), "goldPanel"), &Lobby::OnBuyGold);
     UpdateSpecialOffer();
     if (ProfileWindow::AchivRewardReady())
         EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
@@ -241,12 +237,14 @@ void Lobby::OnCreate(ObjectType objType, const Rows& props) {
             if (Lobby* l = self.Get()) l->OnSilverMoneyUpdate(p, prev, i);
         },
         true);
+    info->RegisterPropertyCallback(ObjectProperty::Silver, this, &ShopWindow::UpdateMoney);
     info->RegisterPropertyCallback(
         ObjectProperty::Gold, this,
         [self](ObjectProperty p, const Value& prev, ObjectInfo& i) {
             if (Lobby* l = self.Get()) l->OnGoldMoneyUpdate(p, prev, i);
         },
         true);
+    info->RegisterPropertyCallback(ObjectProperty::Gold, this, &ShopWindow::UpdateMoney);
 }
 
 void Lobby::setMoneyCounter(std::string_view label, int32_t value, CounterType type) {

@@ -83,6 +83,14 @@ public:
     // Premium time was granted: the end time grows by pSeconds - 1 from the running end time, or
     // from now when no premium runs.
     static void AddPremium(int32_t pSeconds);
+    // The answers to the buy and sell operations.
+    static void OnBuyShopItemResult(int32_t code, int32_t itemType, int32_t id, int32_t currencyType, int32_t param);
+    static void OnShopSellOperationResult(int32_t code, int32_t itemType, int32_t id, int32_t param);
+    // Offers the level packs of a tank of level 1 or less that can be sold.
+    static void OnTankOfferClick(int32_t pTankTemplateId);
+    // The gold price of taking a tank of this level out of a battle: the base price, times one
+    // more for every tankFromCombatLevelStep levels above the first.
+    static int32_t TakeTankFromCombatPrice(int32_t pLevel);
 
     // ---- Tank cache ----
     // The record of a template, made on first request; null (with a warning) for an id of 0 or
@@ -135,6 +143,14 @@ public:
     void OnShowChatWindowBtnClick();
     void OnSpecialOfferClicked();
     void OnPlayBtnClick();
+    // The shop's entries in the lobby: one more level, taking the selected tank out of a battle,
+    // and the premium, silver and gold displays that open the shop on their tabs.
+    void OnAddTankLevelClick();
+    void UpdateTakeTankFromCombatPanel();
+    void OnTakeTankFromCombatBtnClick();
+    void OnOpenPremiumShop();
+    void OnBuySilver();
+    void OnBuyGold();
 
     // ---- Battle readiness and the fight request (PrepareForBattle.cpp) ----
     void onPlayClick();
@@ -188,6 +204,7 @@ private:
     void loadGUI();
     engine::GameObject* find(std::string_view name) const;
     void bindClick(std::string_view name, void (Lobby::*handler)());
+    void bindButton(engine::GameObject* go, void (Lobby::*handler)());
     void setMoneyCounter(std::string_view label, int32_t value, CounterType type);
     void destroyCards();
     // The wait timer and its give-up; true when the wait was given up in this frame.

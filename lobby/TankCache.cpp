@@ -8,8 +8,8 @@
 #include "engine/scene/World.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
-
 #include "lobby/ConsumesWindow.h"
+#include "lobby/ShopWindow.h"
 #include "lobby/SpecialOfferWindow.h"
 #include "net/ClientManager.h"
 
@@ -124,8 +124,10 @@ void Lobby::OnTanksTemplateInfo(const Rows* pInfo) {
         }
         if (SpecialOfferWindow* offer = SpecialOfferWindow::Instance.Get()) offer->OnTankTemplateInfoCallback(info);
     }
-    if (InLobby())
+    if (InLobby()) {
         if (Lobby* lobby = Instance.Get()) lobby->needUpdateHangar = true;
+        ShopWindow::OnTanksTemplateInfoCallback();
+    }
 }
 
 void Lobby::OnHangarTanksList(const Rows* hangar) {

@@ -79,7 +79,4 @@ void AchievementItem::OnRewardClick() {
     ClientManager::SendAchievementOperation(TakeReward, id);
 }
 
-AchievementRecord::Group AchievementItem::Group() const {
-    if (!completed) return AchievementRecord::Group::Unfinished;
-    return reward > 0 ? AchievementRecord::Group::Claimable : AchievementRecord::Group::Taken;
-}
+AchievementRecord::Group AchievementItem::Group() const { return AchievementRecord::GroupOf(completed, reward); }

@@ -9,8 +9,8 @@
 using engine::peer::Row;
 using engine::peer::Value;
 
-AchievementRecord::Group AchievementRecord::GetGroup() const {
-    if (!Completed()) return Group::Unfinished;
+AchievementRecord::Group AchievementRecord::GroupOf(bool completed, int32_t reward) {
+    if (!completed) return Group::Unfinished;
     return reward > 0 ? Group::Claimable : Group::Taken;
 }
 

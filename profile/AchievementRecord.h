@@ -25,7 +25,8 @@ struct AchievementRecord {
     bool RewardReady() const { return Completed() && reward > 0; }
     // A completed record without a reward to take (taken, or none at all) is drawn and sorted
     // with the taken ones.
-    Group GetGroup() const;
+    Group GetGroup() const { return GroupOf(Completed(), reward); }
+    static Group GroupOf(bool completed, int32_t reward);
     // The part of the current star reached, within 0..1; a target of 0 or below counts as
     // reached.
     float Fraction() const;

@@ -3,7 +3,8 @@
 
 The own profile window (tabs: statistics, leaderboards, achievements), the statistics block it
 shares with another player's profile window, a leaderboard row and an achievement row. Object
-names are the ones the window code looks up. Authored for 1280x720.
+names are the ones the window code looks up. The layout is drawn for 720 lines and scaled by
+SCALE to the interface root's 1080.
 
     python3 tools/make_profile_content.py
 """
@@ -14,6 +15,7 @@ ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
 GOLD = "#f2c25a"
 TEXT = "#e6eef6"
 DIM = "#9fb0c6"
+SCALE = 1.5  # the interface root is authored for 1080 lines, this layout for 720
 
 
 def node(name, pos=(0, 0), comps=(), children=(), active=True):
@@ -90,7 +92,7 @@ def info_tab():
         for cname, _, x in columns:
             kids.append(text(cname, (x, 0), (118, 30), 4, font=19))
         block.append(node(name, (0, y), children=kids))
-    block.append(node("TotalLine", (150, -197), [sprite("Line", (800, 2), 3)]))
+    block.append(node("TotalLine", (150, -182), [sprite("Line", (800, 2), 3)]))
 
     header = [
         button("AvatarBG", (-430, 100), (150, 150), 2, sprite_name="AvatarFrame"),
@@ -106,7 +108,7 @@ def info_tab():
         text("dislikeLbl", (-345, -130), (100, 30), 4, font=20, color="#e06060", pivot="Right", alignment="Right"),
         node("ProfileInfoBlock", (0, 0), children=block),
     ]
-    return node("ProfileInfoTab", (0, -40), children=header)
+    return node("ProfileInfoTab", (0, -30), children=header)
 
 
 # ---- a leaderboard row and the leaders tab ----
@@ -125,17 +127,17 @@ def leaders_tab():
     cols = []
     for i, (name, key) in enumerate([("PvP1Leaders", "ProfileLeaders_1x1"), ("PvP2Leaders", "ProfileLeaders_3x3"),
                                      ("PvP3Leaders", "ProfileLeaders_7x7")]):
-        cols.append(node(name, (-370 + 370 * i, 0), [sprite("Column", (356, 440), 2)], [
-            text("ModeTitle", (0, 190), (320, 36), 4, key, font=24, color=GOLD),
-            node("Grid", (0, 120), [{"type": "UIGrid", "fields": {"cellWidth": 340, "cellHeight": 84, "maxPerLine": 1}}]),
-            text("PageLoading", (0, 30), (320, 36), 4, "ProfileWindow_Loading", font=20, color=DIM),
-            button("PrevBtn", (-120, -185), (70, 44), 3, sprite_name="PageBtn",
+        cols.append(node(name, (-370 + 370 * i, 0), [sprite("Column", (356, 400), 2)], [
+            text("ModeTitle", (0, 172), (320, 36), 4, key, font=24, color=GOLD),
+            node("Grid", (0, 108), [{"type": "UIGrid", "fields": {"cellWidth": 340, "cellHeight": 84, "maxPerLine": 1}}]),
+            text("PageLoading", (0, 20), (320, 36), 4, "ProfileWindow_Loading", font=20, color=DIM),
+            button("PrevBtn", (-120, -168), (70, 44), 3, sprite_name="PageBtn",
                    children=[node("Arrow", comps=[sprite("ArrowLeft", (40, 30), 4)])]),
-            text("PageInfo", (0, -185), (150, 32), 4, font=20),
-            button("NextBtn", (120, -185), (70, 44), 3, sprite_name="PageBtn",
+            text("PageInfo", (0, -168), (150, 32), 4, font=20),
+            button("NextBtn", (120, -168), (70, 44), 3, sprite_name="PageBtn",
                    children=[node("Arrow", comps=[sprite("ArrowRight", (40, 30), 4)])]),
         ]))
-    return node("LeadersTab", (0, -70), children=cols)
+    return node("LeadersTab", (0, -62), children=cols)
 
 
 # ---- an achievement row and the achievements tab ----
@@ -160,11 +162,11 @@ def achievement_item():
 
 
 def achievement_tab():
-    return node("AchievementTab", (0, -70), children=[
-        node("ScrollView", (0, 0), [{"type": "UIPanel", "fields": {"depth": 1, "clipping": "Clip", "clipSize": [1100, 450]}},
-                                    {"type": "UICollider", "fields": {"size": [1100, 450]}},
+    return node("AchievementTab", (0, -62), children=[
+        node("ScrollView", (0, 0), [{"type": "UIPanel", "fields": {"depth": 13, "clipping": "Clip", "clipSize": [1120, 430]}},
+                                    {"type": "UICollider", "fields": {"size": [1120, 430]}},
                                     {"type": "UIScrollView", "fields": {"movement": "Vertical"}}], [
-            node("Grid", (-273, 170), [{"type": "UIGrid", "fields": {"cellWidth": 546, "cellHeight": 112, "maxPerLine": 2,
+            node("Grid", (-276, 157), [{"type": "UIGrid", "fields": {"cellWidth": 552, "cellHeight": 112, "maxPerLine": 2,
                                                                      "sorting": "Custom"}}]),
         ]),
     ])
@@ -176,7 +178,7 @@ def window_frame(name, size, title_key, children, tabs=()):
     w, h = size
     kids = [node("Background", comps=[sprite("Panel", size, 1, atlas="Lobby"),
                                       {"type": "UICollider", "fields": {"size": list(size)}}]),
-            text("WindowTitle", (0, h // 2 - 38), (600, 44), 3, title_key, font=32, color=GOLD),
+            text("WindowTitle", (0, h // 2 - 30), (600, 44), 3, title_key, font=32, color=GOLD),
             button("CloseBtn", (w // 2 - 36, h // 2 - 36), (48, 48), 3, sprite_name="Close")]
     kids += list(tabs) + list(children)
     return node(name, comps=[{"type": "UIPanel", "fields": {"depth": 12}}, {"type": name}], children=[
@@ -188,7 +190,7 @@ def profile_window():
     for i, (name, key, icon) in enumerate([("InfoTabChk", "ProfileWindow_InfoTab", "TabInfo"),
                                            ("LeadersTabChk", "ProfileWindow_LeadersTab", "TabLeaders"),
                                            ("AchievementTabChk", "ProfileWindow_AchievementsTab", "TabAchievements")]):
-        tabs.append(node(name, (-330 + 330 * i, 205), [
+        tabs.append(node(name, (-330 + 330 * i, 200), [
             sprite("Tab", (310, 52), 2), {"type": "UICollider", "fields": {"size": [310, 52]}},
             {"type": "UIToggle", "fields": {"group": 81, "checkmark": "AnimationContainer/" + name + "/Checked"}}], [
             node("Checked", comps=[sprite("TabOn", (310, 52), 3)]),
@@ -197,13 +199,13 @@ def profile_window():
         ]))
     body = [leaders_tab(), achievement_tab(),
             text("Loading", (0, -40), (400, 50), 6, "ProfileWindow_Loading", font=28, color=DIM)]
-    return window_frame("ProfileWindow", (1180, 560), "ProfileWindow_InfoTitle", body, tabs)
+    return window_frame("ProfileWindow", (1180, 580), "ProfileWindow_InfoTitle", body, tabs)
 
 
 def player_profile_window():
     body = [node("bg", (0, 20)),
             text("Loading", (0, -20), (400, 50), 6, "ProfileWindow_Loading", font=28, color=DIM)]
-    return window_frame("PlayerProfileWindow", (1180, 500), "PlayerProfileWindow_Title", body)
+    return window_frame("PlayerProfileWindow", (1180, 530), "PlayerProfileWindow_Title", body)
 
 
 SKIN = {
@@ -237,16 +239,36 @@ SKIN = {
     "lavr_silver": {"shape": "ellipse", "color": "#e4e8ee", "color2": "#9aa3ae", "border": "#5f6873", "borderWidth": 2},
     "lavr_bronz": {"shape": "ellipse", "color": "#d9925a", "color2": "#9c5e2e", "border": "#6b3c17", "borderWidth": 2},
     # Platform marks: a coloured disc per platform family.
-    "winPC_platform_ico": {"size": [40, 40], "color": "#2f7fd0", "radius": 6, "icon": "bars", "iconColor": "#ffffff"},
-    "win_platform_ico": {"size": [40, 40], "color": "#3aa0e0", "radius": 6, "icon": "bars", "iconColor": "#ffffff"},
-    "vk_web_platform_ico": {"size": [40, 40], "color": "#4a76a8", "radius": 6, "icon": "dot", "iconColor": "#ffffff"},
-    "android_platform_ico": {"size": [40, 40], "shape": "ellipse", "color": "#78c257", "icon": "dot", "iconColor": "#ffffff"},
-    "apple_platform_ico": {"size": [40, 40], "shape": "ellipse", "color": "#b0b0b0", "icon": "dot", "iconColor": "#ffffff"},
-    "facebook_platform_ico": {"size": [40, 40], "color": "#3b5998", "radius": 6, "icon": "plus", "iconColor": "#ffffff"},
-    "steam_platform_ico": {"size": [40, 40], "shape": "ellipse", "color": "#1b2838", "border": "#66c0f4", "borderWidth": 2,
+    "winPC_platform_ico": {"size": [60, 60], "color": "#2f7fd0", "radius": 6, "icon": "bars", "iconColor": "#ffffff"},
+    "win_platform_ico": {"size": [60, 60], "color": "#3aa0e0", "radius": 6, "icon": "bars", "iconColor": "#ffffff"},
+    "vk_web_platform_ico": {"size": [60, 60], "color": "#4a76a8", "radius": 6, "icon": "dot", "iconColor": "#ffffff"},
+    "android_platform_ico": {"size": [60, 60], "shape": "ellipse", "color": "#78c257", "icon": "dot", "iconColor": "#ffffff"},
+    "apple_platform_ico": {"size": [60, 60], "shape": "ellipse", "color": "#b0b0b0", "icon": "dot", "iconColor": "#ffffff"},
+    "facebook_platform_ico": {"size": [60, 60], "color": "#3b5998", "radius": 6, "icon": "plus", "iconColor": "#ffffff"},
+    "steam_platform_ico": {"size": [60, 60], "shape": "ellipse", "color": "#1b2838", "border": "#66c0f4", "borderWidth": 2,
                            "icon": "dot", "iconColor": "#66c0f4"},
-    "kartridge_platform_ico": {"size": [40, 40], "color": "#e0553a", "radius": 6, "icon": "arrowRight", "iconColor": "#ffffff"},
+    "kartridge_platform_ico": {"size": [60, 60], "color": "#e0553a", "radius": 6, "icon": "arrowRight", "iconColor": "#ffffff"},
 }
+
+
+def scaled(n):
+    """The tree with every position, size, font size, grid cell and clip scaled by SCALE."""
+    def num(v):
+        r = v * SCALE
+        return int(round(r)) if float(r).is_integer() or isinstance(v, int) else r
+    if "transform" in n:
+        n["transform"]["position"] = [num(v) for v in n["transform"]["position"]]
+    for c in n.get("components", []):
+        f = c.get("fields", {})
+        for key in ("size", "clipSize"):
+            if key in f:
+                f[key] = [num(v) for v in f[key]]
+        for key in ("fontSize", "cellWidth", "cellHeight"):
+            if key in f:
+                f[key] = num(f[key])
+    for child in n.get("children", []):
+        scaled(child)
+    return n
 
 
 def write(rel, data):
@@ -258,11 +280,11 @@ def write(rel, data):
 
 
 def main():
-    write("templates/GUI/Lobby/ProfileWindow.json", profile_window())
-    write("templates/GUI/Lobby/ProfileInfoTab.json", info_tab())
-    write("templates/GUI/Lobby/PvPLeaderItem.json", leader_item())
-    write("templates/GUI/Lobby/AchieventItem.json", achievement_item())
-    write("templates/GUI/Lobby/PlayerProfileWindow.json", player_profile_window())
+    write("templates/GUI/Lobby/ProfileWindow.json", scaled(profile_window()))
+    write("templates/GUI/Lobby/ProfileInfoTab.json", scaled(info_tab()))
+    write("templates/GUI/Lobby/PvPLeaderItem.json", scaled(leader_item()))
+    write("templates/GUI/Lobby/AchieventItem.json", scaled(achievement_item()))
+    write("templates/GUI/Lobby/PlayerProfileWindow.json", scaled(player_profile_window()))
     write("skin/Profile.json", {"sprites": SKIN})
 
 

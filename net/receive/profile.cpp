@@ -86,12 +86,12 @@ void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pRew
         Lobby::OnVideoReward(pMissionId - 5000, pReward);
         return;
     }
-    if (pMissionId >= 10100 && pMissionId <= 10103) {
-        SpecialOfferWindow::OnOfferReward(pMissionId - 10100, pReward);
-        return;
-    }
     if (pMissionId < 5000) {
         CombatMissionsWindow::OnCombatMissionReward(pMissionId, pReward);
+        return;
+    }
+    if (pMissionId >= 10100 && pMissionId <= 10103) {
+        SpecialOfferWindow::OnOfferReward(pMissionId - 10100, pReward);
         return;
     }
     notHandled("OnCombatMissionReward");

@@ -152,13 +152,13 @@ void PacketsReceiver::OnNotification(int32_t code, const Value& pParam) {
         Log::warning("PacketsReceiver.OnNotification code={0} - WTF?", code);
         return;
     }
-    if (code == kPromoSetAvailable) {
-        SpecialOfferWindow::OnUpdateSpecialOffer(*row);
-        return;
-    }
     if (code >= 2 && code <= 6) {
         if (!InMode(GameMode::Battlefield)) return;
         Deliver("OnNotification", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnNotification(code, pParam); });
+        return;
+    }
+    if (code == kPromoSetAvailable) {
+        SpecialOfferWindow::OnUpdateSpecialOffer(*row);
         return;
     }
     if (code != kTextNotification) {

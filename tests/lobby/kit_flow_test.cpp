@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "core/ConfirmWindow.h"
+#include "core/Constants.h"
 #include "core/WindowsQueue.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Button.h"
@@ -145,21 +146,15 @@ TEST_F(KitFlow, AConsumableToBuyIsSentBoughtAndFittedFromThePanel) {
     EXPECT_EQ(server.kits[0].tank, tank->TemplateId());
     EXPECT_EQ(server.kits[0].settings, 16);
     EXPECT_EQ(server.kits[0].ids, (std::vector<int32_t>{5, -1, 0}));
-    EXPECT_EQ(Kit(), (std::vector<int32_t>{5, -1, 0}));
     ASSERT_EQ(server.buys.size(), 1u);
     EXPECT_EQ(server.buys[0].itemType, 2);
     EXPECT_EQ(server.buys[0].id, 1);
     EXPECT_EQ(server.buys[0].currency, 0);
     EXPECT_EQ(server.buys[0].param, tank->TemplateId());
-    EXPECT_EQ(SceneManager::LockControlsCause(), "BuyConsume_1");
-    // Drawn now, the panel tints the slot still to buy.
-    Lobby::Instance->UpdateConsumesPanel();
-    auto* icon = Helper::FindChild(PanelSlot(1), "icon")->GetComponent<engine::ui::Sprite>();
-    EXPECT_LT(icon->Color().g, 0.5f);
-
-    // The purchase's answer, as the shop's dispatch hands it on, fits the bought unit.
-    ConsumesWindow::OnBuyConsumeResult(0, 2, 1, 0, tank->TemplateId());
+    // The purchase's answer fits the bought unit, paid from the player's silver.
     EXPECT_EQ(Kit(), (std::vector<int32_t>{5, 1, 0}));
+    EXPECT_EQ(MainPlayer::MainPlayerInfo()->GetIntProperty(ObjectProperty::Silver), 155000 - 1000);
+    auto* icon = Helper::FindChild(PanelSlot(1), "icon")->GetComponent<engine::ui::Sprite>();
     EXPECT_FALSE(SceneManager::LockControls());
     EXPECT_EQ(Stock(1), 0);
     EXPECT_EQ(icon->Color(), glm::vec4(1.f));
@@ -209,7 +204,6 @@ TEST_F(KitFlow, TheAutomaticRefillTakesStockThenBuysAndAsksWhenMoneyIsShort) {
     ASSERT_EQ(server.buys.size(), 1u);
     EXPECT_EQ(server.buys[0].id, 6);
     EXPECT_EQ(server.buys[0].currency, 1);
-    ConsumesWindow::OnBuyConsumeResult(0, 2, 6, 1, tank->TemplateId());
     EXPECT_EQ(Kit(), (std::vector<int32_t>{5, 6, 2}));
 
     // Too little money: nothing is bought, the refill is switched off here and the player asked.
@@ -221,6 +215,10 @@ TEST_F(KitFlow, TheAutomaticRefillTakesStockThenBuysAndAsksWhenMoneyIsShort) {
     EXPECT_EQ(tank->GetIntProperty(ObjectProperty::Flags), 16 | 4);
     ASSERT_TRUE(ConfirmShown());
     EXPECT_EQ(ConfirmWindow::Instance->WndInfo()->title, Helper::Localize("AutoRefillConsumes_Title"));
+    // The panel tints a slot still to buy.
+    Lobby::Instance->UpdateConsumesPanel();
+    EXPECT_EQ(Helper::FindChild(PanelSlot(0), "icon")->GetComponent<engine::ui::Sprite>()->Color(),
+              glm::vec4(Constants::noConsumeColor) / 255.f);
     // With the refill off, selecting the tank again neither takes stock nor buys.
     ConsumesWindow::GetConsumeInfo(5)->inStockCount = 3;
     Lobby::AutoRechargeTankConsumes(tank->TemplateId());

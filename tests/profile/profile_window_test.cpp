@@ -8,6 +8,7 @@
 
 #include "core/ConfirmWindow.h"
 #include "core/ContextMenuWindow.h"
+#include "core/WindowsQueue.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/BlinkingSprite.h"
@@ -15,6 +16,7 @@
 #include "profile/AchievementItem.h"
 #include "profile/PlayerProfileWindow.h"
 #include "profile/ProfileWindow.h"
+#include "tests/fixtures/NullServerEmulator.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -245,6 +247,46 @@ TEST_F(ProfilePlay, AnotherPlayersProfileShowsThatPlayerAndASecondLookAsksNothin
     w->Close(true);
     PlayerProfileWindow::Show(other);
     EXPECT_EQ(Count("OnProfileInfo"), 2);  // forgotten: asked again
+}
+
+TEST_F(ProfilePlay, ARecordFillsOnlyTheRequestOfItsPlayerAndAnEarlyOneFillsTheQueuedRequest) {
+    PlayAsNewGuest();
+    // A server that answers later: the records are delivered by the test.
+    static NullServerEmulator silent;
+    IServerEmulator::Instance = &silent;
+    auto deliver = [](int64_t guid) {
+        const auto rows = ServerEmulator::ProfileRecord(guid).ToRows();
+        PacketsReceiver::OnProfileInfo(&rows);
+    };
+    PlayerProfileWindow::Show(int64_t{77});
+    PlayerProfileWindow* w = PlayerProfileWindow::Instance.Get();
+    EXPECT_TRUE(SceneManager::LockControls());
+    deliver(77);  // before the queue has shown the window
+    auto queued = [] {
+        return std::count_if(WindowsQueue::Requests().begin(), WindowsQueue::Requests().end(),
+                             [](const WindowInfoRef& r) { return r->wndType == WindowType::PlayerProfile; });
+    };
+    EXPECT_EQ(queued(), 1);
+    ASSERT_TRUE(RunUntilShown(w));
+    ASSERT_NE(w->ShownRecord(), nullptr);
+    EXPECT_EQ(w->ShownRecord()->guid, 77);
+    tw->RunFrames(5);
+    EXPECT_EQ(queued(), 0);  // no second window waits
+    w->Close(true);
+
+    PlayerProfileWindow::Show(int64_t{78});
+    ASSERT_TRUE(RunUntilShown(w));
+    EXPECT_EQ(w->ShownRecord(), nullptr);  // loading
+    deliver(90);                           // someone else's record: kept, not shown
+    EXPECT_EQ(w->ShownRecord(), nullptr);
+    ASSERT_NE(w->CachedRecord(90), nullptr);
+    EXPECT_TRUE(Helper::FindChild(w->GetGameObject(), "Loading")->ActiveSelf());
+    deliver(78);
+    ASSERT_NE(w->ShownRecord(), nullptr);
+    EXPECT_EQ(w->ShownRecord()->guid, 78);
+    EXPECT_FALSE(Helper::FindChild(w->GetGameObject(), "Loading")->ActiveSelf());
+    EXPECT_EQ(queued(), 0);
+    IServerEmulator::Instance = nullptr;
 }
 
 }  // namespace
