@@ -184,6 +184,12 @@ TEST_F(KitFlow, ClosingWithoutOkGivesEveryMovedUnitBack) {
     EXPECT_EQ(Stock(9), stock9);
     EXPECT_TRUE(server.kits.empty());
     EXPECT_EQ(Kit(), (std::vector<int32_t>{7, -2, 0}));
+
+    // A window waiting for its list is freed by an empty template answer as well.
+    SceneManager::SetLockControls(true);
+    const std::vector<engine::peer::Row> none;
+    PacketsReceiver::OnConsumeTemplateInfo(&none);
+    EXPECT_FALSE(SceneManager::LockControls());
 }
 
 TEST_F(KitFlow, TheAutomaticRefillTakesStockThenBuysAndAsksWhenMoneyIsShort) {
