@@ -44,7 +44,8 @@ constexpr const char* kSellKey = "Sell";
 
 bool InLobby() { return SceneManager::gameMode == GameMode::Lobby; }
 
-// The consumables window applies a consumable purchase and shows its failure itself.
+// The consumables window applies a consumable purchase (it fits the bought unit) and shows a
+// failure itself. True when it showed the failure.
 bool ConsumeBought(int32_t code, int32_t itemType, int32_t id, int32_t currencyType, int32_t param) {
     ConsumesWindow::OnBuyConsumeResult(code, itemType, id, currencyType, param);
     return code != 0;

@@ -250,7 +250,7 @@ void SpecialOfferWindow::Init() {
             const bool owned = Lobby::hangarTanksInfo && Lobby::tanksInfo.contains(tankId) && Lobby::IsTankInHangar(tankId);
             bundle = owned ? 3 : 2;
             if (grid) grid->GetTransform().SetLocalPosition(owned ? glm::vec3(-100.f, -30.f, 0.f) : glm::vec3(-100.f, -330.f, 0.f));
-            if (!owned && Lobby::tanksInfo.contains(tankId)) {
+            if (!owned && Lobby::hangarTanksInfo && tankId > 0) {
                 tankInfo = Lobby::GetTankInfo(tankId);
                 const int32_t model = tankInfo ? tankInfo->GetIntProperty(ObjectProperty::ModelId) : -1;
                 if (model >= 0) {
