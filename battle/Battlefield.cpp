@@ -219,13 +219,18 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
             if (RtsCamera* rig = scrolling->_rtsCamera.Get(); rig && unit->unitModel) rig->JumpTo(unit->unitModel.Get(), true);
         }
         info->RegisterPropertyCallback(ObjectProperty::Money, this,
-                                       [this](ObjectProperty, const engine::peer::Value&, ObjectInfo&) { OnMoneyUpdate(); },
+                                       [this](ObjectProperty, const engine::peer::Value& prev, ObjectInfo&) { OnMoneyUpdate(prev); },
                                        true);
         selfTeamIndex = team;
-        if (captureBaseInfo) {
-            if (selfBaseInfo) selfBaseInfo->SetActive(true);
-            if (enemyBaseInfo) enemyBaseInfo->SetActive(true);
+        for (ObjectProperty p : {ObjectProperty::MaxDamageMod, ObjectProperty::MinDamageMod, ObjectProperty::MaxHealth,
+                                 ObjectProperty::TurnShots, ObjectProperty::SightRangeMod, ObjectProperty::ShootRangeMod,
+                                 ObjectProperty::SpeedMod}) {
+            info->RegisterPropertyCallback(p, this, [this](ObjectProperty prop, const engine::peer::Value&, ObjectInfo&) {
+                OnSelfTankPropertyUpdate(prop);
+            });
         }
+        showCaptureBaseGUI(selfBaseInfo.Get(), team);
+        showCaptureBaseGUI(enemyBaseInfo.Get(), 1 - team);
     }
     // Every tank keeps a row in its side's list; the rows are made from the list's first row.
     engine::GameObject* grid = battlefieldRecords[objType == ObjectType::MainPlayer || !unit->IsEnemyUnit() ? 0 : 1].Get();
@@ -385,12 +390,6 @@ void Battlefield::OnEndTurnResult(int32_t code, int32_t /*mode*/, int32_t pRound
     }
 }
 
-void Battlefield::OnEndRoundBtnClick() {
-    if (SceneManager::LockControls() || !isRoundStart || isSelfRoundReady || !selfUnitAlive) return;
-    SceneManager::SetLockControls(true);
-    setEndTurnEnabled(false);
-    ClientManager::SendEndTurn(static_cast<int32_t>(battleGameMode), roundNum);
-}
 
 // ---- results and leaving ----
 
@@ -502,7 +501,10 @@ void Battlefield::Update() {
     ProcessQueuePackets();
 }
 
-void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) { BattlefieldClicked.Emit(cell, object); }
+void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
+    BattlefieldClicked.Emit(cell, object);
+    onBattlefieldTap(cell, object);
+}
 
 void Battlefield::OnZoomCamera(float amount) {
     roundDistChanged = true;

@@ -28,6 +28,7 @@
 #include "net/ObjectType.h"
 
 class BaseObject;
+class BattleArrowMesh;
 class EffectBase;
 class HexMapManager;
 class MapItem;
@@ -130,6 +131,33 @@ public:
     // The results window's record once the results were handed over.
     CombatResultWindowInfoRef combatResults;
 
+    // ---- orders (Orders.cpp, OrdersConfirm.cpp, DamageEstimate.cpp) ----
+    // Per unit: entry [0] the move (cell or Unspecified, 0), entries [1..] the planned shots
+    // (cell, ammunition kind) in the order they were planned.
+    using ActionPoints = std::vector<std::pair<Point, int32_t>>;
+    struct AbilShot {
+        Point pt = Point::Unspecified;
+        int32_t ammo = 0;
+        int32_t round = 0;
+    };
+    std::unordered_map<int64_t, ActionPoints> actionPointsInfo;
+    std::unordered_map<int64_t, std::vector<AbilShot>> abillsShootInfo;
+    std::unordered_map<int64_t, std::vector<engine::Ptr<BattleArrowMesh>>> battleArrowsInfo;
+    std::unordered_map<Point, int32_t> attackMarkers;
+    std::vector<Point> selfUnitMoveZone;
+    std::string tileAttackInfoPrefab = "GUI/Battlefield/TileAttackInfo";
+    // Per attacker, its planned damage on each target.
+    std::unordered_map<int64_t, std::map<int64_t, int32_t>> damageInfo;
+    bool needUpdateSelfTankPropertyInfo = false;
+
+    // ---- economy (BattleEconomy.cpp) ----
+    // [0] price of one shell by kind, [1] price of shop item 100 + i.
+    std::array<std::vector<int32_t>, 2> shopPrices;
+    // [0] approved shells by kind (below 0 = unlimited), [1] consumable per slot, [2] premium.
+    std::array<std::vector<int32_t>, 3> itemsList{{{0, 0, 0}, {0, 0, 0}, {-1, 0}}};
+    std::array<int32_t, kBulletKinds> bulletsLeft{};
+    int32_t currentBulletType = 0;
+
     // ---- modes ----
     BattleGameMode BattlefieldGameMode() const { return battleGameMode; }
     void SetBattlefieldGameMode(BattleGameMode mode);
@@ -181,6 +209,8 @@ public:
     QueuePacketType curProcessing = QueuePacketType::None;
     int64_t waitingObjectGuid = 0;
     double roundEffectsEndTime = 0;
+    // When the round reward (message id 50) began to wait for the units; -1 when it does not.
+    double rewardWaitSince = -1;
     bool UsePacketsQueue() const { return packetsProcessingStartTime > 0 || usePacketsQueue; }
     void SetUsePacketsQueue(bool value);
     void WaitPacketsProcessing(float delay);
@@ -266,7 +296,67 @@ public:
     void OnBattlefieldClick(Point cell, BaseObject* object);
     // A pinch or wheel amount; positive brings the camera closer.
     void OnZoomCamera(float amount);
-    void OnMoneyUpdate();
+    void OnMoneyUpdate(const engine::peer::Value& prevValue);
+
+    // ---- orders ----
+    bool ControlsLocked() const;
+    bool IsEnemyUnit(const Unit* unit) const;
+    bool IsMainPlayerUnit(const BaseObject* obj) const;
+    // The tap rules, after the tutorial and the listeners had the tap.
+    void onBattlefieldTap(Point clickPt, BaseObject* clickObj);
+    void doAttack(Point clickPt);
+    void setSelfShootMarker(Point pt, int32_t index, int32_t ammo);
+    void onShowShootMarkerImpl(int64_t guid, Point pt, int32_t index, int32_t ammo);
+    void onShowMoveMarkerImpl(int64_t guid, Point pt);
+    void changeTileAttackSelection(Point pPt, int64_t guid, bool addMarker, int32_t ammoId);
+    void changeTileAttackMarker(Point pPt, int64_t guid, bool addMarker, int32_t ammoId);
+    void setBattleArrow(Unit* unit, Point pPt, int32_t pAmmoId, bool pSetState, int32_t pRoundNum, bool pAbil);
+    void UpdateSelfUnitMoveZone(Point pt = Point::Unspecified);
+    void OnSelfTankPropertyUpdate(ObjectProperty prop);
+    void OnBulletRangeChanged(int64_t unitGuid, int32_t ammoId, int32_t prevRadius, int32_t newRadius);
+    // What the round's opening and close do to the orders (the round flow calls these).
+    void ordersOnRoundStart();
+    void ordersOnRoundEnd();
+    // A unit died: its orders, arrows, markers and planned damage go.
+    void ordersOnUnitDeath(Unit* unit);
+    Unit* unitByGuid(int64_t guid) const;
+    // ---- confirmations and allied markers ----
+    void OnSetMoveMarkerResult(int32_t code, Point pt, int32_t pRoundNum);
+    void OnSetShootMarkerResult(int32_t code, Point pt, int32_t attackIndex, int32_t ammoId, int32_t pRoundNum);
+    void OnShowMoveMarker(int64_t guid, Point pt);
+    void OnShowShootMarker(int64_t guid, Point pt, int32_t attackIndex, int32_t ammoId);
+    void restoreApprovedMarker(int32_t markerType);
+    // ---- damage estimate ----
+    void UpdateDamageInfo(Unit* pAttacker);
+    void estimateUnitDamage(Unit* pAttacker, Point pPt, std::map<int64_t, int32_t>& map);
+    Unit* getUnitByMapPosition(Point pt) const;
+    // ---- economy ----
+    void OnBulletChanged(int32_t kind);
+    void updateBulletLabel(int32_t kind);
+    void detectSuitableBulletsType();
+    void OnBuyBulletBtnClick(int32_t kind);
+    void OnShopPrices(const std::vector<engine::peer::Row>* prices);
+    void OnItemsList(const std::vector<engine::peer::Row>* items);
+    void updateShopItemsInfo(float wait);
+    void OnShopItemClick(int32_t id);
+    void OnBuyOperationResult(int32_t code, int32_t id, int32_t count);
+    void UpdateConsumesPanel();
+    void OnConsumeItemClick(int32_t slot);
+    void updatePremiumConsume();
+    void OnPremiumConsumeItemClick();
+    void OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum);
+    void wireEconomyGUI();
+    // ---- capture bases, lamp, battle royale ----
+    void showCaptureBaseGUI(engine::GameObject* baseGO, int32_t teamIndex);
+    void updateCaptureBasePoints(engine::GameObject* baseGO, int32_t pBaseIndex, int32_t pCapturedPoints);
+    void captureBaseNotification();
+    void updateBattleRoyalTanksLeft();
+    void updateBattleRoyaleSelfTankInfo();
+    static std::string tankInfoLineStr(const ObjectInfo& info, ObjectProperty property);
+    void updateUnitsPassiveAbilities();
+    void JoinBattleChannel();
+    // The lamp's level announced (the intuition notification); the lamp follows on its frames.
+    void SetIntuitionLevel(int32_t level);
 
     // The round timer's text, colour and fill for a remaining time, as the frame shows them.
     struct TimerView {

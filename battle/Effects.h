@@ -80,11 +80,15 @@ public:
     ENGINE_TYPE_NAME(GOEffect)
     float EffectSpeed = 0.f;
     std::vector<engine::Ptr<engine::ui::Widget>> targets;
+    // Content names the targets by child object ("targets": ["GoldLbl"]).
+    std::vector<std::string> targetNames;
 
     void init() override;
     void Show() override;
+    void Deserialize(engine::content::Fields& fields) override;
 
 protected:
+    void Awake() override;
     void waitStepInit() override;
     void effectStepInit() override;
     void finishStepInit() override;

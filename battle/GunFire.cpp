@@ -62,7 +62,8 @@ float GunFire::Fire(const glm::vec3& targetPos) {
     Battlefield* battle = Battlefield::Instance.Get();
     if (activeHitPrefab < 0 || !battle || !activeAttackInfo) return 0.f;
     const glm::vec3 from = muzzle();
-    const float d = glm::length(targetPos - from) - 5.f;
+    // The nearest shot that shows a shell, in the battle's scale (models are scaled the same way).
+    const float d = glm::length(targetPos - from) - 5.f * battle->BattlefieldScaleFactor();
     if (d <= 0.f) return 0.f;
     const glm::quat facing = engine::scene3d::LookRotation(targetPos - from);
     Unit* attacker = activeAttackInfo->Attacker();

@@ -136,6 +136,7 @@ void Battlefield::OnRoundStart(int32_t pRoundNum) {
     // A round start that comes while the previous sequence still waits (the airdrop) replaces it.
     StopRoutine("roundStartProcess");
     StartRoutine("roundStartProcess", roundStartProcess(previous == 0));
+    ordersOnRoundStart();
 }
 
 void Battlefield::OnBattleStart() {
@@ -301,6 +302,7 @@ void Battlefield::OnRoundEnd() {
         if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(false);
     }
     WaitPacketsProcessing(pause);
+    ordersOnRoundEnd();
     for (auto& unit : Snapshot(unitsList)) {
         if (unit && !unit->IsDead()) unit->OnRoundEnd(roundNum);
     }

@@ -72,7 +72,18 @@ void Battlefield::updateUsePacketsQueueFlag(QueuePacketType curPacket, int64_t a
         case QueuePacketType::OnNotification:
             if (busy) SetUsePacketsQueue(true);
             if (activeGuid == 50) {
-                if (UnitsReadyForRoundStart()) {
+                const double now = Now();
+                if (rewardWaitSince < 0) rewardWaitSince = now;
+                // The reward waits for the units, but not for ever: a unit that never finishes
+                // must not hold the round.
+                const bool waitedLongEnough = now - rewardWaitSince >= maxPacketWaitTime;
+                if (UnitsReadyForRoundStart() || waitedLongEnough) {
+                    if (!UnitsReadyForRoundStart()) {
+                        Log::warning("Battlefield.OnNotification msgId=50 - units not ready after {0} s; the reward "
+                                     "waits no longer",
+                                     now - rewardWaitSince);
+                    }
+                    rewardWaitSince = -1;
                     curProcessing = QueuePacketType::None;
                 } else {
                     SetUsePacketsQueue(true);

@@ -275,6 +275,8 @@ void Battlefield::OnNotificationImpl(int32_t code, const Value& paramsArr) {
         }
         const int32_t own = SideIndex();
         const int32_t points[2] = {*first, *second};
+        updateCaptureBasePoints(selfBaseInfo.Get(), own, points[own]);
+        updateCaptureBasePoints(enemyBaseInfo.Get(), 1 - own, points[1 - own]);
         if (selfBaseInfo) {
             if (auto* lbl = Helper::FindChild(selfBaseInfo.Get(), "Points")) {
                 if (auto* l = lbl->GetComponent<engine::ui::Label>()) l->SetText(std::to_string(points[own]));
@@ -442,6 +444,7 @@ bool Battlefield::IsPlayersAlive() const {
 void Battlefield::OnUnitDeath(Unit* unit) {
     if (HexMapManager* m = HexMapManager::Instance.Get()) m->NotifyObstaclesChanged();
     if (!unit) return;
+    ordersOnUnitDeath(unit);
     if (unit == SelfUnit.Get()) {
         selfUnitAlive = false;
         // The timer stays visible for the watching player; the way out is shown.

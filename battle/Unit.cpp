@@ -17,6 +17,7 @@
 #include "engine/scene/World.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
@@ -48,6 +49,7 @@ const glm::vec4 kDeadTankColor{0.32f, 0.32f, 0.32f, 1.f};
 }  // namespace
 
 void Unit::Awake() {
+    installNotificationIcons();
     engine::GameObject* go = GetGameObject();
     unitModel = Helper::FindChild(go, "UnitModel");
     if (unitModel) {
@@ -151,8 +153,24 @@ void Unit::updateUnitBarInfo() {
             group->SetLocalPosition({0.f, showHP ? -52.f : -76.f, 0.f});
         }
     }
+    const bool showAbils = battle ? battle->showPassiveAbils : true;
+    const bool showUsed = battle ? battle->showUsedConsumes : true;
+    int shown = 0;
+    for (size_t l = 0; l < abilsList.size(); ++l) {
+        const bool on = l == 0 ? showAbils : showUsed;
+        for (auto& icon : abilsList[l]) {
+            if (!icon) continue;
+            icon->SetActive(on);
+            if (on) ++shown;
+        }
+    }
     if (bufsListGrid) {
         int y = -20;
+        if (auto* grid = bufsListGrid->GetComponent<engine::ui::Grid>()) {
+            const int m = grid->MaxPerLine();
+            if (m >= 1 && shown > m) y = (shown * 22) / m - 20;
+            grid->repositionNow = true;
+        }
         if (showName) y += 34;
         if (!showHP) y -= 24;
         bufsListGrid->GetTransform().SetLocalPosition({0.f, static_cast<float>(y), 0.f});
@@ -262,6 +280,7 @@ void Unit::OnRoundEnd(int32_t /*pRoundNum*/) {
         if (healthBarGO) healthBarGO->SetColor(glm::vec4(1.f));
         if (expectedDmgBarGO) expectedDmgBarGO->SetFillAmount(0.f);
     }
+    clearUsedConsumeIcons();
 }
 
 void Unit::AddBattleRecord(engine::GameObject* record) {
@@ -290,6 +309,7 @@ void Unit::OnDestroy() {
 }
 
 void Unit::LateUpdate() {
+    if (needUpdateEstimatedDamage) updateEstimatedDamage();
     if (unitGUI && unitGUI->ActiveInHierarchy()) positionGUI();
 }
 

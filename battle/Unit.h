@@ -4,6 +4,7 @@
 // health/maximum value and, on enemies, the fill left after the round's expected damage. It
 // follows its Health and MaxHealth, plays its own death and keeps its row in a side list.
 // Movement and shooting build on it. Main thread only.
+#include <array>
 #include <functional>
 #include <memory>
 #include <string>
@@ -34,12 +35,23 @@ class Sprite;
 enum class PassiveAbilityType : int32_t {
     None = 0,
     AirdropToWeakest = 1,
+    AddHpPct = 2,
+    AddSight = 3,
+    AddSpeed = 4,
     BlockCapturing = 5,
+    AddDamagePctToLight = 6,
     ExplosionAfterDeath = 7,
     ItemHitting = 8,
+    AddShootRangeToHeavy = 9,
+    RestoreCapturedBase = 10,
+    CapturingBase = 11,
+    SplashShooting = 12,
     ArtefactAutoBuying = 13,
     KeepVisibilityAfterDeath = 14,
     VisibilityLifetime = 15,
+    LightShooting = 16,
+    RestoringHp = 17,
+    AddDamagePctToDestroyerAgainstHeavy = 18,
 };
 
 class Unit : public BaseObject {
@@ -76,6 +88,21 @@ public:
         if (value >= 0) estimatedDamage = value;
     }
     void UpdateEstimatedDamage();
+    // The estimate's bar (UnitBarIcons.cpp): drawn on the frame after a request.
+    void updateEstimatedDamage();
+    static const glm::vec4 estimateDmgHitColor;
+    static const glm::vec4 estimateDmgKillColor;
+
+    // The icon row (UnitBarIcons.cpp): [0] passive abilities, [1] consumables used this round.
+    void updatePassiveAbilities(const std::vector<std::pair<int32_t, int32_t>>& pAbilsList);
+    void OnNotificationImpl(int32_t code, const std::vector<int32_t>& paramsArr);
+    void clearUsedConsumeIcons();
+    // The battle's notifications of used consumables and picked-up boxes reach the icon row.
+    static void installNotificationIcons();
+    static void setPassiveAbilIcon(engine::ui::Sprite* sprite, PassiveAbilityType abillType, int32_t abillParam);
+    static void setPassiveAbilText(engine::ui::Label* label, PassiveAbilityType abillType, int32_t abillParam,
+                                   const std::string& prefix);
+    std::array<std::vector<engine::Ptr<engine::GameObject>>, 2> abilsList;
 
     void OnDeath(bool pBattleStart);
     void OnRoundStart(int32_t pRoundNum);

@@ -267,6 +267,13 @@ void Unit::OnAttack(const AttackInfoRef& info) {
         QueuePacket r = QueueRecord::Make(QueuePacketType::OnAttack);
         r->attack = info;
         packetsQueue.AddPacket(r);
+        // The target holds its own records (the server's health after the hit) from now on,
+        // not only once the shot starts: else the hit would be taken off a health that already
+        // counts it.
+        if (Unit* target = info->Target(); target && target != this && !packetsQueue.ignorePackets) {
+            target->usePacketsQueue = true;
+            target->SetPacketsQueueProcessingDelayTime(maxPacketWaitTime);
+        }
         return;
     }
     Battlefield* battle = Battlefield::Instance.Get();

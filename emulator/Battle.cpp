@@ -36,6 +36,12 @@ constexpr int32_t kItemPrices[10] = {970, 560, 740, 520, 700, 330, 200, 1260, 33
 }  // namespace
 
 bool ServerEmulator::DeliverBattle(const std::string& pSwitch, const std::vector<Value>& pArgs) {
+    if (pSwitch == "startEmulatedBattle") {
+        RtsCamera::OnStartInit();
+        Current() = std::make_unique<emulated::EmulatedBattle>(SceneMap());
+        if (!Current()->Start()) Current().reset();
+        return true;
+    }
     if (pSwitch != "sendSetMoveMarker") return false;
     const int32_t* x = pArgs.size() == 2 ? pArgs[0].AsInt32() : nullptr;
     const int32_t* y = pArgs.size() == 2 ? pArgs[1].AsInt32() : nullptr;
@@ -52,9 +58,9 @@ void ServerEmulator::SendFightRequest(int32_t mode, int32_t scene, int32_t tankT
 }
 
 void ServerEmulator::SendCombatLoadComplete() {
-    RtsCamera::OnStartInit();
-    Current() = std::make_unique<emulated::EmulatedBattle>(SceneMap());
-    if (!Current()->Start()) Current().reset();
+    // Answered a frame later, as a server would: the battlefield asks from its start, before the
+    // scene's other starts have built the grid and the map that the emulated battle reads.
+    WaitAndDeliver(0.f, "startEmulatedBattle", {});
 }
 
 void ServerEmulator::SendLeaveCombat() {

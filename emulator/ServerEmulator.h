@@ -105,6 +105,8 @@ public:
     void SendAchievementOperation(int32_t pType, int32_t pParam) override;
     void SendCombatMissionOperation(int32_t pType, int32_t pParam) override;
     void SendPostOperation(int32_t pOpCode, int64_t pRecGuid) override;
+    // A test hook: a video reward of twelve rows whose granted row is the tenth (100 silver).
+    static void SendTestRewardedVideoRewards();
     void SendFriendsOperation(int32_t pOpCode, const engine::peer::Value& pParams) override;
     void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) override;
     void SendTutorialOperation(int32_t tutorialProgress) override;

@@ -7,18 +7,16 @@
 #include "core/TextThemeController.h"
 #include "core/TooltipController.h"
 #include "core/WindowBase.h"
-#include "engine/system/Log.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Widget.h"
+#include "lobby/ConsumesWindow.h"
 #include "lobby/Lobby.h"
+#include "lobby/ShopWindow.h"
 #include "net/ClientManager.h"
 
 namespace {
-
-// A neighbour that is not part of the client yet: the step is noted and skipped.
-void NotInClient(std::string_view what) { engine::log::Info("RewardGrants: " + std::string(what) + " is not part of the client yet"); }
 
 engine::ui::Panel* MoneyPanel() {
     engine::GameObject* go = Helper::FindChild(SceneManager::sceneSpecificRoot.Get(), "MoneyPanel");
@@ -34,20 +32,31 @@ engine::ui::Panel* MoneyPanel() {
 
 }  // namespace
 
-std::optional<ConsumeView> RewardGrants::Consume(int32_t) {
-    NotInClient("the consumables catalogue");
-    return std::nullopt;
+std::optional<ConsumeView> RewardGrants::Consume(int32_t pTemplId) {
+    const ConsumeInfoRef info = ConsumesWindow::GetConsumeInfo(pTemplId);
+    if (!info) return std::nullopt;
+    return ConsumeView{info->modelId, info->Param};
 }
-bool RewardGrants::ExistConsume(int32_t) { return false; }
-bool RewardGrants::MarkConsumeRequested(int32_t) { return false; }
-std::string RewardGrants::ConsumeIconName(int32_t) { return {}; }
+bool RewardGrants::ExistConsume(int32_t pTemplId) { return ConsumesWindow::ExistConsumeInfo(pTemplId); }
+bool RewardGrants::MarkConsumeRequested(int32_t pTemplId) {
+    const ConsumeInfoRef info = ConsumesWindow::GetConsumeInfo(pTemplId);
+    if (!info || info->modelId != ConsumeInfo::ModelUnknown) return false;
+    info->modelId = ConsumeInfo::ModelRequested;
+    return true;
+}
+std::string RewardGrants::ConsumeIconName(int32_t pTemplId) {
+    const ConsumeInfoRef info = ConsumesWindow::GetConsumeInfo(pTemplId);
+    return info ? info->ConsumeIconName() : ConsumeInfo::GetConsumeIconName(pTemplId);
+}
 std::string RewardGrants::ConsumeTooltip(int32_t pTemplId) {
     const std::string id = std::to_string(pTemplId);
     const int32_t param = Consume(pTemplId).value_or(ConsumeView{}).param;
     return Log::FormatArgs("[D3832C]{0}[-]\n{1}", Helper::Localize("ConsumeName_" + id),
                            Log::FormatArgs(Helper::Localize("ConsumeDescription_" + id), param));
 }
-void RewardGrants::AddConsumeToStock(int32_t, int32_t) { NotInClient("the consumables stock"); }
+void RewardGrants::AddConsumeToStock(int32_t pTemplId, int32_t pCount) {
+    ConsumesWindow::AddConsumeToStock(pTemplId, pCount);
+}
 void RewardGrants::RequestConsumeTemplates(const std::vector<int32_t>& ids) {
     if (!ids.empty()) ClientManager::SendConsumeTemplateInfo(ids);
 }
@@ -61,10 +70,21 @@ std::string RewardGrants::TankTooltip(const ObjectInfo& tank) {
 void RewardGrants::RequestTankTemplates(const std::vector<int32_t>& ids) {
     if (!ids.empty()) ClientManager::SendTankTemplateInfo(ids);
 }
-void RewardGrants::AddTank(int32_t) { NotInClient("adding a tank to the hangar"); }
-void RewardGrants::AddPremium(int32_t) { NotInClient("premium time"); }
+void RewardGrants::AddTank(int32_t pTemplId) {
+    if (SceneManager::gameMode != GameMode::Lobby) return;
+    const ObjectInfoRef tank = Lobby::GetTankInfo(pTemplId);
+    if (!tank) return;
+    // A tank the player owns already is not added again; a new one joins the hangar list at
+    // once, so the rebuild shows its card before the server's next hangar list.
+    if (Lobby::IsTankInHangar(tank)) return;
+    if (Lobby::hangarTanksInfo) {
+        Lobby::hangarTanksInfo->push_back(tank);
+    }
+    Lobby::AddTank(pTemplId);
+}
+void RewardGrants::AddPremium(int32_t pSeconds) { Lobby::AddPremium(pSeconds); }
 
-void RewardGrants::ShowShop(std::string_view) { NotInClient("the shop window"); }
+void RewardGrants::ShowShop(std::string_view tabKey) { ShopWindow::Show(std::string(tabKey)); }
 engine::GameObject* RewardGrants::PriceLine(bool haveMoney, int32_t price) {
     engine::World* world = engine::World::Current();
     if (!world) return nullptr;

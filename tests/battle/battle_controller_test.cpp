@@ -246,7 +246,7 @@ TEST_F(BattleController, TheEndTurnAnswerUnlocksAndARefusalGivesTheTurnBack) {
     Open();
     Play(Event("RoundStart", {I(30), I(4)}));
     B().endRoundBtn->Clicked.Emit();
-    EXPECT_EQ(server.calls.back(), "EndTurn(2,4)");
+    EXPECT_EQ(server.calls.back(), "EndTurn(1,4)");
     EXPECT_TRUE(SceneManager::LockControls());
     EXPECT_FALSE(B().endRoundBtn->IsEnabled());
 
