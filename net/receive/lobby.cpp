@@ -2,7 +2,11 @@
 #include "net/receive/ReceiveSupport.h"
 
 #include "engine/scene/Time.h"
+#include "lobby/ConsumesWindow.h"
 #include "lobby/Lobby.h"
+#include "lobby/ShopWindow.h"
+#include "lobby/SkillsWindow.h"
+#include "lobby/TankOfferWindow.h"
 
 using namespace receive;
 
@@ -14,11 +18,13 @@ void PacketsReceiver::OnDiamondsPrices(const Row& priceList, int32_t silverByGol
                                        const std::vector<int32_t>* pTankLevelPackPrices) {
     observe("OnDiamondsPrices", priceList, silverByGoldRate, resetSkillsPrice, changeNamePrice, tankFromCombatBasePrice,
             tankFromCombatLevelStep, pTankLevelPackPrices);
+    ShopWindow::OnMoneyPriceList(silverByGoldRate);
     Lobby::tankFromCombatPrice = tankFromCombatBasePrice;
     Lobby::tankFromCombatLevelStep = tankFromCombatLevelStep;
-    // The money price list, the skills reset, name change and level-pack prices go to their
-    // windows, which come with the shop, the skills and the profile.
-    notHandled("OnDiamondsPrices (shop prices)");
+    if (pTankLevelPackPrices) TankOfferWindow::tankLevelPackPrices = *pTankLevelPackPrices;
+    else TankOfferWindow::tankLevelPackPrices.reset();
+    SkillsWindow::skillsResetCost = resetSkillsPrice;
+    // The name change price goes to its window, which comes with the profile.
 }
 void PacketsReceiver::OnLobbyConstants(int32_t tankMaxLevel, int32_t partyExpBonus, int32_t partySilverBonus) {
     observe("OnLobbyConstants", tankMaxLevel, partyExpBonus, partySilverBonus);
@@ -35,15 +41,11 @@ void PacketsReceiver::OnTankTemplateInfo(const Rows* pList) {
 }
 void PacketsReceiver::OnTanksPrices(const Rows* list) {
     observe("OnTanksPrices", list);
-    notHandled("OnTanksPrices");
+    ShopWindow::OnTanksShopList(list);
 }
 void PacketsReceiver::OnPremiumInfo(const std::vector<int32_t>* premiumPrice, int32_t premiumSecondsLeft) {
     observe("OnPremiumInfo", premiumPrice, premiumSecondsLeft);
-    // Seconds left become a moment of the real-time clock when they arrive; the prices belong to
-    // the shop window.
-    Lobby::SetPremiumEndTime(premiumSecondsLeft > 0
-                                 ? static_cast<float>(engine::Time::RealTime()) + static_cast<float>(premiumSecondsLeft)
-                                 : 0.f);
+    ShopWindow::OnPremiumInfo(premiumPrice, premiumSecondsLeft);
 }
 void PacketsReceiver::OnFightRequestResult(int32_t code, int32_t mode, int32_t scene, int32_t tankTemplate) {
     observe("OnFightRequestResult", code, mode, scene, tankTemplate);
@@ -54,32 +56,33 @@ void PacketsReceiver::OnFightRequestResult(int32_t code, int32_t mode, int32_t s
 void PacketsReceiver::OnShopBuyOperationResult(int32_t code, int32_t itemType, int32_t id, int32_t currencyType,
                                                int32_t param) {
     observe("OnShopBuyOperationResult", code, itemType, id, currencyType, param);
-    notHandled("OnShopBuyOperationResult");
+    Lobby::OnBuyShopItemResult(code, itemType, id, currencyType, param);
 }
 void PacketsReceiver::OnShopSellOperationResult(int32_t code, int32_t itemType, int32_t id, int32_t param) {
     observe("OnShopSellOperationResult", code, itemType, id, param);
-    notHandled("OnShopSellOperationResult");
+    Lobby::OnShopSellOperationResult(code, itemType, id, param);
 }
 void PacketsReceiver::OnConsumesInStock(const Rows* pList) {
     observe("OnConsumesInStock", pList);
-    notHandled("OnConsumesInStock");
+    ConsumesWindow::OnConsumesInStock(pList);
 }
 void PacketsReceiver::OnConsumesShop(const std::vector<int32_t>* list) {
     observe("OnConsumesShop", list);
-    notHandled("OnConsumesShop");
+    ConsumesWindow::OnConsumesShop(list);
 }
 void PacketsReceiver::OnConsumeTemplateInfo(const Rows* pList) {
     observe("OnConsumeTemplateInfo", pList);
-    notHandled("OnConsumeTemplateInfo");
+    ConsumesWindow::OnConsumeTemplateInfo(pList);
 }
 void PacketsReceiver::OnTankCombatKitResult(int32_t code, int32_t tankTemplateId, int32_t tankSettings,
                                             const std::vector<int32_t>* consumes) {
     observe("OnTankCombatKitResult", code, tankTemplateId, tankSettings, consumes);
-    notHandled("OnTankCombatKitResult");
+    ConsumesWindow::OnTankCombatKitResult(code, tankTemplateId, tankSettings, consumes);
 }
 void PacketsReceiver::OnSkillsOperationResult(int32_t pCode, int32_t pType, int32_t pTankTemplateId, int32_t pParam) {
     observe("OnSkillsOperationResult", pCode, pType, pTankTemplateId, pParam);
-    notHandled("OnSkillsOperationResult");
+    if (SceneManager::gameMode != GameMode::Lobby) return;
+    if (SkillsWindow* window = SkillsWindow::Instance.Get()) window->OnSkillsOperationResult(pCode, pType, pParam);
 }
 void PacketsReceiver::OnBindAccountResult(int32_t pCode, int32_t type, const std::string& uid,
                                           const std::string& accessToken, const Value& additional) {
