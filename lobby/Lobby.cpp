@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/TextThemeController.h"
+#include "core/SettingsWindow.h"
 #include "core/WindowsQueue.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/scene/World.h"
@@ -33,6 +34,7 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
+#include "profile/AccountBinding.h"
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 #include "profile/ProfileWindow.h"
@@ -268,8 +270,7 @@ void Lobby::OnSceneLoadComplete() {
         return;
     }
     if (SceneManager* m = SceneManager::Instance.Get(); m && m->IsOpenWindow()) return;
-    // Account binding comes with its window: until then no non-guest account counts as bound.
-    if (Login::LastLoginType() != AccountSource::Guest) return;
+    if (Login::LastLoginType() != AccountSource::Guest || BindAccountWindow::IsBound()) return;
     const int32_t level = HangarTanksMaxLevel();
     if (GlobalSettings::GetInt("GuestAccBindAsk", 2) >= level) return;
     ConfirmWindow::ShowConfirmWindowKey(
@@ -277,7 +278,7 @@ void Lobby::OnSceneLoadComplete() {
         [level](const WindowInfoRef& info) {
             GlobalSettings::SetInt("GuestAccBindAsk", level);
             auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
-            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) NotBuiltYet("the account binding window");
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) BindAccountWindow::Show();
         },
         WindowShowFlags::ShowAloneOnly, 11);
 }
@@ -437,7 +438,7 @@ void Lobby::OnMenuMessagesClick() {
 }
 void Lobby::OnSettingsBtnClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the settings window");
+    SettingsWindow::Show();
 }
 void Lobby::OnExitBtnClick() {
     if (SceneManager::LockControls()) return;

@@ -1,12 +1,15 @@
 // Incoming messages of one area: the lobby, the hangar, the shop and the account.
 #include "net/receive/ReceiveSupport.h"
 
+#include "core/Log.h"
 #include "engine/scene/Time.h"
 #include "lobby/ConsumesWindow.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopWindow.h"
 #include "lobby/SkillsWindow.h"
 #include "lobby/TankOfferWindow.h"
+#include "profile/AccountBinding.h"
+#include "profile/ChangeNameWindow.h"
 
 using namespace receive;
 
@@ -24,7 +27,7 @@ void PacketsReceiver::OnDiamondsPrices(const Row& priceList, int32_t silverByGol
     if (pTankLevelPackPrices) TankOfferWindow::tankLevelPackPrices = *pTankLevelPackPrices;
     else TankOfferWindow::tankLevelPackPrices.reset();
     SkillsWindow::skillsResetCost = resetSkillsPrice;
-    // The name change price goes to its window, which comes with the profile.
+    ChangeNameWindow::changeNamePrice = changeNamePrice;
 }
 void PacketsReceiver::OnLobbyConstants(int32_t tankMaxLevel, int32_t partyExpBonus, int32_t partySilverBonus) {
     observe("OnLobbyConstants", tankMaxLevel, partyExpBonus, partySilverBonus);
@@ -87,14 +90,26 @@ void PacketsReceiver::OnSkillsOperationResult(int32_t pCode, int32_t pType, int3
 void PacketsReceiver::OnBindAccountResult(int32_t pCode, int32_t type, const std::string& uid,
                                           const std::string& accessToken, const Value& additional) {
     observe("OnBindAccountResult", pCode, type, uid, accessToken, additional);
-    notHandled("OnBindAccountResult");
+    // The echoed token (for an e-mail, the password) goes no further than this call.
+    BindAccountWindow* window = BindAccountWindow::Instance.Get();
+    if (!InMode(GameMode::Lobby) || !window || !window->IsShown()) {
+        engine::log::Info("PacketsReceiver.OnBindAccountResult dropped: the binding window is not shown");
+        return;
+    }
+    if (type < 0 || type >= static_cast<int32_t>(AccountSource::Max)) {
+        Log::warning("PacketsReceiver.OnBindAccountResult - unknown account source {0}", type);
+        return;
+    }
+    window->OnBindAccountResult(pCode, static_cast<AccountSource>(type), uid);
 }
 void PacketsReceiver::OnBindedAccounts(const Rows* info) {
     observe("OnBindedAccounts", info);
-    notHandled("OnBindedAccounts");
+    BindAccountWindow::OnBindedAccounts(info);
 }
 void PacketsReceiver::OnProfileOperationResult(int32_t pCode, int32_t pOpCode, int32_t pIntParam,
                                                const std::string& pStrParam) {
     observe("OnProfileOperationResult", pCode, pOpCode, pIntParam, pStrParam);
-    notHandled("OnProfileOperationResult");
+    if (!InMode(GameMode::Lobby)) return;
+    Deliver("OnProfileOperationResult", ChangeNameWindow::Instance.Get(),
+            [&](ChangeNameWindow& w) { w.OnProfileOperationResult(pCode, pOpCode, pIntParam, pStrParam); });
 }

@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "net/MainPlayer.h"
+#include "profile/CombatResultWindow.h"
 #include "profile/PlayerProfileWindow.h"
 #include "profile/ProfileWindow.h"
 
@@ -116,9 +117,9 @@ void PacketsReceiver::OnPostReward(const Rows* pReward) {
 void PacketsReceiver::OnKarmaVoteResult(int32_t Code, int64_t pGuid, int32_t pVote) {
     observe("OnKarmaVoteResult", Code, pGuid, pVote);
     // The vote is cast from the combat results window, which is shown in the battle scene.
-    if (InMode(GameMode::Battlefield)) SceneManager::SetLockControls(false);
+    if (InMode(GameMode::Battlefield)) CombatResultWindow::OnKarmaVoteResult(Code, pGuid, pVote);
 }
 void PacketsReceiver::OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike) {
     observe("OnKarmaUpdate", pGuid, pLike, pDislike);
-    notHandled("OnKarmaUpdate");
+    if (InMode(GameMode::Battlefield)) CombatResultWindow::OnKarmaUpdate(pGuid, pLike, pDislike);
 }
