@@ -130,6 +130,14 @@ void Battlefield::OnBattlefieldConstants(const std::vector<int32_t>* pCaptureInf
 // ---- creation ----
 
 void Battlefield::OnCreate(ObjectType objType, Point pt, const std::vector<engine::peer::Row>& props) {
+    if (UsePacketsQueue()) {
+        QueuePacket r = QueueRecord::Make(QueuePacketType::OnCreate);
+        r->objType = objType;
+        r->pt = pt;
+        r->rows = props;
+        packetsQueue.AddPacket(r);
+        return;
+    }
     auto info = ObjectInfo::Create();
     info->SetProperty(ObjectProperty::Damage2ObjectXCoef, engine::peer::Value::Float(1.0f));
     info->SetProperty(ObjectProperty::Damage2HeavyCoef, engine::peer::Value::Float(1.0f));
@@ -211,13 +219,18 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
             if (RtsCamera* rig = scrolling->_rtsCamera.Get(); rig && unit->unitModel) rig->JumpTo(unit->unitModel.Get(), true);
         }
         info->RegisterPropertyCallback(ObjectProperty::Money, this,
-                                       [this](ObjectProperty, const engine::peer::Value&, ObjectInfo&) { OnMoneyUpdate(); },
+                                       [this](ObjectProperty, const engine::peer::Value& prev, ObjectInfo&) { OnMoneyUpdate(prev); },
                                        true);
         selfTeamIndex = team;
-        if (captureBaseInfo) {
-            if (selfBaseInfo) selfBaseInfo->SetActive(true);
-            if (enemyBaseInfo) enemyBaseInfo->SetActive(true);
+        for (ObjectProperty p : {ObjectProperty::MaxDamageMod, ObjectProperty::MinDamageMod, ObjectProperty::MaxHealth,
+                                 ObjectProperty::TurnShots, ObjectProperty::SightRangeMod, ObjectProperty::ShootRangeMod,
+                                 ObjectProperty::SpeedMod}) {
+            info->RegisterPropertyCallback(p, this, [this](ObjectProperty prop, const engine::peer::Value&, ObjectInfo&) {
+                OnSelfTankPropertyUpdate(prop);
+            });
         }
+        showCaptureBaseGUI(selfBaseInfo.Get(), team);
+        showCaptureBaseGUI(enemyBaseInfo.Get(), 1 - team);
     }
     // Every tank keeps a row in its side's list; the rows are made from the list's first row.
     engine::GameObject* grid = battlefieldRecords[objType == ObjectType::MainPlayer || !unit->IsEnemyUnit() ? 0 : 1].Get();
@@ -294,9 +307,10 @@ void Battlefield::MoveDestroyGuidsOfRound(int32_t round) {
 
 void Battlefield::DestroyHeldBackObjects(int32_t previousRound) {
     SceneManager* manager = SceneManager::Instance.Get();
-    if (auto it = destroyGuidsList.find(previousRound); it != destroyGuidsList.end()) {
-        for (int64_t guid : it->second) OnDestroyObjectImpl(manager ? manager->FindObject(guid) : nullptr);
-        destroyGuidsList.erase(it);
+    while (!destroyGuidsList.empty() && destroyGuidsList.begin()->first <= previousRound) {
+        const std::vector<int64_t> guids = std::move(destroyGuidsList.begin()->second);
+        destroyGuidsList.erase(destroyGuidsList.begin());
+        for (int64_t guid : guids) OnDestroyObjectImpl(manager ? manager->FindObject(guid) : nullptr);
     }
     auto held = std::move(destroyObjectsList);
     destroyObjectsList.clear();
@@ -336,19 +350,6 @@ Unit* Battlefield::GetPlayerUnit(int64_t pPlayerGuid) const {
     return nullptr;
 }
 
-void Battlefield::OnUnitDeath(Unit* unit) {
-    if (unit && unit == SelfUnit.Get()) selfUnitAlive = false;
-    if (HexMapManager* m = map()) m->NotifyObstaclesChanged();
-    const ObjectInfoRef& info = unit ? unit->Info() : nullptr;
-    if (!info || !captureBaseInfo) return;
-    const int32_t team = info->GetIntProperty(ObjectProperty::TeamNumber) - 1;
-    if (info->GetIntProperty(ObjectProperty::PassiveAbilityType) == static_cast<int32_t>(PassiveAbilityType::BlockCapturing) &&
-        team >= 0 && team < 2) {
-        auto& count = (*captureBaseInfo)[static_cast<size_t>(team)][4];
-        count = std::max(0, count - 1);
-    }
-}
-
 // ---- ready, load, end of turn ----
 
 void Battlefield::setEndTurnEnabled(bool enabled) {
@@ -357,12 +358,23 @@ void Battlefield::setEndTurnEnabled(bool enabled) {
 }
 
 void Battlefield::OnPlayerReady(int64_t guid, int32_t mode) {
+    if (UsePacketsQueue()) {
+        QueuePacket r = QueueRecord::Make(QueuePacketType::OnPlayerReady);
+        r->guid = guid;
+        r->code = mode;
+        packetsQueue.AddPacket(r);
+        return;
+    }
     if (mode != 1 || !SelfUnit || SelfUnit->GUID() != guid) return;
     isSelfRoundReady = true;
     setEndTurnEnabled(false);
 }
 
 void Battlefield::OnSceneLoadComplete() {
+    if (UsePacketsQueue()) {
+        packetsQueue.AddPacket(QueueRecord::Make(QueuePacketType::OnSceneLoadComplete));
+        return;
+    }
     if (TutorialManager::IsTutorial()) TutorialManager::StartTutorial();
 }
 
@@ -378,16 +390,24 @@ void Battlefield::OnEndTurnResult(int32_t code, int32_t /*mode*/, int32_t pRound
     }
 }
 
-void Battlefield::OnEndRoundBtnClick() {
-    if (SceneManager::LockControls() || !isRoundStart || isSelfRoundReady || !selfUnitAlive) return;
-    SceneManager::SetLockControls(true);
-    setEndTurnEnabled(false);
-    ClientManager::SendEndTurn(static_cast<int32_t>(battleGameMode), roundNum);
-}
 
 // ---- results and leaving ----
 
 void Battlefield::OnCombatResults(const CombatResultWindowInfoRef& pWndInfo) {
+    QueuePacket record = QueueRecord::Make(QueuePacketType::OnCombatResults);
+    record->results = pWndInfo;
+    if (UsePacketsQueue()) {
+        packetsQueue.AddPacket(record);
+        return;
+    }
+    // Results that come while the replay still holds records wait for it once.
+    if (packetsQueue.Size() > 0 && combatResultWaitTimeout > 0) {
+        WaitPacketsQueueProcessing(combatResultWaitTimeout, 0);
+        combatResultWaitTimeout = 0;
+        SetUsePacketsQueue(true);
+        packetsQueue.AddPacket(record);
+        return;
+    }
     if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(false);
     if (CameraScrolling* scrolling = CameraScrolling::Instance.Get()) scrolling->EnableCameraControl = false;
     combatResults = pWndInfo;
@@ -411,6 +431,8 @@ void Battlefield::OnExitConfirmClosed(bool confirmed) {
     if (engine::GameObject* exit = Helper::FindChild(bulletsPanelGO.Get(), "ExitBtn")) exit->SetActive(false);
     combatResultWaitTimeout = 0;
     if (SoundController* sound = SoundController::Instance()) sound->StopSoundsUI();
+    // Results already waiting in the replay are shown at once instead of leaving.
+    if (SkipPacketsInQueue(QueuePacketType::OnCombatResults)) return;
     SceneManager::SetLockControls(true);
     ClientManager::SendLeaveCombat();
 }
@@ -432,51 +454,6 @@ void Battlefield::OnRoundTimer(int32_t timeLeft) {
     roundEndTime = timeLeft > 0 ? engine::Time::RealTime() + timeLeft : 0.0;
     roundTime = timeLeft;
     isTimeAlarmStarted = false;
-}
-
-void Battlefield::OnRoundStart(int32_t pRoundNum) {
-    const int32_t previous = roundNum;
-    roundNum = pRoundNum;
-    packetsQueueLastRoundNum = std::max(packetsQueueLastRoundNum, pRoundNum);
-    isRoundStart = true;
-    isSelfRoundReady = false;
-    if (roundsCounterLbl) roundsCounterLbl->SetText(std::to_string(pRoundNum));
-    if (endRoundBtn) endRoundBtn->GetGameObject()->SetActive(true);
-    setEndTurnEnabled(selfUnitAlive);
-    DestroyHeldBackObjects(previous);
-    std::vector<engine::Ptr<Unit>> units;
-    for (auto& [guid, unit] : unitsList) units.push_back(unit);
-    for (auto& unit : units) {
-        if (unit && !unit->IsDead()) unit->OnRoundStart(pRoundNum);
-    }
-    if (!isSceneLoadComplete) {
-        isSceneLoadComplete = true;
-        SceneManager::HideLoading();
-    }
-}
-
-void Battlefield::OnRoundEnd() {
-    isRoundStart = false;
-    setEndTurnEnabled(false);
-    MoveDestroyGuidsOfRound(roundNum);
-    for (auto& [guid, unit] : unitsList) {
-        if (unit) unit->OnRoundEnd(roundNum);
-    }
-    if (!isSceneLoadComplete) {
-        isSceneLoadComplete = true;
-        SceneManager::HideLoading();
-    }
-}
-
-void Battlefield::OnBattlefieldPropertyUpdate(int64_t guid, ObjectProperty prop, const engine::peer::Value& value) {
-    SceneManager* manager = SceneManager::Instance.Get();
-    BaseObject* obj = manager ? manager->FindObject(guid) : nullptr;
-    if (!obj) {
-        Log::warning("Battlefield.OnBattlefieldPropertyUpdate guid={0} obj == null prop={1}", guid,
-                     ObjectPropertyName(prop));
-        return;
-    }
-    obj->OnPropertyUpdate(prop, value);
 }
 
 Battlefield::TimerView Battlefield::TimerViewFor(double remaining, int32_t pRoundTime) {
@@ -521,9 +498,13 @@ void Battlefield::Update() {
         if (engine::Input::GetKeyUp(engine::KeyCode::Space)) OnEndRoundBtnClick();
     }
     updateTimer();
+    ProcessQueuePackets();
 }
 
-void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) { BattlefieldClicked.Emit(cell, object); }
+void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
+    BattlefieldClicked.Emit(cell, object);
+    onBattlefieldTap(cell, object);
+}
 
 void Battlefield::OnZoomCamera(float amount) {
     roundDistChanged = true;

@@ -5,6 +5,7 @@
 // combat results to their window and leaves the battle. It builds the battle HUD (Battlefield
 // HUD.cpp) and holds what the map, camera, input and overlay read of it.
 #include <array>
+#include <functional>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -15,16 +16,20 @@
 
 #include "battle/BattleGameMode.h"
 #include "battle/BattleServices.h"
+#include "battle/PacketsQueue.h"
 #include "battle/hexmap/Point.h"
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
 #include "engine/scene/Signal.h"
 #include "engine/scene3d/Terrain.h"
 #include "net/ObjectInfo.h"
 #include "net/ObjectType.h"
 
 class BaseObject;
+class BattleArrowMesh;
+class EffectBase;
 class HexMapManager;
 class MapItem;
 class TextThemeController;
@@ -36,10 +41,13 @@ class Label;
 class Sprite;
 }  // namespace engine::ui
 
-// A bonus box waiting for the next airdrop.
+// A bonus box waiting for the next airdrop: its bag, its cell and, once the plane's line is
+// known, how far along that line it is dropped.
 struct DropBoxInfo {
     ObjectInfoRef info;
     Point pt = Point::Unspecified;
+    float airPlaneDropDist = 0.f;
+    std::string ToString() const;
 };
 
 class Battlefield : public engine::Component {
@@ -123,6 +131,33 @@ public:
     // The results window's record once the results were handed over.
     CombatResultWindowInfoRef combatResults;
 
+    // ---- orders (Orders.cpp, OrdersConfirm.cpp, DamageEstimate.cpp) ----
+    // Per unit: entry [0] the move (cell or Unspecified, 0), entries [1..] the planned shots
+    // (cell, ammunition kind) in the order they were planned.
+    using ActionPoints = std::vector<std::pair<Point, int32_t>>;
+    struct AbilShot {
+        Point pt = Point::Unspecified;
+        int32_t ammo = 0;
+        int32_t round = 0;
+    };
+    std::unordered_map<int64_t, ActionPoints> actionPointsInfo;
+    std::unordered_map<int64_t, std::vector<AbilShot>> abillsShootInfo;
+    std::unordered_map<int64_t, std::vector<engine::Ptr<BattleArrowMesh>>> battleArrowsInfo;
+    std::unordered_map<Point, int32_t> attackMarkers;
+    std::vector<Point> selfUnitMoveZone;
+    std::string tileAttackInfoPrefab = "GUI/Battlefield/TileAttackInfo";
+    // Per attacker, its planned damage on each target.
+    std::unordered_map<int64_t, std::map<int64_t, int32_t>> damageInfo;
+    bool needUpdateSelfTankPropertyInfo = false;
+
+    // ---- economy (BattleEconomy.cpp) ----
+    // [0] price of one shell by kind, [1] price of shop item 100 + i.
+    std::array<std::vector<int32_t>, 2> shopPrices;
+    // [0] approved shells by kind (below 0 = unlimited), [1] consumable per slot, [2] premium.
+    std::array<std::vector<int32_t>, 3> itemsList{{{0, 0, 0}, {0, 0, 0}, {-1, 0}}};
+    std::array<int32_t, kBulletKinds> bulletsLeft{};
+    int32_t currentBulletType = 0;
+
     // ---- modes ----
     BattleGameMode BattlefieldGameMode() const { return battleGameMode; }
     void SetBattlefieldGameMode(BattleGameMode mode);
@@ -161,9 +196,89 @@ public:
     Unit* GetPlayerUnit(int64_t pPlayerGuid) const;
     void createBox(const ObjectInfoRef& info, Point pt);
     void OnUnitDeath(Unit* unit);
-    // The round end and start move the held-back destructions on (the round flow calls them).
+    // The round end and start move the held-back destructions on (the round flow calls them);
+    // the start destroys the lists of every round up to previousRound.
     void MoveDestroyGuidsOfRound(int32_t round);
     void DestroyHeldBackObjects(int32_t previousRound);
+
+    // ---- replay queue (RoundQueue.cpp) ----
+    PacketsQueue packetsQueue;
+    double packetsProcessingStartTime = -1;  // end of the hard pause; -1 never set, 0 ended
+    float packetsQueueProcessingDelay = -1;   // length of the queue wait; -1 idle
+    double packetsQueueProcessingStartTime = -1;  // end of the queue wait
+    QueuePacketType curProcessing = QueuePacketType::None;
+    int64_t waitingObjectGuid = 0;
+    double roundEffectsEndTime = 0;
+    // When the round reward (message id 50) began to wait for the units; -1 when it does not.
+    double rewardWaitSince = -1;
+    bool UsePacketsQueue() const { return packetsProcessingStartTime > 0 || usePacketsQueue; }
+    void SetUsePacketsQueue(bool value);
+    void WaitPacketsProcessing(float delay);
+    void WaitPacketsQueueProcessing(float delay, int64_t pWaitingObjectGuid);
+    float RoundEffectsTime() const { return static_cast<float>(roundEffectsEndTime); }
+    void SetRoundEffectsTime(float duration);
+    bool UnitsReadyForRoundStart() const;
+    void updateUsePacketsQueueFlag(QueuePacketType curPacket, int64_t activeGuid);
+    void ProcessQueuePackets();
+    bool ProcessQueuePacket();
+    bool SkipPacketsInQueue(QueuePacketType pStopPacket);
+    // Replays a held-back order marker (kinds OnShowMoveMarker and OnShowShootMarker); the
+    // orders set it. Without it such records are passed over.
+    std::function<void(const QueueRecord&)> markerReplay;
+
+    // ---- round results (RoundResults.cpp) ----
+    // Bonus-box notifications waiting for the collecting unit's next move, by unit.
+    std::unordered_map<int64_t, QueuePacket> bonusBoxNotificationPackets;
+    // The shooter of the last queued high-explosive shot and the fragments gathered behind it.
+    struct SubAttacks {
+        int64_t shooter = 0;
+        std::shared_ptr<std::vector<AttackInfoRef>> list;
+    };
+    std::optional<SubAttacks> subAttackPackets;
+    std::vector<int64_t> lastDetectedEnemies;
+    // Radar and thermal-imager cells received between rounds, shown at the next round start.
+    std::map<HexGridType, std::vector<Point>> roundMarkersInfo;
+    std::array<int32_t, 2> intuitionCode{0, 0};
+    int32_t roundMoney = 0;
+    // The effect templates by slot (muzzle flashes, projectiles, hits, explosion, flare).
+    std::vector<std::string> attackFxPrefabs{
+        "Effects/MuzzleFlash",      "Effects/Shell",           "Effects/HitLight",          "Effects/HitGround",
+        "Effects/HitExplosive",     "Effects/HitUnit",         "Effects/TankExplosion",     "Effects/ShellLight",
+        "Effects/MuzzleFlashHeavy", "Effects/MuzzleFlashSPG",  "Effects/MuzzleFlashObjectX", "Effects/AirdropFlare"};
+    void OnMoveResult(int64_t guid, Point pt, std::shared_ptr<std::vector<QueuePacket>> subPackets = nullptr);
+    void OnShootResult(const AttackInfoRef& pAttackInfo);
+    void OnAttackImpl(const AttackInfoRef& pAttackInfo);
+    void OnNotification(int32_t code, const engine::peer::Value& paramsArr);
+    void OnNotificationImpl(int32_t code, const engine::peer::Value& paramsArr);
+    static void OnNotificationMoneyStartCallback(EffectBase& pE);
+    bool IsPlayersAlive() const;
+    // A pooled copy of an effect slot's template at a position; null for an empty slot.
+    engine::GameObject* SpawnAttackFx(size_t slot, const glm::vec3& position);
+
+    // ---- round flow (RoundFlow.cpp) ----
+    engine::Signal<bool> RoundStateChanged;
+    bool IsRoundStart() const { return isRoundStart; }
+    void SetIsRoundStart(bool value);
+    void OnBattleStart();
+    void clearApprovedSetMarkers(int32_t markertype);
+    void updateLocationEffectsRound();
+    void updateMinimap();
+    float cameraNormalDist = 0, cameraNormalTilt = 0, cameraNormalRotate = 0;
+    float cameraObserverDist = 0, cameraObserverTilt = 0, cameraObserverRotate = 0;
+    float miniMapCamSize = 0;
+    engine::Ptr<engine::GameObject> minimapCamera;
+    // Whether the round-start sequence still runs (the queue's tests and the lead read it).
+    bool roundStartProcessRunning = false;
+
+    // ---- airdrop (Airdrop.cpp) ----
+    // The boxes the plane carries on its current flight (taken from createBoxesInfo when it
+    // starts); a box created during the flight waits for the next one.
+    std::vector<DropBoxInfo> airdropBoxes;
+    float airPlaneSpeed = 150.f;
+    float parachuteSpeed = 50.f;
+    engine::Routine airPlaneFlyProcess();
+    engine::Routine parachuteIconProcess();
+    engine::Routine parachuteProcess(DropBoxInfo boxInfo);
 
     // ---- HUD (BattlefieldHUD.cpp) ----
     void loadGUI();
@@ -181,7 +296,67 @@ public:
     void OnBattlefieldClick(Point cell, BaseObject* object);
     // A pinch or wheel amount; positive brings the camera closer.
     void OnZoomCamera(float amount);
-    void OnMoneyUpdate();
+    void OnMoneyUpdate(const engine::peer::Value& prevValue);
+
+    // ---- orders ----
+    bool ControlsLocked() const;
+    bool IsEnemyUnit(const Unit* unit) const;
+    bool IsMainPlayerUnit(const BaseObject* obj) const;
+    // The tap rules, after the tutorial and the listeners had the tap.
+    void onBattlefieldTap(Point clickPt, BaseObject* clickObj);
+    void doAttack(Point clickPt);
+    void setSelfShootMarker(Point pt, int32_t index, int32_t ammo);
+    void onShowShootMarkerImpl(int64_t guid, Point pt, int32_t index, int32_t ammo);
+    void onShowMoveMarkerImpl(int64_t guid, Point pt);
+    void changeTileAttackSelection(Point pPt, int64_t guid, bool addMarker, int32_t ammoId);
+    void changeTileAttackMarker(Point pPt, int64_t guid, bool addMarker, int32_t ammoId);
+    void setBattleArrow(Unit* unit, Point pPt, int32_t pAmmoId, bool pSetState, int32_t pRoundNum, bool pAbil);
+    void UpdateSelfUnitMoveZone(Point pt = Point::Unspecified);
+    void OnSelfTankPropertyUpdate(ObjectProperty prop);
+    void OnBulletRangeChanged(int64_t unitGuid, int32_t ammoId, int32_t prevRadius, int32_t newRadius);
+    // What the round's opening and close do to the orders (the round flow calls these).
+    void ordersOnRoundStart();
+    void ordersOnRoundEnd();
+    // A unit died: its orders, arrows, markers and planned damage go.
+    void ordersOnUnitDeath(Unit* unit);
+    Unit* unitByGuid(int64_t guid) const;
+    // ---- confirmations and allied markers ----
+    void OnSetMoveMarkerResult(int32_t code, Point pt, int32_t pRoundNum);
+    void OnSetShootMarkerResult(int32_t code, Point pt, int32_t attackIndex, int32_t ammoId, int32_t pRoundNum);
+    void OnShowMoveMarker(int64_t guid, Point pt);
+    void OnShowShootMarker(int64_t guid, Point pt, int32_t attackIndex, int32_t ammoId);
+    void restoreApprovedMarker(int32_t markerType);
+    // ---- damage estimate ----
+    void UpdateDamageInfo(Unit* pAttacker);
+    void estimateUnitDamage(Unit* pAttacker, Point pPt, std::map<int64_t, int32_t>& map);
+    Unit* getUnitByMapPosition(Point pt) const;
+    // ---- economy ----
+    void OnBulletChanged(int32_t kind);
+    void updateBulletLabel(int32_t kind);
+    void detectSuitableBulletsType();
+    void OnBuyBulletBtnClick(int32_t kind);
+    void OnShopPrices(const std::vector<engine::peer::Row>* prices);
+    void OnItemsList(const std::vector<engine::peer::Row>* items);
+    void updateShopItemsInfo(float wait);
+    void OnShopItemClick(int32_t id);
+    void OnBuyOperationResult(int32_t code, int32_t id, int32_t count);
+    void UpdateConsumesPanel();
+    void OnConsumeItemClick(int32_t slot);
+    void updatePremiumConsume();
+    void OnPremiumConsumeItemClick();
+    void OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum);
+    void wireEconomyGUI();
+    // ---- capture bases, lamp, battle royale ----
+    void showCaptureBaseGUI(engine::GameObject* baseGO, int32_t teamIndex);
+    void updateCaptureBasePoints(engine::GameObject* baseGO, int32_t pBaseIndex, int32_t pCapturedPoints);
+    void captureBaseNotification();
+    void updateBattleRoyalTanksLeft();
+    void updateBattleRoyaleSelfTankInfo();
+    static std::string tankInfoLineStr(const ObjectInfo& info, ObjectProperty property);
+    void updateUnitsPassiveAbilities();
+    void JoinBattleChannel();
+    // The lamp's level announced (the intuition notification); the lamp follows on its frames.
+    void SetIntuitionLevel(int32_t level);
 
     // The round timer's text, colour and fill for a remaining time, as the frame shows them.
     struct TimerView {
@@ -203,6 +378,7 @@ protected:
     void OnDestroy() override;
 
 private:
+    engine::Routine roundStartProcess(bool pSessionRestoring);
     void updateTimer();
     bool timerShownRed = false;
     void createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info);

@@ -109,6 +109,7 @@ void Battlefield::loadGUI() {
     battlefieldRecords[1] = Helper::FindChild(screen, "EnemyPlayersGrid");
     parachuteIcon = Helper::FindChild(screen, "ParachuteIcon");
     HideParent(parachuteIcon.Get());
+    wireEconomyGUI();
 }
 
 void Battlefield::ApplySettings() {
@@ -212,10 +213,4 @@ void Battlefield::SetRoundMarkerZone(HexGridType type, const std::vector<Point>&
 
 void Battlefield::AddLocationEffect(engine::GameObject* effect, int32_t rounds) {
     if (effect) locationEffects.emplace_back(effect, rounds);
-}
-
-void Battlefield::OnMoneyUpdate() {
-    if (moneyCounter && SelfUnitInfo) {
-        moneyCounter->SetText(std::to_string(SelfUnitInfo->GetIntProperty(ObjectProperty::Money)));
-    }
 }

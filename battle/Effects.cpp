@@ -41,6 +41,7 @@ void EffectBase::init() {
     EffectCallback.clear();
     EndCallback.clear();
     FinishCallback.clear();
+    CallbackData.reset();
     timeMode = EffectTimeMode::Finish;
     modeEndTime = 0.0;
     engine::Transform& t = GetTransform();
@@ -165,6 +166,18 @@ void GOEffect::setEnabled(bool on) {
         if (t) t->SetEnabled(on);
     }
 }
+void GOEffect::Deserialize(engine::content::Fields& fields) {
+    fields.Get("targets", targetNames);
+    fields.Get("EffectSpeed", EffectSpeed);
+}
+
+void GOEffect::Awake() {
+    for (const std::string& name : targetNames) {
+        engine::GameObject* go = Helper::FindChild(GetGameObject(), name);
+        if (auto* w = go ? go->GetComponent<engine::ui::Widget>() : nullptr) targets.emplace_back(w);
+    }
+}
+
 void GOEffect::init() {
     EffectBase::init();
     EffectSpeed = 0.f;

@@ -4,6 +4,7 @@
 // GOEffect fades a set of labels and sprites, TextEffect one label (the floating texts). Beside
 // them: the projectile's flight (GunBullet), an explosion's light flash (ExplosionFlash) and the
 // return of a spent effect object (EffectLifetimeController). Main thread only.
+#include <any>
 #include <functional>
 #include <string>
 #include <vector>
@@ -39,6 +40,8 @@ public:
     std::vector<engine::Ptr<engine::GameObject>> children;
     bool AutoDestroy = true;
     std::vector<EffectBaseCallback> StartCallback, EffectCallback, EndCallback, FinishCallback;
+    // A value carried for the callbacks (a reward text's money).
+    std::any CallbackData;
     EffectTimeMode timeMode = EffectTimeMode::Finish;
     double modeEndTime = 0.0;
 
@@ -77,11 +80,15 @@ public:
     ENGINE_TYPE_NAME(GOEffect)
     float EffectSpeed = 0.f;
     std::vector<engine::Ptr<engine::ui::Widget>> targets;
+    // Content names the targets by child object ("targets": ["GoldLbl"]).
+    std::vector<std::string> targetNames;
 
     void init() override;
     void Show() override;
+    void Deserialize(engine::content::Fields& fields) override;
 
 protected:
+    void Awake() override;
     void waitStepInit() override;
     void effectStepInit() override;
     void finishStepInit() override;

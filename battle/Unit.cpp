@@ -17,6 +17,7 @@
 #include "engine/scene/World.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
@@ -48,6 +49,7 @@ const glm::vec4 kDeadTankColor{0.32f, 0.32f, 0.32f, 1.f};
 }  // namespace
 
 void Unit::Awake() {
+    installNotificationIcons();
     engine::GameObject* go = GetGameObject();
     unitModel = Helper::FindChild(go, "UnitModel");
     if (unitModel) {
@@ -60,6 +62,7 @@ void Unit::Awake() {
             rotatedTurret = std::abs(alive->GetTransform().LocalEulerAngles().y - 180.f) < 1e-3f;
         }
     }
+    initMotion();
 }
 
 std::string Unit::ToString() const {
@@ -150,8 +153,24 @@ void Unit::updateUnitBarInfo() {
             group->SetLocalPosition({0.f, showHP ? -52.f : -76.f, 0.f});
         }
     }
+    const bool showAbils = battle ? battle->showPassiveAbils : true;
+    const bool showUsed = battle ? battle->showUsedConsumes : true;
+    int shown = 0;
+    for (size_t l = 0; l < abilsList.size(); ++l) {
+        const bool on = l == 0 ? showAbils : showUsed;
+        for (auto& icon : abilsList[l]) {
+            if (!icon) continue;
+            icon->SetActive(on);
+            if (on) ++shown;
+        }
+    }
     if (bufsListGrid) {
         int y = -20;
+        if (auto* grid = bufsListGrid->GetComponent<engine::ui::Grid>()) {
+            const int m = grid->MaxPerLine();
+            if (m >= 1 && shown > m) y = (shown * 22) / m - 20;
+            grid->repositionNow = true;
+        }
         if (showName) y += 34;
         if (!showHP) y -= 24;
         bufsListGrid->GetTransform().SetLocalPosition({0.f, static_cast<float>(y), 0.f});
@@ -195,6 +214,7 @@ void Unit::rebuildSectorMarks(int32_t m) {
 
 void Unit::OnHealthUpdate(ObjectProperty prop, const engine::peer::Value& prevValue, ObjectInfo& info) {
     const int32_t health = info.GetIntProperty(ObjectProperty::Health);
+    curProcessing = QueuePacketType::None;
     updateHPBar(health);
     if (prop == ObjectProperty::MaxHealth) {
         rebuildSectorMarks(info.GetIntProperty(ObjectProperty::MaxHealth));
@@ -210,6 +230,7 @@ void Unit::OnHealthUpdate(ObjectProperty prop, const engine::peer::Value& prevVa
         Log::warning("Unit.OnHealthUpdate unit resurected from prevValue={0} to health={1} selfTank={2}", p, health,
                      Battlefield::Instance && Battlefield::Instance->SelfUnit.Get() == this ? "True" : "False");
     }
+    if (IsShown()) hpEffect(health - p, "");
     UpdateEstimatedDamage();
 }
 
@@ -237,10 +258,13 @@ void Unit::OnDeath(bool /*pBattleStart*/) {
     }
     if (unitBar) unitBar->SetActive(false);
     if (battle) battle->OnUnitDeath(this);
+    onDeathEffects();
     updateBattleRecord();
 }
 
 void Unit::OnRoundStart(int32_t /*pRoundNum*/) {
+    curProcessing = QueuePacketType::None;
+    lastRotPoint = Point::Unspecified;
     estimatedDamage = 0;
     const ObjectInfoRef& info = Info();
     if (isDeadFlag && info && info->GetIntProperty(ObjectProperty::Health) > 0) {
@@ -256,6 +280,7 @@ void Unit::OnRoundEnd(int32_t /*pRoundNum*/) {
         if (healthBarGO) healthBarGO->SetColor(glm::vec4(1.f));
         if (expectedDmgBarGO) expectedDmgBarGO->SetFillAmount(0.f);
     }
+    clearUsedConsumeIcons();
 }
 
 void Unit::AddBattleRecord(engine::GameObject* record) {
@@ -284,6 +309,7 @@ void Unit::OnDestroy() {
 }
 
 void Unit::LateUpdate() {
+    if (needUpdateEstimatedDamage) updateEstimatedDamage();
     if (unitGUI && unitGUI->ActiveInHierarchy()) positionGUI();
 }
 

@@ -4,15 +4,27 @@
 // health/maximum value and, on enemies, the fill left after the round's expected damage. It
 // follows its Health and MaxHealth, plays its own death and keeps its row in a side list.
 // Movement and shooting build on it. Main thread only.
+#include <array>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <glm/vec3.hpp>
+#include <glm/vec4.hpp>
 
+#include "battle/AttackInfo.h"
+#include "battle/PacketsQueue.h"
 #include "engine/scene/Object.h"
+#include "engine/scene/Routine.h"
 #include "net/BaseObject.h"
 
+class GunFire;
+class TextEffect;
 namespace engine {
+namespace audio {
+class AudioSource;
+}
 class GameObject;
 namespace ui {
 class Label;
@@ -23,11 +35,23 @@ class Sprite;
 enum class PassiveAbilityType : int32_t {
     None = 0,
     AirdropToWeakest = 1,
+    AddHpPct = 2,
+    AddSight = 3,
+    AddSpeed = 4,
     BlockCapturing = 5,
+    AddDamagePctToLight = 6,
     ExplosionAfterDeath = 7,
+    ItemHitting = 8,
+    AddShootRangeToHeavy = 9,
+    RestoreCapturedBase = 10,
+    CapturingBase = 11,
+    SplashShooting = 12,
     ArtefactAutoBuying = 13,
     KeepVisibilityAfterDeath = 14,
     VisibilityLifetime = 15,
+    LightShooting = 16,
+    RestoringHp = 17,
+    AddDamagePctToDestroyerAgainstHeavy = 18,
 };
 
 class Unit : public BaseObject {
@@ -64,6 +88,21 @@ public:
         if (value >= 0) estimatedDamage = value;
     }
     void UpdateEstimatedDamage();
+    // The estimate's bar (UnitBarIcons.cpp): drawn on the frame after a request.
+    void updateEstimatedDamage();
+    static const glm::vec4 estimateDmgHitColor;
+    static const glm::vec4 estimateDmgKillColor;
+
+    // The icon row (UnitBarIcons.cpp): [0] passive abilities, [1] consumables used this round.
+    void updatePassiveAbilities(const std::vector<std::pair<int32_t, int32_t>>& pAbilsList);
+    void OnNotificationImpl(int32_t code, const std::vector<int32_t>& paramsArr);
+    void clearUsedConsumeIcons();
+    // The battle's notifications of used consumables and picked-up boxes reach the icon row.
+    static void installNotificationIcons();
+    static void setPassiveAbilIcon(engine::ui::Sprite* sprite, PassiveAbilityType abillType, int32_t abillParam);
+    static void setPassiveAbilText(engine::ui::Label* label, PassiveAbilityType abillType, int32_t abillParam,
+                                   const std::string& prefix);
+    std::array<std::vector<engine::Ptr<engine::GameObject>>, 2> abilsList;
 
     void OnDeath(bool pBattleStart);
     void OnRoundStart(int32_t pRoundNum);
@@ -97,12 +136,87 @@ public:
     // The number of sector marks under the bar's "bg" (for the bar's readers and tests).
     int SectorMarkCount() const;
 
+    // ---- floating texts (UnitTexts.cpp) ----
+    // A floating text over the tank: it starts at least pPrevEffectWaitTime after the tank's
+    // previous text began, and the next round waits until it has played.
+    TextEffect* ShowNotificationText(const std::string& pMsg, const glm::vec4& pMsgColor, float effectTime,
+                                     const glm::vec3& startPos, const glm::vec3& endPos, float scale,
+                                     float pPrevEffectWaitTime);
+    void hpEffect(int32_t pHP, const std::string& pText);
+    // Shows a replayed hit: the damage text, and the health the bar shows until the server's
+    // own update (a tank is never killed here).
+    void UpdateHPDamage(const AttackInfoRef& pAttackInfo);
+    double lastNotificationTime = 0;
+    // The icon of a used consumable or a picked-up box over the bar; set by the icon row.
+    static inline std::function<void(Unit&, int32_t code, const engine::peer::Value& paramsArr)> showNotificationIcon;
+
+    // ---- movement, shooting and the own queue (UnitMotion.cpp) ----
+    static constexpr float maxPacketWaitTime = 5.0f;
+    static constexpr float noMoveRotationMinAngle = 5.0f;
+    static inline const glm::vec3 terrainNormal{0.f, 1.f, 0.f};
+    float moveSpeed = 1.5f;
+    float maxRadiansDelta = 150.f;
+    float maxMagnitudeDelta = 10.f;
+    Point lastRotPoint = Point::Unspecified;
+    glm::vec3 targetDirectionOrt{0.f, 0.f, 1.f};
+    glm::vec3 moveDirection{0.f, 0.f, 1.f};
+    glm::vec3 attackDirection{0.f, 0.f, 1.f};
+    glm::vec3 attackDirectionOrt{0.f, 0.f, 1.f};
+    glm::vec3 rotDirection{0.f};
+    glm::vec3 tankNormal{0.f, 0.f, 1.f};
+    std::vector<Point> movePath;
+    int movePathStep = 0;
+    glm::vec3 stepEndPos{0.f};
+    glm::vec3 stepStartPos{0.f};
+    float stepDist = 0.f;
+    PacketsQueue packetsQueue;
+    bool usePacketsQueue = false;
+    float packetsQueueProcessingDelay = -1.f;
+    double packetsQueueProcessingStartTime = -1.0;
+    QueuePacketType curProcessing = QueuePacketType::None;
+    AttackInfoRef lastAttackInfo;
+    engine::Ptr<GunFire> gunFire;
+    // The first audio source among the unit's children: the engine's sound.
+    engine::Ptr<engine::audio::AudioSource> engineSound;
+
+    float RotateSpeed() const;
+    float MoveSpeed() const { return moveSpeed * 2.f; }
+    void OnMove(Point pt);
+    bool OnMove(const std::vector<Point>& pathPoints);
+    void OnAttack(const AttackInfoRef& pAttackInfo);
+    void OnPropertyUpdate(ObjectProperty prop, const engine::peer::Value& value) override;
+    void OnNotification(int32_t code, const engine::peer::Value& paramsArr);
+    void ProcessSubPackets(const std::shared_ptr<std::vector<QueuePacket>>& subPackets);
+    bool ProcessQueuePacket(const QueuePacket& args);
+    void ProcessQueuePackets();
+    void SetPacketsQueueProcessingDelayTime(float delay);
+    bool UsePacketsQueue() const { return usePacketsQueue; }
+    void SetUsePacketsQueue(bool value) { usePacketsQueue = value; }
+    bool UnitReadyForRoundStart() const { return movePath.empty() && packetsQueue.Size() == 0; }
+    bool rotateToPoint(Point pEnd, bool rotateToTarget);
+    bool rotateToAttackTarget(Point pEnd);
+    void SetRotation(const glm::vec3& direction);
+    void OnMovePathEnd(Point endPt);
+    engine::Routine AskAirdrop();
+    void Deserialize(engine::content::Fields& fields) override;
+
 protected:
     void Awake() override;
+    void Update() override;
     void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    // The shot visuals and the engine's sound, and the sound started in a battle.
+    void initMotion();
+    // The wreck's explosion where the tank stood, the engine falling silent, the voice.
+    void onDeathEffects();
+    void updateRotate();
+    void updateAttackRotation();
+    void updateMoving(float dTime);
+    void startAttackEffect();
+    engine::Routine runAttackEffect();
+    glm::vec3 terrainPosition(Point pt) const;
     void OnHealthUpdate(ObjectProperty prop, const engine::peer::Value& prevValue, ObjectInfo& info);
     void rebuildSectorMarks(int32_t maxHealth);
     void positionGUI();

@@ -1,14 +1,117 @@
 // The emulator's answers for the battle: the fight request, the emulated battle's orders, shells and consumables in
 // combat.
+#include <memory>
+
+#include "battle/RtsCamera.h"
+#include "core/Log.h"
+#include "core/SceneManager.h"
 #include "emulator/ServerEmulator.h"
+#include "emulator/battle/EmulatedBattle.h"
+#include "emulator/battle/SceneBattleMap.h"
+#include "net/MainPlayer.h"
+#include "net/PacketsReceiver.h"
 
-bool ServerEmulator::DeliverBattle(const std::string&, const std::vector<Value>&) { return false; }
+namespace {
 
-void ServerEmulator::SendFightRequest(int32_t, int32_t, int32_t) { NotEmulated("SendFightRequest"); }
-void ServerEmulator::SendCombatLoadComplete() { NotEmulated("SendCombatLoadComplete"); }
-void ServerEmulator::SendLeaveCombat() { NotEmulated("SendLeaveCombat"); }
-void ServerEmulator::SendEndTurn(int32_t, int32_t) { NotEmulated("SendEndTurn"); }
-void ServerEmulator::SendSetMoveMarker(Point) { NotEmulated("SendSetMoveMarker"); }
-void ServerEmulator::SendSetShootMarker(Point, int32_t, int32_t) { NotEmulated("SendSetShootMarker"); }
-void ServerEmulator::SendBuyOperation(int32_t, int32_t) { NotEmulated("SendBuyOperation"); }
-void ServerEmulator::SendUseConsume(int32_t) { NotEmulated("SendUseConsume"); }
+using PR = PacketsReceiver;
+
+emulated::SceneBattleMap& SceneMap() {
+    static emulated::SceneBattleMap map;
+    return map;
+}
+
+std::unique_ptr<emulated::EmulatedBattle>& Current() {
+    static std::unique_ptr<emulated::EmulatedBattle> battle;
+    return battle;
+}
+
+emulated::EmulatedBattle* Running() {
+    emulated::EmulatedBattle* battle = Current().get();
+    return battle && battle->Running() ? battle : nullptr;
+}
+
+constexpr int32_t kAmmoPrices[3] = {0, 100, 80};
+constexpr int32_t kItemPrices[10] = {970, 560, 740, 520, 700, 330, 200, 1260, 330, 510};
+
+}  // namespace
+
+bool ServerEmulator::DeliverBattle(const std::string& pSwitch, const std::vector<Value>& pArgs) {
+    if (pSwitch == "startEmulatedBattle") {
+        RtsCamera::OnStartInit();
+        Current() = std::make_unique<emulated::EmulatedBattle>(SceneMap());
+        if (!Current()->Start()) Current().reset();
+        return true;
+    }
+    if (pSwitch != "sendSetMoveMarker") return false;
+    const int32_t* x = pArgs.size() == 2 ? pArgs[0].AsInt32() : nullptr;
+    const int32_t* y = pArgs.size() == 2 ? pArgs[1].AsInt32() : nullptr;
+    if (x && y) PR::OnSetMoveMarkerResult(0, Point{*x, *y}, 0);
+    return true;
+}
+
+void ServerEmulator::SendFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate) {
+    if (scene <= 0) scene = 2;
+    // Every fight mode starts a battle against the computer's tanks; the emulator has no other
+    // players to search for. A mode of 0 or below is the cancel and is answered with -1.
+    if (mode > 0) PR::OnCombatLoad(scene);
+    PR::OnFightRequestResult(0, mode > 0 ? mode : -1, scene, tankTemplate);
+}
+
+void ServerEmulator::SendCombatLoadComplete() {
+    // Answered a frame later, as a server would: the battlefield asks from its start, before the
+    // scene's other starts have built the grid and the map that the emulated battle reads.
+    WaitAndDeliver(0.f, "startEmulatedBattle", {});
+}
+
+void ServerEmulator::SendLeaveCombat() {
+    if (emulated::EmulatedBattle* battle = Current().get()) {
+        battle->Leave();
+        if (!battle->Running()) Current().reset();
+        return;
+    }
+    PR::OnLeaveBattlefieldResult(0);
+}
+
+void ServerEmulator::SendEndTurn(int32_t mode, int32_t roundNum) {
+    if (emulated::EmulatedBattle* battle = Running()) battle->EndTurn(mode, roundNum);
+    else PR::OnEndTurnResult(0, mode, roundNum);
+}
+
+void ServerEmulator::SendSetMoveMarker(Point pt) {
+    if (emulated::EmulatedBattle* battle = Running()) battle->SetMoveMarker(pt);
+    WaitAndDeliver(3.f, "sendSetMoveMarker", {Value::Int32(pt.X), Value::Int32(pt.Y)});
+}
+
+void ServerEmulator::SendSetShootMarker(Point pt, int32_t num, int32_t ammoId) {
+    if (emulated::EmulatedBattle* battle = Running()) battle->SetShootMarker(pt, num, ammoId);
+    else PR::OnSetShootMarkerResult(0, pt, num, ammoId, 0);
+}
+
+void ServerEmulator::SendBuyOperation(int32_t id, int32_t count) {
+    int32_t price = 0;
+    if (id >= 0 && id <= 2) price = kAmmoPrices[id];
+    else if (id >= 100 && id <= 109) price = kItemPrices[id - 100];
+    if (ObjectInfoRef info = MainPlayer::MainPlayerInfo()) {
+        using P = ObjectProperty;
+        auto add = [&](P prop, int32_t delta) { info->SetProperty(prop, Value::Int32(info->GetIntProperty(prop) + delta)); };
+        if (id == 101) add(P::SpeedMod, 1);
+        if (id == 103) add(P::SightRangeMod, 1);
+        if (id == 108) {
+            const int32_t raised = static_cast<int32_t>(static_cast<double>(info->GetIntProperty(P::MaxHealth)) * 1.2);
+            info->SetProperty(P::MaxHealth, Value::Int32(raised));
+            if (emulated::EmulatedBattle* battle = Running()) battle->SetMaxHealth(raised);
+        }
+        add(P::Money, -price);
+    }
+    if (emulated::EmulatedBattle* battle = Running()) battle->Spend(price);
+    PR::OnBuyOperationResult(0, id, count);
+}
+
+void ServerEmulator::SendUseConsume(int32_t consumeTemplate) {
+    if (SceneManager::gameMode == GameMode::Battlefield) {
+        PR::OnNotification(6, Value::MakeRow({Value::Int32(consumeTemplate),
+                                              Value::Int64(emulated::EmulatedBattle::kOwnGuid), Value::Int32(0),
+                                              Value::Int32(0)}));
+    }
+    PR::OnUseConsumeResult(0, consumeTemplate, 0);
+}

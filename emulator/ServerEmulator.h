@@ -22,6 +22,8 @@
 #include "engine/peer/Value.h"
 #include "net/IServerEmulator.h"
 
+struct ProfileInfoRecord;
+
 class ServerEmulator : public IServerEmulator {
 public:
     using Value = engine::peer::Value;
@@ -67,6 +69,10 @@ public:
     static Rows TankPriceRows();
     static Rows ConsumeTemplateRows(const std::vector<int32_t>& ids);
     static int32_t GetConsumeType(int32_t pTemplId);
+    // The test world's profile record, carrying the guid asked for.
+    static ProfileInfoRecord ProfileRecord(int64_t pGuid);
+    // Three generated rows of a leaderboard page.
+    static Rows LeaderboardPageRows(int32_t pPageNum);
 
     void SendGameVersion(int32_t platform, const std::string& pAppVersion) override;
     void SendCreateAccount(const std::string& login, const std::string& password, const std::string& name) override;
@@ -93,7 +99,7 @@ public:
     void SendChatMessage(const std::string& msg) override;
     void SendUseConsume(int32_t consumeTemplate) override;
     void SendSkillsOperation(int32_t pType, int32_t pParam) override;
-    void SendProfileInfo() override;
+    void SendProfileInfo(int64_t pGuid) override;
     void SendProfileLeadersData() override;
     void SendProfileLeadersPage(int32_t pMode, int32_t pPageNum) override;
     void SendAchievementOperation(int32_t pType, int32_t pParam) override;
@@ -105,6 +111,7 @@ public:
     void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) override;
     void SendTutorialOperation(int32_t tutorialProgress) override;
     void SendKarmaVote(int64_t pGuid, int32_t pVote) override;
+    void SendProfileOperation(int32_t pOpCode, int32_t pIntParam, const std::string& pStrParam) override;
 
     // Logs that a request has no emulated answer yet.
     static void NotEmulated(const char* request);
@@ -116,6 +123,9 @@ public:
     static bool DeliverProfile(const std::string& pSwitch, const std::vector<Value>& pArgs);
     static bool DeliverMail(const std::string& pSwitch, const std::vector<Value>& pArgs);
     static bool DeliverSocial(const std::string& pSwitch, const std::vector<Value>& pArgs);
+    // The friends and party answers themselves, one delay after their requests.
+    static void sendFriendsOperation(int32_t pOpCode, const Value& pParams);
+    static void sendPartyOperation(int32_t pOpCode, int64_t pGuid, const Value& pParam);
 
 private:
     static std::mt19937_64& rng();

@@ -103,6 +103,7 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
                 label->SetText(hItem->Name() + "\n" + HangarItem::ClassAndLevelText(*hItem->tankInfo));
         needUpdateTankInfo = true;
     }
+    UpdatePlayBtnState();
     // The tank info windows, the kit panel and the party's view of the tank come with their parts.
     setCameraToSelectedTank();
 }
@@ -110,8 +111,7 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
 void Lobby::UpdateSelectedTankActions() {
     HangarItem* selected = selectedTank.Get();
     if (!selected) return;
-    // Waiting for a battle comes with the fight request; until then the player never waits.
-    const bool waitingForFight = false;
+    const bool waitingForFight = PrepareBattleInfo.IsWaitingForFight();
     const bool canAct = !selected->InCombat() && !waitingForFight;
     const bool canAddLevel = canAct && selected->Level() < tankMaxLevel;
     if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->EnableAddTankLevelBtn(canAddLevel);

@@ -31,6 +31,7 @@
 #include "platform/AnalyticsController.h"
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
+#include "profile/ProfileWindow.h"
 #include "profile/VideoRewardWindow.h"
 
 ENGINE_COMPONENT(Lobby)
@@ -64,6 +65,7 @@ void Lobby::Awake() {
     if (SceneManager* m = SceneManager::Instance.Get()) m->SetGameMode(GameMode::Lobby);
     else SceneManager::gameMode = GameMode::Lobby;
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
+    PrepareBattleInfo.Reset();
     hangarTanksItems.clear();
     loadGUI();
 }
@@ -125,6 +127,7 @@ void Lobby::loadGUI() {
         cancelPlayBtn = go->GetComponent<engine::ui::Button>();
         go->SetActive(false);
     }
+    bindClick("CancelPlayBtn", &Lobby::OnCancelPlayBtnClick);
 
     moneyPanel = find("MoneyPanel");
     if (GameObject* tube = Helper::FindChild(moneyPanel.Get(), "tubePanel")) tube->SetActive(false);
@@ -196,6 +199,8 @@ void Lobby::loadGUI() {
         take->SetActive(false);
     }
     UpdateSpecialOffer();
+    if (ProfileWindow::AchivRewardReady())
+        EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
 }
 
 // ---- the server's lobby entry ----
@@ -306,14 +311,15 @@ void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
     VideoRewardWindow::Show(std::move(shuffled), *selected);
 }
 
-void Lobby::OnUnloadScene(const std::string&) {
-    // The chat's invitations and the party's battle preparation, which this step ends, come with
-    // the chat and the fight request.
+void Lobby::OnUnloadScene(const std::string& pNewSceneName) {
+    // The chat's invitations, which this step drops, come with the chat.
+    if (pNewSceneName == "lobby" && PrepareBattleInfo.IsBattlePrepare()) OnCancelPlayBtnClick();
 }
 
 // ---- per frame ----
 
 void Lobby::Update() {
+    if (updateBattleWait()) return;
     HangarCamera* cam = hangarCamera.Get();
     if (cam && cam->GetGameObject()->ActiveInHierarchy()) {
         float y = cam->Height();
@@ -402,8 +408,7 @@ void Lobby::OnMenuSkillsClick() {
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
-    EnableBlinkingSprite("Menu_profile", false);
-    NotBuiltYet("the profile window");
+    ProfileWindow::Show(EnableBlinkingSprite("Menu_profile", false));
 }
 void Lobby::OnMenuMessagesClick() {
     if (SceneManager::LockControls()) return;
@@ -432,7 +437,4 @@ void Lobby::OnSpecialOfferClicked() {
     if (SceneManager::LockControls()) return;
     NotBuiltYet("the special offer window");
 }
-void Lobby::OnPlayBtnClick() {
-    if (SceneManager::LockControls()) return;
-    NotBuiltYet("the game-mode window");
-}
+

@@ -27,6 +27,7 @@
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "lobby/PrepareForBattleInfo.h"
 #include "lobby/TankTypes.h"
 #include "net/ObjectInfo.h"
 #include "net/ObjectType.h"
@@ -57,6 +58,10 @@ public:
     static int32_t tankMaxLevel;
     static LobbyFlags lobbyFlags;
     static constexpr float waitPlayersMaxTime = 600.f;
+    // The battle preparation of the process; reset when a lobby scene's controller is created.
+    static PrepareForBattleInfo PrepareBattleInfo;
+    // The real time at which the current battle wait began.
+    static float waitPlayersStartTime;
     // The template and hangar rows' lengths.
     static constexpr size_t TemplateRowLength = 15, TemplateRowWithAbilityLength = 17, HangarRowLength = 20;
 
@@ -119,6 +124,20 @@ public:
     void OnSpecialOfferClicked();
     void OnPlayBtnClick();
 
+    // ---- Battle readiness and the fight request (PrepareForBattle.cpp) ----
+    void onPlayClick();
+    void OnCancelPlayBtnClick();
+    void UpdatePlayBtnState();
+    // A hangar tank is selected and its state is Normal.
+    bool CanFight() const;
+    void ChangeBattleReadyState(PrepareForBattleState pState, bool pOnlyInit);
+    void OnFightRequestResult(int32_t code, int32_t fightMode, int32_t fightScene, int32_t tankTemplate);
+    // Locks the controls until the answer to a fight request, with its deadline.
+    void BeginFightRequestWait();
+    // Builds the results record, posts it to the chat and hands it to the running battle when it
+    // is that battle's. In every scene.
+    static void OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2);
+
     // ---- Hangar ----
     void updateHangar();
     void SelectHangarItem(HangarItem* hItem);
@@ -159,6 +178,10 @@ private:
     void bindClick(std::string_view name, void (Lobby::*handler)());
     void setMoneyCounter(std::string_view label, int32_t value, CounterType type);
     void destroyCards();
+    // The wait timer and its give-up; true when the wait was given up in this frame.
+    bool updateBattleWait();
+
+    uint64_t fightRequestTicket = 0;
 
     engine::Ptr<engine::GameObject> tankModel;
     engine::Ptr<HangarCamera> hangarCamera;

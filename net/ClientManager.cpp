@@ -225,7 +225,7 @@ void ClientManager::SendSkillsOperation(int32_t subOperation, int32_t tankTempla
 }
 
 void ClientManager::SendProfileInfo(int64_t playerGuid) {
-    CM_ROUTE("SendProfileInfo", CM_NOT_IN_TUTORIAL, emulator->SendProfileInfo(), SendProfileInfo(playerGuid));
+    CM_ROUTE("SendProfileInfo", CM_NOT_IN_TUTORIAL, emulator->SendProfileInfo(playerGuid), SendProfileInfo(playerGuid));
 }
 
 void ClientManager::SendProfileLeadersData() {
@@ -263,8 +263,8 @@ void ClientManager::SendPartyOperation(int32_t subOperation, int64_t playerGuid,
 }
 
 void ClientManager::SendProfileOperation(int32_t subOperation, int32_t intParam, const std::string& stringParam) {
-    // Emulation has no answer for a name change: the request goes to the network only.
-    CM_ROUTE("SendProfileOperation", CM_NOT_IN_TUTORIAL, (void)0,
+    CM_ROUTE("SendProfileOperation", CM_NOT_IN_TUTORIAL,
+             emulator->SendProfileOperation(subOperation, intParam, stringParam),
              SendProfileOperation(subOperation, intParam, stringParam));
 }
 

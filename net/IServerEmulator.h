@@ -43,7 +43,7 @@ public:
     virtual void SendChatMessage(const std::string& msg) = 0;
     virtual void SendUseConsume(int32_t consumeTemplate) = 0;
     virtual void SendSkillsOperation(int32_t pType, int32_t pParam) = 0;
-    virtual void SendProfileInfo() = 0;
+    virtual void SendProfileInfo(int64_t pGuid) = 0;
     virtual void SendProfileLeadersData() = 0;
     virtual void SendProfileLeadersPage(int32_t pMode, int32_t pPageNum) = 0;
     virtual void SendAchievementOperation(int32_t pType, int32_t pParam) = 0;
@@ -53,4 +53,5 @@ public:
     virtual void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) = 0;
     virtual void SendTutorialOperation(int32_t tutorialProgress) = 0;
     virtual void SendKarmaVote(int64_t pGuid, int32_t pVote) = 0;
+    virtual void SendProfileOperation(int32_t pOpCode, int32_t pIntParam, const std::string& pStrParam) = 0;
 };

@@ -194,8 +194,8 @@ def hud():
         ui("RoundsCounterTitle", [label("Round", (80, 22), font=16, depth=3),
                                   {"type": "UILocalize", "fields": {"key": "Battle_Round"}}], pos=(-88, 22, 0)),
         ui("RoundsCounter", [label("", (60, 30), font=26, depth=3)], pos=(-88, -2, 0)),
-        ui("SelfBase", [label("", (100, 22), font=16, depth=3)], pos=(0, -62, 0)),
-        ui("EnemyBase", [label("", (100, 22), font=16, depth=3)], pos=(0, -84, 0)),
+        ui("SelfBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])], pos=(0, -62, 0)),
+        ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])], pos=(0, -84, 0)),
         ui("TanksLeftLbl", [label("", (100, 22), font=16, depth=3)], pos=(88, 0, 0)),
     ], pos=(0, 310, 0))
     timer["components"].append({"type": "UIAnchor", "fields": {"side": "Top", "pixelOffset": [0, -44]}})
@@ -214,13 +214,15 @@ def hud():
         bullets.append(ui("Bullet_" + str(k), [{"type": "UICollider"}, {"type": "UIToggle", "fields": {"group": 7}}],
                           children, pos=(-200 + k * 92, 0, 0)))
     consumes = [ui("ConsumeItem_" + str(i), [{"type": "UICollider"}, {"type": "UIButton"}],
-                   [ui("Background", [sprite("Frame", "Item", (72, 72), depth=1)])], pos=(90 + i * 80, 0, 0))
+                   [ui("Background", [sprite("Frame", "Item", (72, 72), depth=1)]),
+                    ui("icon", [sprite("Default", "White", (52, 52), depth=2)], active=False)], pos=(90 + i * 80, 0, 0))
                 for i in range(3)]
     panel = ui("BattlefieldConsumePanel", [], bullets + consumes + [
         button("SettingsBtn", (350, 20), (70, 40), "...", font=20),
         button("ExitBtn", (350, -26), (70, 40), "X", sprite_name="ButtonRed", font=20),
         ui("PremiumConsumeBG", [sprite("Frame", "Item", (72, 72), depth=1)],
-           [ui("PremiumConsumeItem", [{"type": "UICollider"}, {"type": "UIButton"}])], pos=(-290, 0, 0)),
+           [ui("PremiumConsumeItem", [{"type": "UICollider"}, {"type": "UIButton"}]),
+            ui("icon", [sprite("Default", "White", (52, 52), depth=2)], active=False)], pos=(-290, 0, 0)),
     ], pos=(0, -305, 0))
     panel["components"] = [{"type": "UIAnchor", "fields": {"side": "Bottom", "pixelOffset": [0, 55]}}]
 
@@ -228,7 +230,9 @@ def hud():
                                                  {"type": "UIButton"}],
                      [ui("Background", [sprite("Default", "White", (56, 56), depth=2, alpha=0.0)]),
                       ui("Price", [label("", (56, 18), font=14, depth=3)], pos=(0, -20, 0)),
-                      ui("Checkmark", [sprite("Default", "Checkmark", (24, 24), depth=3)], pos=(18, 18, 0))],
+                      ui("Checkmark", [sprite("Default", "Checkmark", (24, 24), depth=3)], pos=(18, 18, 0)),
+                      ui("cooldown", [sprite("Default", "White", (56, 56), depth=4, type="Filled", fillAmount=0.0,
+                                             color="#00000099")], active=False)],
                      pos=((i % 2) * 60 - 30, 170 - (i // 2) * 60, 0)) for i in range(10)]
     shop = ui("BattlefieldShopPanel", [], [
         ui("ShopItems", children=shop_items),

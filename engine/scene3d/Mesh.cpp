@@ -46,6 +46,14 @@ void Mesh::SetUvs(int layer, std::vector<glm::vec2> uvs) {
 
 void Mesh::SetIndices(std::vector<int> indices) {
     indices_ = std::move(indices);
+    drawFirst_ = 0;
+    drawCount_ = SIZE_MAX;
+    touchAll(kIndices, true);
+}
+
+void Mesh::SetDrawRange(size_t first, size_t count) {
+    drawFirst_ = first - first % 3;
+    drawCount_ = count - count % 3;
     touchAll(kIndices, true);
 }
 
@@ -55,6 +63,8 @@ void Mesh::Clear() {
     uv1_.clear();
     uv2_.clear();
     indices_.clear();
+    drawFirst_ = 0;
+    drawCount_ = SIZE_MAX;
     touchAll(kAll, true);
 }
 

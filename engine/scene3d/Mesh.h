@@ -4,6 +4,7 @@
 // records that range, so that whoever keeps a copy derived from the mesh (the projection of
 // the frame) can bring just that range up to date instead of the whole mesh. A mesh is shared
 // by reference (std::shared_ptr) between its renderer and its collider. Main thread only.
+#include <algorithm>
 #include <cstdint>
 #include <span>
 #include <string>
@@ -51,6 +52,12 @@ public:
     void SetIndices(std::vector<int> indices);
     void Clear();
 
+    // Which indices are drawn: count indices from first (whole triangles; the rest of the list is
+    // kept but not drawn). Growing or shrinking the range copies no index. The default draws all.
+    void SetDrawRange(size_t first, size_t count);
+    size_t DrawFirst() const { return std::min(drawFirst_, indices_.size()); }
+    size_t DrawCount() const { return std::min(drawCount_, indices_.size() - DrawFirst()); }
+
     // Writes uvs into layer starting at vertex first; only that range is recorded as changed.
     // Returns false (and writes nothing) when the range does not lie inside the mesh.
     bool SetUvRange(int layer, uint32_t first, std::span<const glm::vec2> uvs);
@@ -76,6 +83,8 @@ private:
     std::vector<glm::vec2> uv1_;
     std::vector<glm::vec2> uv2_;
     std::vector<int> indices_;
+    size_t drawFirst_ = 0;
+    size_t drawCount_ = SIZE_MAX;
     uint64_t version_ = 1;
     uint64_t structureVersion_ = 1;
     uint64_t oldestKnown_ = 1;  // changes after this version are all in the log

@@ -104,7 +104,8 @@ void ProjectAll(Kept& k, const Mesh& m) {
         k.clipped.push_back({static_cast<uint32_t>(out), a, b, t});
         return std::pair{static_cast<int>(out), c};
     };
-    for (size_t i = 0; i + 2 < idx.size(); i += 3) {
+    const size_t drawEnd = m.DrawFirst() + m.DrawCount();
+    for (size_t i = m.DrawFirst(); i + 2 < drawEnd; i += 3) {
         uint32_t v[3];
         bool bad = false;
         for (int j = 0; j < 3; ++j) {

@@ -3,6 +3,7 @@
 
 #include "battle/Battlefield.h"
 #include "core/Log.h"
+#include "lobby/Lobby.h"
 
 using namespace receive;
 
@@ -28,29 +29,43 @@ void PacketsReceiver::OnEndTurnResult(int32_t code, int32_t mode, int32_t pRound
 }
 void PacketsReceiver::OnShowMoveMarker(int64_t guid, Point pt) {
     observe("OnShowMoveMarker", guid, pt);
-    notHandled("OnShowMoveMarker");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnShowMoveMarker", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnShowMoveMarker(guid, pt); });
 }
 void PacketsReceiver::OnSetMoveMarkerResult(int32_t code, Point pt, int32_t pRoundNum) {
     observe("OnSetMoveMarkerResult", code, pt, pRoundNum);
-    notHandled("OnSetMoveMarkerResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnSetMoveMarkerResult", Battlefield::Instance.Get(),
+            [&](Battlefield& b) { b.OnSetMoveMarkerResult(code, pt, pRoundNum); });
 }
 void PacketsReceiver::OnShowShootMarker(int64_t guid, Point pt, int32_t attackIndex, int32_t ammoId) {
     observe("OnShowShootMarker", guid, pt, attackIndex, ammoId);
-    notHandled("OnShowShootMarker");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnShowShootMarker", Battlefield::Instance.Get(),
+            [&](Battlefield& b) { b.OnShowShootMarker(guid, pt, attackIndex, ammoId); });
 }
 void PacketsReceiver::OnSetShootMarkerResult(int32_t code, Point pt, int32_t attackIndex, int32_t ammoId,
                                              int32_t pRoundNum) {
     observe("OnSetShootMarkerResult", code, pt, attackIndex, ammoId, pRoundNum);
-    notHandled("OnSetShootMarkerResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnSetShootMarkerResult", Battlefield::Instance.Get(),
+            [&](Battlefield& b) { b.OnSetShootMarkerResult(code, pt, attackIndex, ammoId, pRoundNum); });
 }
 void PacketsReceiver::OnMoveResult(int64_t guid, Point pt) {
     observe("OnMoveResult", guid, pt);
-    notHandled("OnMoveResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnMoveResult", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnMoveResult(guid, pt); });
 }
 void PacketsReceiver::OnShootResult(int64_t guid, Point pt, int32_t damage, int64_t targetGuid, int32_t ammoId,
                                     int32_t realDamage) {
     observe("OnShootResult", guid, pt, damage, targetGuid, ammoId, realDamage);
-    notHandled("OnShootResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    if (ammoId != 0 && ammoId != 1 && ammoId != 2 && ammoId != -2) {
+        Log::warning("PacketsReceiver.OnShootResult guid={0} ammoId={1} - unknown ammunition; dropped", guid, ammoId);
+        return;
+    }
+    auto info = std::make_shared<AttackInfo>(guid, pt, damage, targetGuid, static_cast<AmmoType>(ammoId), realDamage);
+    Deliver("OnShootResult", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnShootResult(info); });
 }
 void PacketsReceiver::OnShowLightZone(Point pt, int32_t radius, int32_t roundsLeft) {
     observe("OnShowLightZone", pt, radius, roundsLeft);
@@ -70,6 +85,7 @@ void PacketsReceiver::OnBattlefieldConstants(const Rows* prices, const std::vect
     }
     Deliver("OnBattlefieldConstants", Battlefield::Instance.Get(), [&](Battlefield& b) {
         b.OnBattlefieldConstants(captureInfo, battleId, static_cast<BattleGameMode>(pBattleGameMode));
+        if (prices) b.OnShopPrices(prices);
     });
 }
 void PacketsReceiver::OnBuyOperationResult(int32_t code, int32_t id, int32_t count) {
@@ -79,7 +95,8 @@ void PacketsReceiver::OnBuyOperationResult(int32_t code, int32_t id, int32_t cou
                      count);
         return;
     }
-    notHandled("OnBuyOperationResult");
+    Deliver("OnBuyOperationResult", Battlefield::Instance.Get(),
+            [&](Battlefield& b) { b.OnBuyOperationResult(code, id, count); });
 }
 void PacketsReceiver::OnItemsList(const Rows* items) {
     observe("OnItemsList", items);
@@ -87,17 +104,16 @@ void PacketsReceiver::OnItemsList(const Rows* items) {
         Log::warning("PacketsReceiver.OnItemsList - unknown behaviour");
         return;
     }
-    notHandled("OnItemsList");
+    Deliver("OnItemsList", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnItemsList(items); });
 }
 void PacketsReceiver::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum) {
     observe("OnUseConsumeResult", code, consumeTemplate, pRoundNum);
-    notHandled("OnUseConsumeResult");
+    if (!InMode(GameMode::Battlefield)) return;
+    Deliver("OnUseConsumeResult", Battlefield::Instance.Get(),
+            [&](Battlefield& b) { b.OnUseConsumeResult(code, consumeTemplate, pRoundNum); });
 }
 void PacketsReceiver::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
     observe("OnCombatResults", commonPart, team1, team2);
-    // The lobby's part (the chat line) belongs to the lobby; the battle gets the record of its
-    // own battle only.
-    auto info = std::make_shared<CombatResultWindowInfo>(commonPart, team1, team2);
-    Battlefield* battle = Battlefield::Instance.Get();
-    if (InMode(GameMode::Battlefield) && battle && battle->battleId == info->battleId) battle->OnCombatResults(info);
+    // The lobby builds the record, posts its chat line and hands it to the battle it belongs to.
+    Lobby::OnCombatResults(commonPart, team1, team2);
 }

@@ -47,7 +47,9 @@ void PacketsReceiver::OnPremiumInfo(const std::vector<int32_t>* premiumPrice, in
 }
 void PacketsReceiver::OnFightRequestResult(int32_t code, int32_t mode, int32_t scene, int32_t tankTemplate) {
     observe("OnFightRequestResult", code, mode, scene, tankTemplate);
-    notHandled("OnFightRequestResult");
+    if (!InMode(GameMode::Lobby)) return;
+    Deliver("OnFightRequestResult", Lobby::Instance.Get(),
+            [&](Lobby& l) { l.OnFightRequestResult(code, mode, scene, tankTemplate); });
 }
 void PacketsReceiver::OnShopBuyOperationResult(int32_t code, int32_t itemType, int32_t id, int32_t currencyType,
                                                int32_t param) {

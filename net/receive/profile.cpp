@@ -5,8 +5,11 @@
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 
+#include "core/Log.h"
 #include "core/SceneManager.h"
 #include "net/MainPlayer.h"
+#include "profile/PlayerProfileWindow.h"
+#include "profile/ProfileWindow.h"
 
 using namespace receive;
 
@@ -14,35 +17,55 @@ using namespace receive;
 
 void PacketsReceiver::OnProfileInfo(const Rows* info) {
     observe("OnProfileInfo", info);
-    notHandled("OnProfileInfo");
+    if (!InMode(GameMode::Lobby)) return;
+    const auto record = ProfileInfoRecord::Read(info, "PacketsReceiver.OnProfileInfo");
+    if (!record) return;
+    ProfileWindow* window = ProfileWindow::Instance.Get();
+    if (window && window->IsShown() && record->guid == MainPlayer::Guid()) window->OnProfileInfo(*record);
+    else PlayerProfileWindow::OnProfileInfo(*record);
 }
 void PacketsReceiver::OnProfileInfoResult(int32_t code, int64_t guid) {
     observe("OnProfileInfoResult", code, guid);
     if (!SceneManager::Instance || !InMode(GameMode::Lobby)) return;
     // The request locked the controls; the answer releases them whoever shows it.
     SceneManager::SetLockControls(false);
-    if (guid != MainPlayer::Guid()) notHandled("OnProfileInfoResult (another player)");
+    if (guid == MainPlayer::Guid()) {
+        if (ProfileWindow* window = ProfileWindow::Instance.Get()) window->OnProfileInfoResult(code);
+    } else {
+        PlayerProfileWindow::OnProfileInfoResult(code, guid);
+    }
 }
 void PacketsReceiver::OnProfileLeadersData(int32_t pPvp1x1pages, int32_t pPvp3x3pages, int32_t pPvp7x7pages,
                                            int32_t pRefreshTimeout) {
     observe("OnProfileLeadersData", pPvp1x1pages, pPvp3x3pages, pPvp7x7pages, pRefreshTimeout);
-    notHandled("OnProfileLeadersData");
+    Deliver("OnProfileLeadersData", ProfileWindow::Instance.Get(), [&](ProfileWindow& w) {
+        w.OnProfileLeadersData(pPvp1x1pages, pPvp3x3pages, pPvp7x7pages, pRefreshTimeout);
+    });
 }
 void PacketsReceiver::OnProfileLeadersPage(int32_t pMode, int32_t pPageNum, const Rows* pageInfo) {
     observe("OnProfileLeadersPage", pMode, pPageNum, pageInfo);
-    notHandled("OnProfileLeadersPage");
+    // The window has one column per mode 1..3 and reads a rows array: anything else is not a page.
+    if (pMode < 1 || pMode > ProfileWindow::modesCount || !pageInfo) {
+        Log::warning("PacketsReceiver.OnProfileLeadersPage - mode={0} rows={1}: not a page of a leaderboard; dropped",
+                     pMode, pageInfo ? "yes" : "none");
+        return;
+    }
+    Deliver("OnProfileLeadersPage", ProfileWindow::Instance.Get(), [&](ProfileWindow& w) {
+        w.OnProfileLeadersPage(pMode - 1, pPageNum, LeaderboardRow::ReadPage(*pageInfo, "PacketsReceiver.OnProfileLeadersPage"));
+    });
 }
 void PacketsReceiver::OnAchievementsData(const Rows* achievementsList) {
     observe("OnAchievementsData", achievementsList);
-    notHandled("OnAchievementsData");
+    ProfileWindow::OnAchievementsData(achievementsList);
 }
 void PacketsReceiver::OnAchievementUpdate(const Row* achievementInfo) {
     observe("OnAchievementUpdate", achievementInfo);
-    notHandled("OnAchievementUpdate");
+    ProfileWindow::OnAchievementUpdate(achievementInfo);
 }
 void PacketsReceiver::OnAchievementOperationResult(int32_t code, int32_t pType, int32_t pParam) {
     observe("OnAchievementOperationResult", code, pType, pParam);
-    notHandled("OnAchievementOperationResult");
+    Deliver("OnAchievementOperationResult", ProfileWindow::Instance.Get(),
+            [&](ProfileWindow& w) { w.OnAchievementOperationResult(code, pType, pParam); });
 }
 void PacketsReceiver::OnCombatMissionsInfo(const Rows* pInfo, int32_t pResetEasyPrice, int32_t pResetHardPrice) {
     observe("OnCombatMissionsInfo", pInfo, pResetEasyPrice, pResetHardPrice);

@@ -149,6 +149,11 @@ void PacketsReceiver::OnNotification(int32_t code, const Value& pParam) {
         Log::warning("PacketsReceiver.OnNotification code={0} - WTF?", code);
         return;
     }
+    if (code >= 2 && code <= 6) {
+        if (!InMode(GameMode::Battlefield)) return;
+        Deliver("OnNotification", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnNotification(code, pParam); });
+        return;
+    }
     if (code != kTextNotification) {
         notHandled("OnNotification");
         return;

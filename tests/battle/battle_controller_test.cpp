@@ -221,8 +221,11 @@ TEST_F(BattleController, DestructionsOfANewerRoundWaitForItsEnd) {
     Play(Event("RoundStart", {I(30), I(2)}));
     Play(Event("RoundEnd"));
     EXPECT_EQ(B().destroyObjectsList.size(), 1u);
+    // The next round start waits out the pause after the round end, then takes the wreck.
     Play(Event("RoundStart", {I(30), I(3)}));
     Run();
+    EXPECT_NE(Object(kEnemy), nullptr);
+    battle->tw.RunFor(2.2f);
     EXPECT_EQ(Object(kEnemy), nullptr);
 }
 
@@ -243,7 +246,7 @@ TEST_F(BattleController, TheEndTurnAnswerUnlocksAndARefusalGivesTheTurnBack) {
     Open();
     Play(Event("RoundStart", {I(30), I(4)}));
     B().endRoundBtn->Clicked.Emit();
-    EXPECT_EQ(server.calls.back(), "EndTurn(2,4)");
+    EXPECT_EQ(server.calls.back(), "EndTurn(1,4)");
     EXPECT_TRUE(SceneManager::LockControls());
     EXPECT_FALSE(B().endRoundBtn->IsEnabled());
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <map>
 
+#include "net/ClientManager.h"
+#include "net/MainPlayer.h"
 #include "net/PacketDecoder.h"
 #include "net/PacketsReceiver.h"
 #include "net/VoxanProtocol.h"
@@ -80,6 +82,17 @@ std::string Mismatch(const PacketsReceiver::HandlerCall& call) {
     return why;
 }
 
+// Checks every call against its message; the number of calls by handler.
+std::map<std::string, int> ExpectEachFits(const std::vector<PacketsReceiver::HandlerCall>& calls) {
+    std::map<std::string, int> seen;
+    for (const auto& call : calls) {
+        ++seen[call.handler];
+        if (NotMessages().count({call.handler, call.args.size()})) continue;
+        EXPECT_EQ(Mismatch(call), "") << call.handler;
+    }
+    return seen;
+}
+
 class Conformance : public LobbyWorld {
 protected:
     void TearDown() override {
@@ -107,13 +120,7 @@ TEST_F(Conformance, EveryAnswerFitsTheMessageItStandsFor) {
     tw->RunFrames(3);
     PacketsReceiver::SetCallObserver(nullptr);
 
-    std::map<std::string, int> seen;
-    for (const auto& call : calls) {
-        ++seen[call.handler];
-        if (NotMessages().count({call.handler, call.args.size()})) continue;
-        const std::string why = Mismatch(call);
-        EXPECT_EQ(why, "") << call.handler;
-    }
+    std::map<std::string, int> seen = ExpectEachFits(calls);
     // The answers of every emulated request came (the lobby entry twice: after the log-in and
     // after SendGoLobby).
     for (const char* handler :
@@ -123,6 +130,39 @@ TEST_F(Conformance, EveryAnswerFitsTheMessageItStandsFor) {
           "OnTanksPrices", "OnConsumesShop", "OnConsumeTemplateInfo", "OnBindAccountResult", "OnChatMessage"})
         EXPECT_GT(seen[handler], 0) << handler;
     EXPECT_GE(seen["OnSceneLoadComplete"], 2);
+}
+
+TEST_F(Conformance, TheFriendsPartyKarmaTutorialAndRenameAnswersFitTheirMessages) {
+    PlayAsNewGuest();
+    std::vector<PacketsReceiver::HandlerCall> calls;
+    PacketsReceiver::SetCallObserver([&](const PacketsReceiver::HandlerCall& c) { calls.push_back(c); });
+    const int64_t self = MainPlayer::Guid();
+    auto pair = [](const char* source, const char* uid) { return engine::peer::Row{Value::String(source), Value::String(uid)}; };
+    ClientManager::SendFriendsOperation(1, Value::Int64Array({102, 103, 101, 105, 107, 108, 110, 104}));
+    ClientManager::SendFriendsOperation(2, Value::MakeRowArray({pair("3", "uid_fb_1"), pair("7", "uid_ap_1"), pair("5", "x")}));
+    ClientManager::SendFriendsOperation(3, Value::Int64(500));
+    ClientManager::SendFriendsOperation(3, Value::Int64(self));
+    ClientManager::SendFriendsOperation(5, Value::MakeRow({Value::Int64(102), Value::Bool(true)}));
+    for (int op : {1, 2, 3}) ClientManager::SendPartyOperation(op, op == 1 ? 500 : self, Value::Null());
+    ClientManager::SendPartyOperation(1, self, Value::Null());
+    ClientManager::SendPartyOperation(5, self, Value::Bool(true));
+    ClientManager::SendPartyOperation(4, 0, Value::Int64Array({100, 109, 42}));
+    ClientManager::SendKarmaVote(5, 1);
+    ClientManager::SendTutorialOperation(-1);
+    ClientManager::SendProfileOperation(1, 1001, "Renamed");
+    auto count = [&](const char* handler) {
+        return std::count_if(calls.begin(), calls.end(), [&](const auto& c) { return c.handler == handler; });
+    };
+    // Every delayed answer, the acceptances the emulator asks of itself included.
+    ASSERT_TRUE(tw->RunUntil([&] { return count("OnFriendsOperationResult") >= 6 && count("OnPartyOperationResult") >= 7; }));
+    tw->RunFrames(3);
+    PacketsReceiver::SetCallObserver(nullptr);
+    std::map<std::string, int> seen = ExpectEachFits(calls);
+    for (const char* handler :
+         {"OnFriendsInfo", "OnFriendsNotification", "OnFriendsOperationResult", "OnPartyNotification", "OnPartyList",
+          "OnPlayersInfo", "OnPartyOperationResult", "OnKarmaUpdate", "OnKarmaVoteResult", "OnCombatMissionReward",
+          "OnProfileOperationResult"})
+        EXPECT_GT(seen[handler], 0) << handler;
 }
 
 TEST_F(Conformance, TheCheckCatchesACallOfTheWrongShape) {

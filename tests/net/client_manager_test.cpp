@@ -67,7 +67,7 @@ struct RecordingEmulator final : IServerEmulator {
     void SendChatMessage(const std::string& m) override { calls.push_back(Call("ChatMessage", m)); }
     void SendUseConsume(int32_t t) override { calls.push_back(Call("UseConsume", t)); }
     void SendSkillsOperation(int32_t t, int32_t p) override { calls.push_back(Call("SkillsOperation", t, p)); }
-    void SendProfileInfo() override { calls.push_back("ProfileInfo()"); }
+    void SendProfileInfo(int64_t g) override { calls.push_back(Call("ProfileInfo", g)); }
     void SendProfileLeadersData() override { calls.push_back("ProfileLeadersData()"); }
     void SendProfileLeadersPage(int32_t m, int32_t p) override { calls.push_back(Call("ProfileLeadersPage", m, p)); }
     void SendAchievementOperation(int32_t t, int32_t p) override { calls.push_back(Call("AchievementOperation", t, p)); }
@@ -81,6 +81,9 @@ struct RecordingEmulator final : IServerEmulator {
     }
     void SendTutorialOperation(int32_t p) override { calls.push_back(Call("TutorialOperation", p)); }
     void SendKarmaVote(int64_t g, int32_t v) override { calls.push_back(Call("KarmaVote", g, v)); }
+    void SendProfileOperation(int32_t o, int32_t i, const std::string& s) override {
+        calls.push_back(Call("ProfileOperation", o, i, s));
+    }
 };
 
 struct RecordingTutorial final : ITutorialBattleEmulator {
@@ -133,7 +136,7 @@ std::vector<Request> AllRequests() {
         {[] { CM::SendChatMessage("/who"); }, "ChatMessage(/who)", nullptr},
         {[] { CM::SendUseConsume(6, 4); }, "UseConsume(6)", "UseConsume(6,4)"},
         {[] { CM::SendSkillsOperation(1, 3, 2); }, "SkillsOperation(1,2)", nullptr},
-        {[] { CM::SendProfileInfo(55); }, "ProfileInfo()", nullptr},
+        {[] { CM::SendProfileInfo(55); }, "ProfileInfo(55)", nullptr},
         {[] { CM::SendProfileLeadersData(); }, "ProfileLeadersData()", nullptr},
         {[] { CM::SendProfileLeadersPage(2, 5); }, "ProfileLeadersPage(2,5)", nullptr},
         {[] { CM::SendAchievementOperation(1, 14); }, "AchievementOperation(1,14)", nullptr},
@@ -141,7 +144,7 @@ std::vector<Request> AllRequests() {
         {[] { CM::SendPostOperation(3, 77); }, "PostOperation(3,77)", nullptr},
         {[] { CM::SendFriendsOperation(1, Value::String("x")); }, "FriendsOperation(1,String(\"x\"))", nullptr},
         {[] { CM::SendPartyOperation(2, 88, Value::Null()); }, "PartyOperation(2,88,Null)", nullptr},
-        {[] { CM::SendProfileOperation(1, 0, "New"); }, nullptr, nullptr},
+        {[] { CM::SendProfileOperation(1, 0, "New"); }, "ProfileOperation(1,0,New)", nullptr},
         {[] { CM::SendTutorialOperation(-1); }, "TutorialOperation(-1)", nullptr},
         {[] { CM::SendKarmaVote(99, -1); }, "KarmaVote(99,-1)", nullptr},
     };
@@ -158,7 +161,7 @@ protected:
     RecordingTutorial tutorial;
 };
 
-TEST_F(RequestFacade, InEmulationEveryRequestButTheNameChangeReachesTheEmulator) {
+TEST_F(RequestFacade, InEmulationEveryRequestReachesTheEmulator) {
     IServerEmulator::Instance = &emulator;
     ClientManager::Init("EMULATOR");
     EXPECT_TRUE(ClientManager::IsServerEmulation());

@@ -1,4 +1,5 @@
 // What the handlers do on their own, before any scene receives their messages.
+#include "core/SceneManager.h"
 #include "net/PacketsReceiver.h"
 
 #include <gtest/gtest.h>
@@ -72,9 +73,12 @@ TEST_F(Receiver, NotificationsWithoutARowOrWithAnUnknownCodeOnlyWarn) {
 }
 
 TEST_F(Receiver, AHandlerWithoutItsReceiverSaysSoAtInfoLevel) {
+    const GameMode before = SceneManager::gameMode;
+    SceneManager::gameMode = GameMode::Battlefield;
     engine::testing::LogCapture log;
-    PacketsReceiver::OnShootResult(1, Point(2, 3), 4, 5, 6, 7);
-    EXPECT_TRUE(log.Contains(engine::log::Level::Info, "PacketsReceiver.OnShootResult - not handled"));
+    PacketsReceiver::OnShootResult(1, Point(2, 3), 4, 5, 1, 7);
+    SceneManager::gameMode = before;
+    EXPECT_TRUE(log.Contains(engine::log::Level::Info, "PacketsReceiver: OnShootResult dropped, its receiver is gone"));
     EXPECT_EQ(log.Count(engine::log::Level::Warning) + log.Count(engine::log::Level::Error), 0u);
 }
 

@@ -1,0 +1,309 @@
+// The round cycle of the battle controller: the round start (with the battle start on the first
+// one seen and the round-start sequence that runs the airdrop), the round end with its pause and
+// observer camera, and the effects that last a number of rounds. Both round messages are
+// replayable: while the replay queue holds results back they wait in it.
+#include <algorithm>
+
+#include "battle/Battlefield.h"
+#include "battle/CameraScrolling.h"
+#include "battle/HexGridType.h"
+#include "battle/InputManager.h"
+#include "battle/RtsCamera.h"
+#include "battle/SelectionGrid.h"
+#include "battle/Spawner.h"
+#include "battle/Unit.h"
+#include "battle/hexmap/BattlefieldSettings.h"
+#include "battle/hexmap/HexMapManager.h"
+#include "core/Helper.h"
+#include "core/Log.h"
+#include "core/SceneManager.h"
+#include "core/TextThemeController.h"
+#include "core/sound/SoundController.h"
+#include "engine/scene/GameObject.h"
+#include "engine/scene/Layers.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/scene3d/MeshRenderer.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Label.h"
+#include "engine/ui/Sprite.h"
+
+using Orvan::Sound::SoundController;
+
+namespace {
+
+RtsCamera* Rig() {
+    CameraScrolling* scrolling = CameraScrolling::Instance.Get();
+    return scrolling ? scrolling->_rtsCamera.Get() : nullptr;
+}
+
+void TintMarker(Unit* unit, const glm::vec4& colour) {
+    if (!unit->unitModel) return;
+    if (engine::GameObject* marker = Helper::FindChild(unit->unitModel.Get(), "UnitMinimapMarker")) {
+        for (auto* r : marker->GetComponentsInChildren<engine::scene3d::MeshRenderer>(true)) r->tint = colour;
+    }
+}
+
+std::vector<engine::Ptr<Unit>> Snapshot(const std::unordered_map<int64_t, engine::Ptr<Unit>>& units) {
+    std::vector<engine::Ptr<Unit>> out;
+    out.reserve(units.size());
+    for (const auto& [guid, unit] : units) out.push_back(unit);
+    return out;
+}
+
+}  // namespace
+
+void Battlefield::SetIsRoundStart(bool value) {
+    // Listeners still read the old state while the event runs.
+    RoundStateChanged.Emit(value);
+    isRoundStart = value;
+}
+
+void Battlefield::clearApprovedSetMarkers(int32_t markertype) {
+    for (size_t i = 0; i < approvedActionPoints.size(); ++i) {
+        auto& entry = approvedActionPoints[i];
+        if (markertype == -1) {
+            entry = {Point::Unspecified, 0};
+        } else if (markertype == 1 && i == 0) {
+            entry.second = -1;
+        } else if (markertype == 2 && i >= 1) {
+            entry.second = -1;
+        }
+    }
+}
+
+void Battlefield::updateLocationEffectsRound() {
+    for (size_t i = locationEffects.size(); i-- > 0;) {
+        auto& [effect, rounds] = locationEffects[i];
+        if (--rounds > 0) continue;
+        Spawner::DestroyObject(effect.Get(), false);
+        locationEffects.erase(locationEffects.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+}
+
+void Battlefield::updateMinimap() {
+    // The minimap camera draws into its corner of the screen every frame, and the projection
+    // keeps what did not change, so a redraw is only the camera being on while the own tank
+    // lives.
+    if (!minimapCamera) return;
+    minimapCamera->SetActive(SelfUnit && !SelfUnit->IsDead());
+}
+
+// ---- round start ----
+
+void Battlefield::OnRoundStart(int32_t pRoundNum) {
+    packetsQueueLastRoundNum = std::max(packetsQueueLastRoundNum, pRoundNum);
+    updateUsePacketsQueueFlag(QueuePacketType::OnRoundStart, 0);
+    if (UsePacketsQueue()) {
+        // Later moves and fragments belong to the new round.
+        bonusBoxNotificationPackets.clear();
+        subAttackPackets.reset();
+        QueuePacket r = QueueRecord::Make(QueuePacketType::OnRoundStart);
+        r->round = pRoundNum;
+        packetsQueue.AddPacket(r);
+        return;
+    }
+    // Every earlier round's held-back destructions go, not only the previous round's: a round
+    // that was skipped (the numbers jumped) leaves nothing behind.
+    DestroyHeldBackObjects(pRoundNum - 1);
+    WaitPacketsProcessing(6.f);
+    SetIsRoundStart(true);
+    const int32_t previous = roundNum;
+    isTimeAlarmStarted = false;
+    if (pRoundNum == 1 || previous == 0) OnBattleStart();
+    roundNum = pRoundNum;
+    if (roundsCounterLbl) roundsCounterLbl->SetText(std::to_string(pRoundNum));
+    if (timerTimeLbl) timerTimeLbl->SetText("");
+    if (timerProgress) timerProgress->SetFillAmount(0.f);
+    if (SelfUnit && !SelfUnit->IsDead()) clearApprovedSetMarkers(-1);
+    for (auto& unit : Snapshot(unitsList)) {
+        if (unit && !unit->IsDead()) unit->OnRoundStart(pRoundNum);
+    }
+    // Enemies seen only because a shot hit them are hidden again.
+    HexMapManager* m = HexMapManager::Instance.Get();
+    for (int64_t guid : lastDetectedEnemies) {
+        auto it = unitsList.find(guid);
+        Unit* unit = it == unitsList.end() ? nullptr : it->second.Get();
+        if (!unit || unit->IsDead()) continue;
+        if (m) m->RemoveObject(unit);
+        unit->SetMapPosition(Point::Unspecified);
+        unit->SetShown(false);
+    }
+    lastDetectedEnemies.clear();
+    for (auto& [type, cells] : roundMarkersInfo) SetRoundMarkerZone(type, cells, 0);
+    roundMarkersInfo.clear();
+    updateMinimap();
+    // A round start that comes while the previous sequence still waits (the airdrop) replaces it.
+    StopRoutine("roundStartProcess");
+    StartRoutine("roundStartProcess", roundStartProcess(previous == 0));
+    ordersOnRoundStart();
+}
+
+void Battlefield::OnBattleStart() {
+    if (!isSceneLoadComplete) {
+        isSceneLoadComplete = true;
+        SceneManager::HideLoading();
+    }
+    SceneManager* manager = SceneManager::Instance.Get();
+    engine::GameObject* minimapGO = manager ? manager->GetCamera(CameraType::Minimap_Camera) : nullptr;
+    engine::scene3d::Camera* minimap = minimapGO ? minimapGO->GetComponent<engine::scene3d::Camera>() : nullptr;
+    if (minimap) miniMapCamSize = minimap->orthographicSize;
+    RtsCamera* rig = Rig();
+    if (rig && SideIndex() == 1 && !IsBattleRoyal()) rig->ImmediatelyRotate(180.f);
+    if (minimap) {
+        minimapCamera = minimapGO;
+        minimapGO->SetActive(true);
+        minimapGO->GetTransform().SetLocalEulerAngles({90.f, rig ? rig->Rotation : 0.f, 0.f});
+    }
+    BattlefieldSettings* settings = BattlefieldSettings::Instance.Get();
+    if (rig) {
+        cameraObserverDist = settings ? settings->cameraMaxDist : rig->MaxDistance;
+        cameraNormalDist = rig->Distance;
+        cameraNormalTilt = cameraObserverTilt = rig->Tilt;
+        cameraNormalRotate = cameraObserverRotate = rig->Rotation;
+        rig->ProcessCameraUpdate(true);
+    }
+    for (auto& ptr : Snapshot(unitsList)) {
+        Unit* unit = ptr.Get();
+        if (!unit) continue;
+        const bool self = unit == SelfUnit.Get();
+        const bool enemy = unit->IsEnemyUnit();
+        TextColorTheme theme = TextColorTheme::LightGreenText;
+        if (enemy) {
+            TintMarker(unit, {1.f, 0.f, 0.f, 1.f});
+            theme = TextColorTheme::PinkText;
+        } else if (self) {
+            if (unit->healthBarGO) unit->healthBarGO->SetSpriteName("progress_fill_self");
+            TintMarker(unit, {1.f, 0.92f, 0.016f, 1.f});
+            theme = TextColorTheme::EnableButton;
+        } else {
+            if (unit->healthBarGO) unit->healthBarGO->SetSpriteName("progress_fill_friend");
+            TintMarker(unit, {0.f, 1.f, 0.f, 1.f});
+        }
+        const ObjectInfoRef& info = unit->Info();
+        if (!enemy && info && !unit->IsDead()) {
+            HighlightZone(unit->MapPosition(), info->GetIntProperty(ObjectProperty::SightRangeMod), true);
+        }
+        if (unit->IsDead()) unit->OnDeath(true);
+        for (auto* c : unit->GetGameObject()->GetComponentsInChildren<TextThemeController>(true)) {
+            c->SetTextColorTheme(theme);
+        }
+    }
+}
+
+// The round-start sequence; everything up to its first wait runs inside the round start.
+engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
+    roundStartProcessRunning = true;
+    SelectionGrid* grid = SelectionGrid::Instance.Get();
+    if (grid) {
+        grid->ClearGroupSelection(HexGridGroupType::MoveMarkers);
+        grid->ClearGroupSelection(HexGridGroupType::Attacks);
+    }
+    RtsCamera* rig = Rig();
+    BattlefieldSettings* settings = BattlefieldSettings::Instance.Get();
+    if (roundNum >= 2 && !pSessionRestoring) {
+        if (rig) {
+            if (roundDistChanged) cameraObserverDist = rig->Distance;
+            cameraObserverTilt = rig->Tilt;
+            cameraObserverRotate = rig->Rotation;
+        }
+        if (!createBoxesInfo.empty()) {
+            const bool fly = SelfUnit && !SelfUnit->IsDead() && autoFlyCamera;
+            if (fly) {
+                if (CameraScrolling* scrolling = CameraScrolling::Instance.Get()) scrolling->EnableCameraControl = false;
+                if (rig && settings) {
+                    rig->Distance = settings->cameraMaxDist;
+                    rig->JumpTo(settings->CameraLookAt[static_cast<size_t>(SideIndex())], false);
+                }
+            }
+            co_await engine::NextFrame{};
+            co_await airPlaneFlyProcess();
+            if (CameraScrolling* scrolling = CameraScrolling::Instance.Get()) scrolling->EnableCameraControl = true;
+        }
+    }
+    roundDistChanged = false;
+    WaitPacketsProcessing(0.f);
+    WaitPacketsQueueProcessing(0.1f, 0);
+    Unit* self = SelfUnit.Get();
+    if (!self || self->IsDead()) {
+        roundStartProcessRunning = false;
+        co_return;
+    }
+    const ObjectInfoRef& info = self->Info();
+    if (grid = SelectionGrid::Instance.Get(); grid && info) {
+        grid->SetSelection(HexGridType::SelfSelection, self->MapPosition(), 0);
+        grid->SetBorderSelection(HexGridType::AttackBorderline, self->MapPosition(),
+                                 info->GetIntProperty(ObjectProperty::ShootRangeMod), 0);
+    }
+    if (!isSelfRoundReady) {
+        if (endRoundBtn) {
+            endRoundBtn->GetGameObject()->SetActive(true);
+            Helper::SetEnableBtn(endRoundBtn.Get(), true, true);
+        }
+        if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(true);
+    }
+    if (autoFlyCamera && (rig = Rig()) && self->unitModel) {
+        rig->Follow(self->unitModel.Get(), false);
+        co_await engine::NextFrame{};
+        if ((rig = Rig())) {
+            rig->Rotation = cameraNormalRotate;
+            rig->Distance = cameraNormalDist;
+            rig->Tilt = cameraNormalTilt;
+        }
+    }
+    roundStartProcessRunning = false;
+}
+
+// ---- round end ----
+
+void Battlefield::OnRoundEnd() {
+    if (UsePacketsQueue()) {
+        packetsQueue.AddPacket(QueueRecord::Make(QueuePacketType::OnRoundEnd));
+        return;
+    }
+    if (!isSceneLoadComplete) {
+        isSceneLoadComplete = true;
+        SceneManager::HideLoading();
+    }
+    MoveDestroyGuidsOfRound(roundNum);
+    SetIsRoundStart(false);
+    isSelfRoundReady = false;
+    roundEndTime = 0;
+    if (SelectionGrid* grid = SelectionGrid::Instance.Get()) {
+        grid->ClearGroupSelection(HexGridGroupType::AttackBorderline);
+        grid->ClearGroupSelection(HexGridGroupType::MoveZone);
+        grid->ClearGroupSelection(HexGridGroupType::RoundMarkers);
+    }
+    if (SoundController* sound = SoundController::Instance()) sound->StopRoutine("PlayAlarmTime");
+    updateLocationEffectsRound();
+    float pause = 0.1f;
+    if (SelfUnit && !SelfUnit->IsDead()) {
+        pause = 2.f;
+        roundMoney = 0;
+        if (roundMoneyLbl) roundMoneyLbl->SetText("0");
+        if (endRoundBtn) Helper::SetEnableBtn(endRoundBtn.Get(), false, true);
+        if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(false);
+        RtsCamera* rig = Rig();
+        BattlefieldSettings* settings = BattlefieldSettings::Instance.Get();
+        if (autoFlyCamera && rig) {
+            cameraNormalDist = rig->Distance;
+            cameraNormalTilt = rig->Tilt;
+            cameraNormalRotate = rig->Rotation;
+            rig->Rotation = cameraObserverRotate;
+            rig->Tilt = cameraObserverTilt;
+            rig->EndFollow();
+            if (settings) {
+                rig->Distance = settings->cameraMaxDist;
+                rig->JumpTo(settings->CameraLookAt[static_cast<size_t>(SideIndex())], false);
+            }
+        }
+    } else if (endRoundBtn) {
+        Helper::SetEnableBtn(endRoundBtn.Get(), false, true);
+        if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(false);
+    }
+    WaitPacketsProcessing(pause);
+    ordersOnRoundEnd();
+    for (auto& unit : Snapshot(unitsList)) {
+        if (unit && !unit->IsDead()) unit->OnRoundEnd(roundNum);
+    }
+}

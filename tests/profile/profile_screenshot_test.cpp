@@ -1,0 +1,105 @@
+// The profile windows drawn by the window backend (offscreen) at 1280x720 and 1920x1080: the own
+// profile on each of its three tabs and another player's profile, reached as a new guest against
+// the local emulator. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there (docs/screenshots/
+// holds the ones of the repository).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <tuple>
+
+#include "core/Helper.h"
+#include "core/SceneManager.h"
+#include "emulator/ServerEmulator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/system/Application.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/OffscreenScene.h"
+#include "engine/ui/Button.h"
+#include "lobby/Lobby.h"
+#include "login/Login.h"
+#include "net/MainPlayer.h"
+#include "profile/PlayerProfileWindow.h"
+#include "profile/ProfileWindow.h"
+
+namespace {
+
+using engine::render::Image;
+
+class ProfileScreenshot : public ::testing::TestWithParam<std::tuple<std::string, std::pair<int, int>>> {};
+
+TEST_P(ProfileScreenshot, TheWindowIsDrawnOverTheLobby) {
+    const auto& [view, size] = GetParam();
+    const auto [width, height] = size;
+    engine::log::SetEchoToStderr(false);
+    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+    std::map<std::string, std::string> secrets;
+    Login::SetSecrets({[&](std::string_view k) { return secrets[std::string(k)]; },
+                       [&](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
+    Login::FirstLoginTextWait = 0;
+    Login::BeforeLoginWait = 0;
+    ServerEmulator::Install();
+    ServerEmulator::SetRandomSeed(17);
+    engine::Application::SetScreenSize(width, height);
+    engine::testing::LogCapture log;
+    engine::testing::OffscreenScene scene(width, height);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    scene.LoadScene("login");
+    for (int i = 0; i < 600 && !(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc); ++i)
+        scene.RunFrames(1);
+    ASSERT_TRUE(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc);
+    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
+    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    for (int i = 0; i < 600 && !(Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty()); ++i)
+        scene.RunFrames(1);
+    ASSERT_TRUE(Lobby::Instance && MainPlayer::Instance);
+    scene.RunFrames(60);
+
+    WindowBase* window = nullptr;
+    if (view == "player") {
+        PlayerProfileWindow::Show(int64_t{77});
+        window = PlayerProfileWindow::Instance.Get();
+    } else {
+        ProfileWindow::Show(view == "info" ? "InfoTabChk" : view == "leaders" ? "LeadersTabChk" : "AchievementTabChk");
+        window = ProfileWindow::Instance.Get();
+    }
+    ASSERT_NE(window, nullptr);
+    for (int i = 0; i < 600 && window->ProcessState() != WindowProcessState::Shown; ++i) scene.RunFrames(1);
+    ASSERT_EQ(window->ProcessState(), WindowProcessState::Shown);
+    scene.RunFrames(30);  // the leaderboard pages arrive, the show animation ends
+
+    const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
+    const std::string name = "profile-" + view + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
+    const std::filesystem::path path = keep ? std::filesystem::path(keep) / name
+                                            : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
+    scene.Backend()->RequestScreenshot(path.string());
+    scene.RunFrames(1);
+    ASSERT_EQ(scene.Backend()->ScreenshotState(), 1);
+    Image shot = Image::ReadPng(path.string());
+    if (!keep) std::filesystem::remove(path);
+    EXPECT_EQ(shot.Width(), width);
+    EXPECT_EQ(shot.Height(), height);
+    std::map<uint32_t, int> colours;
+    for (int y = 0; y < shot.Height(); y += 8)
+        for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
+    EXPECT_GT(colours.size(), 20u);
+    for (const auto& e : log.Entries())
+        EXPECT_TRUE(e.level != engine::log::Level::Warning && e.level != engine::log::Level::Error) << e.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Views, ProfileScreenshot,
+                         ::testing::Combine(::testing::Values("info", "leaders", "achievements", "player"),
+                                            ::testing::Values(std::pair{1280, 720}, std::pair{1920, 1080})),
+                         [](const auto& info) {
+                             return std::get<0>(info.param) + "_" + std::to_string(std::get<1>(info.param).first);
+                         });
+
+}  // namespace
