@@ -148,6 +148,18 @@ TEST_F(Missions, AShortOrMisfitListKeepsTheOldOne) {
     EXPECT_TRUE(CombatMissionsWindow::DaylyRewardReady());
 }
 
+TEST_F(Missions, TheEmulatorAnswersAGroupItDoesNotKnowWithAnError) {
+    engine::testing::LogCapture log;
+    PlayAsNewGuest();
+    std::vector<int32_t> codes;
+    PacketsReceiver::SetCallObserver([&](const PacketsReceiver::HandlerCall& call) {
+        if (call.handler == "OnCombatMissionOperationResult") codes.push_back(*call.args[0].AsInt32());
+    });
+    ClientManager::SendCombatMissionOperation(1, 3500);
+    EXPECT_EQ(codes, (std::vector<int32_t>{1}));
+    EXPECT_TRUE(log.Contains("ServerEmulator.SendCombatMissionOperation pMissionId=3500 - WTF?"));
+}
+
 TEST(MissionKinds, TheIdRangesAndTheRewardTexts) {
     struct Case {
         int32_t id;
