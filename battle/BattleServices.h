@@ -1,6 +1,6 @@
 #pragma once
 // The least the battle needs of services that other parts of the client own and that are not
-// built yet: the combat results window, and the tutorial's running flag. Each
+// built yet: the tutorial's running flag. Each
 // keeps the name the rest of the client will know it by; the full services replace these.
 #include <cstdint>
 #include <functional>
@@ -10,22 +10,8 @@
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
-#include "profile/CombatResultWindowInfo.h"
+#include "profile/CombatResultWindow.h"
 
-
-// The results window of the battle scene: it keeps the record it was shown with and tells the
-// battle when it fills itself. Closing it sends the player back to the lobby.
-class CombatResultWindow : public engine::Component {
-public:
-    ENGINE_TYPE_NAME(CombatResultWindow)
-    static engine::Ptr<CombatResultWindow> Instance;
-    CombatResultWindowInfoRef info;
-    void Show(const CombatResultWindowInfoRef& pInfo);
-    void Close();
-
-protected:
-    void Awake() override { Instance = this; }
-};
 
 // The tutorial's step engine, reduced to what the battle asks of it: whether one runs, and the
 // start once the server confirmed the battle scene's load.

@@ -264,14 +264,6 @@ def hud():
     })
 
 
-def result_window():
-    write("GUI/Battlefield/CombatResultWindow", {
-        "name": "CombatResultWindow", "layer": "UI", "active": False,
-        "components": [{"type": "UIPanel", "fields": {"depth": 20}}, {"type": "CombatResultWindow"}],
-        "children": [ui("windowBG", [sprite("Frame", "Window", (900, 520), depth=1), {"type": "UICollider"}])],
-    })
-
-
 def main():
     for model, c in CLASSES.items():
         write("Characters/Units/Unit" + str(model), tank(model, c))
@@ -281,7 +273,6 @@ def main():
     unit_gui()
     record_row()
     hud()
-    result_window()
 
 
 if __name__ == "__main__":

@@ -107,8 +107,104 @@ def game_mode_window():
     })
 
 
+# ---- the combat results window ----
+
+GOLD = "#f2c25a"
+DIM = "#3a3f46"
+# Columns of a row and of the header: name, x, width, header key and its English text.
+COLUMNS = [
+    ("playerName", -250, 200, "CombatResult_Player", "Player"),
+    ("tankName", -80, 150, "CombatResult_Tank", "Tank"),
+    ("tankLevel", 20, 50, "CombatResult_Level", "Lvl"),
+    ("killsCount", 80, 60, "CombatResult_Kills", "Kills"),
+    ("dealDmgCount", 150, 80, "CombatResult_Damage", "Damage"),
+    ("goldCount", 230, 80, "CombatResult_Money", "Silver"),
+    ("baseCapturePoints", 300, 50, "CombatResult_Base", "Base"),
+]
+
+
+def text(name, pos, value, size, font, color=None, align=None, key=None, active=True):
+    return node(name, pos, label(value, size, font, 3, color=color, align=align, key=key), active=active)
+
+
+def result_record():
+    cells = [text(n, (x, 0, 0), "", (w, 30), 18, align="Left" if n == "playerName" else None)
+             for n, x, w, _, _ in COLUMNS]
+    items = [node("shopItem_%d" % i, (350 + (i % 5) * 14, 7 - (i // 5) * 14, 0),
+                  components=[sprite("Default", "White", (11, 11), 3, color=DIM)]) for i in range(10)]
+
+    def vote(kind, x, icon):
+        return node(kind, (x, 0, 0), children=[
+            node(kind + "Icon", (0, 0, 0), [sprite("Lobby", icon, (100, 100), 3)], scale=(0.3, 0.3, 1)),
+            node(kind + "Btn", (0, 0, 0), [collider((34, 34)), {"type": "UIButton"}]),
+            text(kind + "Lbl", (24, 0, 0), "0", (30, 24), 16),
+        ])
+
+    write("GUI/Battlefield/CombatResultRecord", {
+        "name": "CombatResultRecord", "layer": "UI",
+        "components": [{"type": "CombatResultRecord"}],
+        "children": [
+            node("rowBG", components=[sprite("Default", "Row", (900, 34), 1)]),
+            node("avaIcon", (-420, 0, 0), [sprite("Lobby", "avatar_0", (30, 30), 2), collider((30, 30))]),
+            node("partyIcon", (-385, 0, 0), [sprite("Lobby", "Slot", (24, 24), 2)],
+                 [text("partyNum", (0, 0, 0), "", (24, 24), 14)]),
+        ] + cells + items + [
+            text("deserterLbl", (-250, -12, 0), "deserter", (120, 14), 11, color="#e04040",
+                 key="CombatResult_Deserter", active=False),
+            vote("like", 255 + 175, "Check"),
+            vote("dislike", 255 + 215, "Arrow"),
+        ],
+    })
+
+
+def result_window():
+    head = [
+        text("resultStatus", (0, 265, 0), "", (500, 44), 36, key=None),
+        text("resultStatusAdd", (0, 228, 0), "The base decided the battle", (500, 24), 18,
+             key="CombatResultStatus_Base", active=False),
+        text("friendFrags", (-300, 262, 0), "0", (120, 40), 34),
+        text("friendFragsTitle", (-300, 232, 0), "destroyed", (160, 22), 16, key="CombatResult_FriendFrags"),
+        text("enemyFrags", (300, 262, 0), "0", (120, 40), 34),
+        text("enemyFragsTitle", (300, 232, 0), "lost", (160, 22), 16, key="CombatResult_EnemyFrags"),
+        text("baseCaptureTitle", (0, 196, 0), "Bases", (200, 22), 16, color=GOLD, key="CombatResult_Bases"),
+        text("selfBase", (-140, 172, 0), "Our base", (160, 22), 16, key="CombatResult_SelfBase"),
+        text("selfBaseVal", (-40, 172, 0), "", (70, 22), 16),
+        text("enemyBase", (60, 172, 0), "Enemy base", (160, 22), 16, key="CombatResult_EnemyBase"),
+        text("enemyBaseVal", (160, 172, 0), "", (70, 22), 16),
+    ]
+    stats = []
+    for i, (name, key, english) in enumerate([("expVal", "CombatResult_Exp", "Experience"),
+                                              ("silverRewardVal", "CombatResult_Silver", "Silver"),
+                                              ("timeVal", "CombatResult_Time", "Time"),
+                                              ("roundsVal", "CombatResult_Rounds", "Rounds")]):
+        x = -330 + i * 220
+        stats.append(text(name.replace("Val", "Title"), (x, 140, 0), english, (200, 22), 16, color=GOLD, key=key))
+        stats.append(text(name, (x, 114, 0), "", (200, 28), 22))
+    headers = [text(n + "Head", (x, 80, 0), english, (w, 22), 15, color=GOLD,
+                    align="Left" if n == "playerName" else None, key=key) for n, x, w, key, english in COLUMNS]
+    headers.append(text("itemsHead", (378, 80, 0), "Items", (80, 22), 15, color=GOLD, key="CombatResult_Items"))
+    lst = node("ListView", (0, 52, 0), [{"type": "UIPanel", "fields": {"depth": 22}}], [
+        node("Grid", components=[{"type": "UIGrid", "fields": {"arrangement": "Vertical", "cellHeight": 36,
+                                                               "maxPerLine": 1}}]),
+    ])
+    close = node("CloseBtn", (0, -290, 0), [collider((260, 56)), {"type": "UIButton"}], [
+        node("sprite", components=[sprite("Lobby", "Play", (260, 56), 2)]),
+        node("Lbl", components=label("Continue", (250, 50), 26, 3, key="CombatResult_Close")),
+    ])
+    write("GUI/Battlefield/CombatResultWindow", {
+        "name": "CombatResultWindow", "layer": "UI",
+        "components": [{"type": "UIPanel", "fields": {"depth": 20}}, {"type": "CombatResultWindow"}],
+        "children": [node("AnimationContainer", components=[{"type": "WindowAnimation"}], children=[
+            node("WindowPanel", components=[sprite("Frame", "Window", (980, 660), 1), collider((980, 660))]),
+            node("Head", children=head),
+        ] + stats + headers + [lst, close])],
+    })
+
+
 def main():
     game_mode_window()
+    result_record()
+    result_window()
 
 
 if __name__ == "__main__":

@@ -2,12 +2,14 @@
 #include "net/receive/ReceiveSupport.h"
 
 #include "lobby/Lobby.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "net/MainPlayer.h"
+#include "profile/CombatResultWindow.h"
 #include "profile/PlayerProfileWindow.h"
 #include "profile/ProfileWindow.h"
 
@@ -89,6 +91,10 @@ void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pRew
         CombatMissionsWindow::OnCombatMissionReward(pMissionId, pReward);
         return;
     }
+    if (pMissionId >= 10100 && pMissionId <= 10103) {
+        SpecialOfferWindow::OnOfferReward(pMissionId - 10100, pReward);
+        return;
+    }
     notHandled("OnCombatMissionReward");
 }
 void PacketsReceiver::OnPostMessagesCount(int32_t pMsgCount) {
@@ -111,9 +117,9 @@ void PacketsReceiver::OnPostReward(const Rows* pReward) {
 void PacketsReceiver::OnKarmaVoteResult(int32_t Code, int64_t pGuid, int32_t pVote) {
     observe("OnKarmaVoteResult", Code, pGuid, pVote);
     // The vote is cast from the combat results window, which is shown in the battle scene.
-    if (InMode(GameMode::Battlefield)) SceneManager::SetLockControls(false);
+    if (InMode(GameMode::Battlefield)) CombatResultWindow::OnKarmaVoteResult(Code, pGuid, pVote);
 }
 void PacketsReceiver::OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike) {
     observe("OnKarmaUpdate", pGuid, pLike, pDislike);
-    notHandled("OnKarmaUpdate");
+    if (InMode(GameMode::Battlefield)) CombatResultWindow::OnKarmaUpdate(pGuid, pLike, pDislike);
 }

@@ -3,6 +3,8 @@
 // and end-of-turn answers, leaving, the results and the round timer.
 #include <gtest/gtest.h>
 
+#include "core/WindowsQueue.h"
+
 #include <memory>
 
 #include "battle/BattleServices.h"
@@ -329,7 +331,13 @@ TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
     EXPECT_EQ(B().combatResults->battleId, kBattle);
     EXPECT_EQ(B().combatResults->TeamRows(0).size(), 1u);
     ASSERT_NE(CombatResultWindow::Instance, nullptr);
-    EXPECT_EQ(CombatResultWindow::Instance->info, B().combatResults);
+    // The window is asked for through the window queue; this scene has no manager to run it, so
+    // the request is shown as the queue would show it.
+    ASSERT_FALSE(WindowsQueue::Requests().empty());
+    ASSERT_EQ(WindowsQueue::Requests().back(), B().combatResults);
+    CombatResultWindow::Instance->WindowBase::Show(WindowsQueue::Requests().back(), true);
+    Run(5);
+    EXPECT_EQ(CombatResultWindow::Instance->wndInfo, B().combatResults);
     EXPECT_FALSE(B().unitsParentGO->ActiveSelf());
     EXPECT_FALSE(battle->input->EnableMovingInput());
 }
