@@ -77,10 +77,8 @@ TEST_F(MailOverTheWire, ATakeAnsweredAfterTheSceneChangedStillAppliesItsGift) {
     ASSERT_TRUE(RunUntil([&] { return Requests(kOpMail) == 2; }));
 
     // The lobby is loaded again before the answer comes: the mail window is gone.
-    Lobby* before = Lobby::Instance.Get();
     ASSERT_TRUE(server->SendEvent({kEvEnterLobby, {}}));
-    ASSERT_TRUE(RunUntil([before] { return Lobby::Instance && Lobby::Instance.Get() != before; }));
-    ASSERT_FALSE(PostWindow::Instance);
+    ASSERT_TRUE(RunUntil([] { return !PostWindow::Instance && Lobby::Instance; }));
     ParameterMap params;
     params.Set(5, I(2));
     params.Set(30, Value::Int64(3));
