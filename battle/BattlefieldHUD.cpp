@@ -13,6 +13,7 @@
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/SceneManager.h"
+#include "core/SettingsWindow.h"
 #include "core/TextThemeController.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -129,7 +130,7 @@ void Battlefield::ApplySettings() {
 
 void Battlefield::OnSettingsBtnClick() {
     if (SceneManager::LockControls() || TutorialManager::IsTutorial()) return;
-    // The settings window belongs to the profile screens; until it exists the button does nothing.
+    SettingsWindow::Show();
 }
 
 void Battlefield::OnExitBattleBtnClick() {

@@ -8,6 +8,7 @@
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
+#include "core/SettingsWindow.h"
 #include "engine/irc/IrcMessage.h"
 #include "net/MainPlayer.h"
 
@@ -65,6 +66,9 @@ void ChatWindow::InstallHooks() {
     };
     SceneManager::chatLeaveBattle = [] {
         if (chatController) chatController->LeaveBattleChannel();
+    };
+    SettingsWindow::switchChatChannel = [] {
+        if (chatController) chatController->SwitchChannel();
     };
 }
 

@@ -44,8 +44,9 @@ engine::Routine Expire(AnswerDeadline::Ticket ticket, float seconds) {
     waits.erase(it);
     Log::warning("AnswerDeadline - no answer to {0} within {1} s; the controls are released", wait.what, seconds);
     Release(wait);
-    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, AnswerDeadline::TitleKey, AnswerDeadline::TextKey,
-                                        nullptr);
+    // Shown at once over the window that waited, which stays open for another try.
+    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, AnswerDeadline::TitleKey, AnswerDeadline::TextKey, 1000,
+                                        nullptr, WindowShowFlags::DontCloseOther | WindowShowFlags::DontUseQueue, 21);
 }
 
 }  // namespace

@@ -13,6 +13,8 @@ struct Constants {
     static inline const glm::u8vec4 disableColor2{80, 80, 80, 255};
     static inline const glm::u8vec4 greenLampColor{0, 255, 76, 255};
     static inline const glm::u8vec4 transparentWhiteColor{255, 255, 255, 90};
+    // The tint of a kit slot whose consumable is still to buy.
+    static inline const glm::u8vec4 noConsumeColor{180, 80, 80, 255};
     // No rotation (x, y, z = 0, w = 1).
     static inline const glm::quat identityQuaternion{1.0f, 0.0f, 0.0f, 0.0f};
 };

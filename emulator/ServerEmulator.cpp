@@ -102,10 +102,7 @@ void Prices(int32_t thirdPackPrice) {
     PR::OnDiamondsPrices(MoneyPriceList(), 50, 10, 1, 1, 5, &packs);
 }
 
-void Premium(int32_t secondsLeft) {
-    const std::vector<int32_t> prices = {50, 130, 250, 360, 500};
-    PR::OnPremiumInfo(&prices, secondsLeft);
-}
+void Premium(int32_t secondsLeft) { PR::OnPremiumInfo(&ServerEmulator::premiumPrices(), secondsLeft); }
 
 Row SpecialOfferRecord() {
     auto set = [](std::initializer_list<std::pair<int32_t, int32_t>> pairs) {
@@ -151,6 +148,11 @@ const std::vector<std::pair<int32_t, int32_t>>& ServerEmulator::passiveAbils() {
         {1, 7},  {2, 25}, {3, 1},   {4, 1},  {5, 0},  {6, 100}, {7, 100}, {8, 0}, {9, 2},
         {10, 3}, {11, 3}, {12, 3},  {13, 106}, {14, 3}, {15, 2}, {16, 3},  {17, 5}};
     return rows;
+}
+
+const std::vector<int32_t>& ServerEmulator::premiumPrices() {
+    static const std::vector<int32_t> prices = {50, 130, 250, 360, 500};
+    return prices;
 }
 
 std::mt19937_64& ServerEmulator::rng() {

@@ -43,6 +43,8 @@ public:
     static int32_t ModelOf(int32_t templateId);  // -1 for a template the world does not have
     // Passive ability (type, parameter) by row.
     static const std::vector<std::pair<int32_t, int32_t>>& passiveAbils();
+    // Gold prices of 1, 3, 7, 14 and 30 premium days.
+    static const std::vector<int32_t>& premiumPrices();
 
     // ---- random draws (both ends included) ----
     static void SetRandomSeed(uint64_t seed);

@@ -142,9 +142,8 @@ std::vector<std::pair<int32_t, std::string>> SocialPairs(const Value& v) {
     return out;
 }
 
-void DeliverParty(int64_t partyId, int64_t leader, std::vector<int64_t> members) {
-    // The client's party holds three players: the test parties never hold more.
-    if (members.size() > 3) members.resize(3);
+// The client's party holds three players: the test parties never hold more.
+void DeliverParty(int64_t partyId, int64_t leader, const std::vector<int64_t>& members) {
     Rows tanks(members.size(), Row{I(0), I(0)});
     PR::OnPartyList(partyId, leader, &members, &tanks);
 }

@@ -17,6 +17,7 @@
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "lobby/TankInfoWindow.h"
 
 using engine::GameObject;
 
@@ -104,7 +105,10 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
         needUpdateTankInfo = true;
     }
     UpdatePlayBtnState();
-    // The tank info windows, the kit panel and the party's view of the tank come with their parts.
+    TankInfoWindow::Close(-1, false);
+    if (hItem) AutoRechargeTankConsumes(hItem->TemplateId());
+    UpdateConsumesPanel();
+    // The party's view of the tank comes with the party.
     setCameraToSelectedTank();
 }
 
@@ -128,6 +132,7 @@ void Lobby::UpdateTankInfo() {
     needUpdateTankInfo = false;
     HangarItem* selected = selectedTank.Get();
     if (!selected) return;
+    TankInfoWindow::UpdateInfo(selected->tankInfo);
     if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->UpdateLevelExpInfo(selected);
 }
 
@@ -148,6 +153,7 @@ void Lobby::ShowTankModel(bool pState, bool pDefaultRotation) {
     const bool show = pState && selected && !selected->InCombat();
     model->SetActive(show);
     if (show && pDefaultRotation) model->GetTransform().SetLocalEulerAngles({0.f, 35.f, 0.f});
+    UpdateTakeTankFromCombatPanel();
 }
 
 void Lobby::updateHangarCameraPos(float y) {

@@ -21,6 +21,10 @@ void HangarCamera::SetHeight(float y) {
 }
 
 void HangarCamera::Drag(glm::vec2 delta) {
+    if (dragOverride) {
+        dragOverride(delta);
+        return;
+    }
     // The lobby's per-frame clamp keeps the camera within its limits.
     Lobby* lobby = Lobby::Instance.Get();
     const float y = height - delta.y;  // the cards follow the finger
@@ -34,6 +38,10 @@ bool HangarCamera::OnDrag(glm::vec2 delta) {
 }
 
 bool HangarCamera::OnScroll(float delta) {
+    if (dragOverride) {
+        dragOverride({0.f, -delta * scrollStep});
+        return true;
+    }
     Lobby* lobby = Lobby::Instance.Get();
     if (!lobby) return false;
     Drag({0.f, -delta * lobby->hangarItemHeight});

@@ -8,6 +8,8 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/EventSystem.h"
 
+#include <functional>
+
 #include <glm/glm.hpp>
 
 class HangarCamera : public engine::Component, public engine::ui::EventHandler {
@@ -22,6 +24,10 @@ public:
     engine::GameObject* Content() const { return content.Get(); }
     // A drag from a part of the strip that is not below the view (the hangar background).
     void Drag(glm::vec2 delta);
+    // Another list's view (the kit window's) moves the camera its own way: drags and wheel
+    // steps (one step = scrollStep) go to it instead of the lobby's hangar.
+    std::function<void(glm::vec2 delta)> dragOverride;
+    float scrollStep = 0.f;
     void StopMotion() {}
 
     bool OnDragStart() override { return true; }

@@ -13,6 +13,7 @@
 #include "engine/ui/Sprite.h"
 #include "lobby/HangarCamera.h"
 #include "lobby/Lobby.h"
+#include "lobby/TankInfoWindow.h"
 #include "lobby/TankTypes.h"
 
 ENGINE_COMPONENT(HangarItem)
@@ -62,6 +63,14 @@ void HangarItem::Init(ObjectInfoRef pInfo, HangarCamera*) {
             if (HangarItem* h = self.Get()) h->OnHangarItemClick();
         });
     }
+    engine::Ptr<HangarItem> self = this;
+    for (auto [name, handler] : {std::pair{"infoBtn", &HangarItem::OnInfoClick}, std::pair{"offerBtn", &HangarItem::OnOfferClick}}) {
+        GameObject* go = Helper::FindChild(GetGameObject(), name);
+        if (auto* button = go ? go->GetComponent<engine::ui::Button>() : nullptr)
+            button->Clicked.Connect([self, handler] {
+                if (HangarItem* h = self.Get()) (h->*handler)();
+            });
+    }
     if (GameObject* sel = Helper::FindChild(GetGameObject(), "selIcon")) sel->SetActive(false);
     // Drags on the card and its buttons bubble up to the hangar camera, which scrolls the strip.
     UpdateTankState();
@@ -107,11 +116,31 @@ void HangarItem::OnHangarItemClick() {
     if (lobby && lobby->SelectedTank() != this) lobby->SelectHangarItem(this);
 }
 
-void HangarItem::OnInfoClick() { engine::log::Info("HangarItem: the tank info window is not part of the client yet"); }
+void HangarItem::OnInfoClick() {
+    if (!tankInfo) return;
+    if (TankInfoWindow::IsTankInfoShown(tankInfo)) {
+        TankInfoWindow::Close(-1, false);
+        return;
+    }
+    GameObject* anchor = nullptr;
+    if (engine::Transform* grid = GetTransform().Parent())
+        if (engine::Transform* holder = grid->Parent()) anchor = Helper::FindChild(holder->GetGameObject(), "AnchorTopRight");
+    if (!anchor) anchor = Helper::FindInScene("AnchorTopRight");
+    Lobby* lobby = Lobby::Instance.Get();
+    HangarItem* selected = lobby ? lobby->SelectedTank() : nullptr;
+    if (!selected || selected == this || !selected->tankInfo) {
+        TankInfoWindow::Show({tankInfo});
+        TankInfoWindow::Place(0, anchor, {-325.f, -450.f, 0.f});
+        return;
+    }
+    TankInfoWindow::Show({selected->tankInfo, tankInfo});
+    TankInfoWindow::Place(0, anchor, {-325.f, -450.f, 0.f});
+    TankInfoWindow::Place(1, anchor, {-630.f, -450.f, 0.f});
+}
 
 void HangarItem::OnOfferClick() {
     if (SceneManager::LockControls()) return;
-    engine::log::Info("HangarItem: the tank level-pack offer is not part of the client yet");
+    Lobby::OnTankOfferClick(TemplateId());
 }
 
 void HangarItem::OnOfferClickResult(int32_t pResultCode) {

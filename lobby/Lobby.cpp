@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/TextThemeController.h"
+#include "core/SettingsWindow.h"
 #include "core/WindowsQueue.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/scene/World.h"
@@ -20,15 +21,20 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/BlinkingSprite.h"
+#include "lobby/ClippedView.h"
 #include "lobby/HangarCamera.h"
 #include "lobby/HangarItem.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
+#include "core/TweenerController.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SkillsWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
+#include "profile/AccountBinding.h"
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 #include "profile/ProfileWindow.h"
@@ -84,11 +90,16 @@ GameObject* Lobby::find(std::string_view name) const { return Helper::FindChild(
 
 void Lobby::bindClick(std::string_view name, void (Lobby::*handler)()) {
     GameObject* go = find(name);
-    auto* button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
-    if (!button) {
+    if (!go || !go->GetComponent<engine::ui::Button>()) {
         Log::warning("Lobby.loadGUI - no button '{0}' in the lobby screen", name);
         return;
     }
+    bindButton(go, handler);
+}
+
+void Lobby::bindButton(GameObject* go, void (Lobby::*handler)()) {
+    auto* button = go ? go->GetComponent<engine::ui::Button>() : nullptr;
+    if (!button) return;
     engine::Ptr<Lobby> self = this;
     button->Clicked.Connect([self, handler] {
         if (Lobby* l = self.Get()) (l->*handler)();
@@ -108,6 +119,13 @@ void Lobby::loadGUI() {
         GameObject* icon = Helper::FindChild(slot, "icon");
         consumeItems[i] = icon ? icon->GetComponent<engine::ui::Sprite>() : nullptr;
         if (icon) icon->SetActive(false);
+        if (auto* button = slot ? slot->GetComponent<engine::ui::Button>() : nullptr) {
+            engine::Ptr<Lobby> self = this;
+            engine::Ptr<GameObject> slotGo = slot;
+            button->Clicked.Connect([self, slotGo] {
+                if (Lobby* l = self.Get()) l->OnConsumeItemClick(slotGo.Get());
+            });
+        }
     }
 
     menuPanel = find("MenuPanel");
@@ -144,28 +162,15 @@ void Lobby::loadGUI() {
 
     // The hangar camera: a clipped view of the rectangle between the two border markers, which
     // the card grid moves under.
-    GameObject* borders = find("HangarCameraBorders");
-    GameObject* topLeft = Helper::FindChild(borders, "TopLeftBorder");
-    GameObject* bottomRight = Helper::FindChild(borders, "BottomRightBorder");
-    if (borders && topLeft && bottomRight && hangarItemsGridGO) {
-        GameObject* cam = Helper::CreateChild(borders->GetTransform().Parent()->GetGameObject(), "GUI/Lobby/Hangar_Camera", false);
-        if (cam) {
-            const glm::vec3 a = borders->GetTransform().LocalPosition() + topLeft->GetTransform().LocalPosition();
-            const glm::vec3 b = borders->GetTransform().LocalPosition() + bottomRight->GetTransform().LocalPosition();
-            cam->GetTransform().SetLocalPosition({(a.x + b.x) / 2.f, (a.y + b.y) / 2.f, 0.f});
-            const glm::vec2 size{std::abs(b.x - a.x), std::abs(a.y - b.y)};
-            if (auto* panel = cam->GetComponent<engine::ui::Panel>()) panel->SetClipRegion({0.f, 0.f}, size);
-            if (auto* collider = cam->GetComponent<engine::ui::Collider>()) collider->SetSize(size);
-            hangarCamera = cam->GetComponent<HangarCamera>();
-            GameObject* grid = hangarItemsGridGO.Get();
-            grid->GetTransform().SetParent(&cam->GetTransform(), engine::Placement::KeepLocal);
-            const glm::vec3 top{0.f, size.y / 2.f - hangarItemHeight / 2.f, 0.f};
-            if (hangarCamera) {
-                hangarCamera->SetContent(grid, top, cameraTopLimit);
-                hangarCamera->SetHeight(cameraTopLimit);
-            }
-            if (SceneManager* m = SceneManager::Instance.Get()) m->AddCamera(CameraType::Hangar_Camera, cam);
+    glm::vec2 size{0.f};
+    if (GameObject* cam = ClippedView::Create(find("HangarCameraBorders"), "GUI/Lobby/Hangar_Camera", hangarItemsGridGO.Get(), size)) {
+        hangarCamera = cam->GetComponent<HangarCamera>();
+        const glm::vec3 top{0.f, size.y / 2.f - hangarItemHeight / 2.f, 0.f};
+        if (hangarCamera) {
+            hangarCamera->SetContent(hangarItemsGridGO.Get(), top, cameraTopLimit);
+            hangarCamera->SetHeight(cameraTopLimit);
         }
+        if (SceneManager* m = SceneManager::Instance.Get()) m->AddCamera(CameraType::Hangar_Camera, cam);
     }
     if (GameObject* go = find("HangarPrevBtn")) hangarPrevBtn = go->GetComponent<engine::ui::Button>();
     if (GameObject* go = find("HangarNextBtn")) hangarNextBtn = go->GetComponent<engine::ui::Button>();
@@ -179,8 +184,8 @@ void Lobby::loadGUI() {
 
     if (GameObject* premium = find("PremiumTimerPanel")) {
         premiumTimerLbl = LabelOf(Helper::FindChild(premium, "timerLbl"));
-        bindClick("PremiumOnBG", &Lobby::OnMenuShopClick);
-        bindClick("PremiumOff", &Lobby::OnMenuShopClick);
+        bindClick("PremiumOnBG", &Lobby::OnOpenPremiumShop);
+        bindClick("PremiumOff", &Lobby::OnOpenPremiumShop);
     }
     updatePremiumState();
     if (GameObject* offer = find("SpecialOfferTimer")) {
@@ -196,7 +201,10 @@ void Lobby::loadGUI() {
     if (GameObject* take = find("TakeTankFromCombatPanel")) {
         takeTankFromCombatPanel = take;
         take->SetActive(false);
+        bindButton(Helper::FindChild(take, "Background"), &Lobby::OnTakeTankFromCombatBtnClick);
     }
+    bindButton(Helper::FindChild(moneyPanel.Get(), "silverPanel"), &Lobby::OnBuySilver);
+    bindButton(Helper::FindChild(moneyPanel.Get(), "goldPanel"), &Lobby::OnBuyGold);
     UpdateSpecialOffer();
     if (ProfileWindow::AchivRewardReady())
         EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
@@ -231,12 +239,14 @@ void Lobby::OnCreate(ObjectType objType, const Rows& props) {
             if (Lobby* l = self.Get()) l->OnSilverMoneyUpdate(p, prev, i);
         },
         true);
+    info->RegisterPropertyCallback(ObjectProperty::Silver, this, &ShopWindow::UpdateMoney);
     info->RegisterPropertyCallback(
         ObjectProperty::Gold, this,
         [self](ObjectProperty p, const Value& prev, ObjectInfo& i) {
             if (Lobby* l = self.Get()) l->OnGoldMoneyUpdate(p, prev, i);
         },
         true);
+    info->RegisterPropertyCallback(ObjectProperty::Gold, this, &ShopWindow::UpdateMoney);
 }
 
 void Lobby::setMoneyCounter(std::string_view label, int32_t value, CounterType type) {
@@ -260,8 +270,7 @@ void Lobby::OnSceneLoadComplete() {
         return;
     }
     if (SceneManager* m = SceneManager::Instance.Get(); m && m->IsOpenWindow()) return;
-    // Account binding comes with its window: until then no non-guest account counts as bound.
-    if (Login::LastLoginType() != AccountSource::Guest) return;
+    if (Login::LastLoginType() != AccountSource::Guest || BindAccountWindow::IsBound()) return;
     const int32_t level = HangarTanksMaxLevel();
     if (GlobalSettings::GetInt("GuestAccBindAsk", 2) >= level) return;
     ConfirmWindow::ShowConfirmWindowKey(
@@ -269,7 +278,7 @@ void Lobby::OnSceneLoadComplete() {
         [level](const WindowInfoRef& info) {
             GlobalSettings::SetInt("GuestAccBindAsk", level);
             auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
-            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) NotBuiltYet("the account binding window");
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) BindAccountWindow::Show();
         },
         WindowShowFlags::ShowAloneOnly, 11);
 }
@@ -317,6 +326,7 @@ void Lobby::Update() {
     } else if (needUpdateTankInfo) {
         UpdateTankInfo();
     }
+    updateSpecialOfferCountdown();
     if (premiumEndTime > 0.f) {
         premTimeInfo[1] += engine::Time::UnscaledDeltaTime();
         if (premTimeInfo[0] < premTimeInfo[1]) {
@@ -349,10 +359,42 @@ void Lobby::updatePremiumState() {
                                                   Helper::DayTimeFormat::Days_Hours_0M));
 }
 
-// The special offer comes with its window; until then there is no offer and its button stays hidden.
 void Lobby::UpdateSpecialOffer() {
-    if (engine::ui::Label* label = specialOfferTimeLeftLbl.Get())
-        if (engine::Transform* parent = label->GetTransform().Parent()) parent->GetGameObject()->SetActive(false);
+    engine::ui::Label* label = specialOfferTimeLeftLbl.Get();
+    engine::Transform* parent = label ? label->GetTransform().Parent() : nullptr;
+    const int32_t left = SpecialOfferWindow::timeLeft;
+    if (parent) parent->GetGameObject()->SetActive(left > 0);
+    if (left < 0) {
+        if (SpecialOfferWindow* w = SpecialOfferWindow::Create()) w->Show(100);
+    } else if (left > 0) {
+        specialOfferTimeInfo[0] = 0.f;
+        if (label) label->SetColor(TextThemeController::GetColorTheme(TextColorTheme::DimGreen));
+    }
+}
+
+void Lobby::updateSpecialOfferCountdown() {
+    if (SpecialOfferWindow::specialOfferEndTime <= 0.f) return;
+    specialOfferTimeInfo[1] += engine::Time::UnscaledDeltaTime();
+    if (specialOfferTimeInfo[0] >= specialOfferTimeInfo[1]) return;
+    specialOfferTimeInfo[1] = 0.f;
+    const float left = SpecialOfferWindow::specialOfferEndTime - static_cast<float>(engine::Time::RealTime());
+    if (left < 1.f) {
+        SpecialOfferWindow::OnUpdateSpecialOfferTime(0);
+        return;
+    }
+    engine::ui::Label* label = specialOfferTimeLeftLbl.Get();
+    float step = 0.f;
+    const std::string text = Helper::GetTimeLabel(step, left, Helper::DayTimeFormat::HMS);
+    specialOfferTimeInfo[0] = step;
+    if (label) label->SetText(text);
+    if (left >= 3600.f) return;
+    specialOfferTimeInfo[2] += step;
+    if (label) label->SetColor(TextThemeController::GetColorTheme(TextColorTheme::RedText));
+    if (specialOfferTimeInfo[2] > 20.f) {
+        specialOfferTimeInfo[2] = 0.f;
+        engine::Transform* parent = label ? label->GetTransform().Parent() : nullptr;
+        if (auto* tweens = parent ? parent->GetGameObject()->GetComponent<TweenerControllersManager>() : nullptr) tweens->Begin();
+    }
 }
 
 std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, std::string pData) {
@@ -383,7 +425,7 @@ void Lobby::OnMenuShopClick() {
 void Lobby::OnMenuSkillsClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_talents", false);
-    NotBuiltYet("the skills window");
+    SkillsWindow::Show();
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
@@ -396,7 +438,7 @@ void Lobby::OnMenuMessagesClick() {
 }
 void Lobby::OnSettingsBtnClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the settings window");
+    SettingsWindow::Show();
 }
 void Lobby::OnExitBtnClick() {
     if (SceneManager::LockControls()) return;
@@ -413,7 +455,7 @@ void Lobby::OnShowChatWindowBtnClick() {
     NotBuiltYet("the chat window");
 }
 void Lobby::OnSpecialOfferClicked() {
-    if (SceneManager::LockControls()) return;
-    NotBuiltYet("the special offer window");
+    if (SceneManager::LockControls() || SpecialOfferWindow::timeLeft == 0) return;
+    if (SpecialOfferWindow* w = SpecialOfferWindow::Create()) w->Show(1000);
 }
 

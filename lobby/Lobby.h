@@ -83,6 +83,14 @@ public:
     // Premium time was granted: the end time grows by pSeconds - 1 from the running end time, or
     // from now when no premium runs.
     static void AddPremium(int32_t pSeconds);
+    // The answers to the buy and sell operations.
+    static void OnBuyShopItemResult(int32_t code, int32_t itemType, int32_t id, int32_t currencyType, int32_t param);
+    static void OnShopSellOperationResult(int32_t code, int32_t itemType, int32_t id, int32_t param);
+    // Offers the level packs of a tank of level 1 or less that can be sold.
+    static void OnTankOfferClick(int32_t pTankTemplateId);
+    // The gold price of taking a tank of this level out of a battle: the base price, times one
+    // more for every tankFromCombatLevelStep levels above the first.
+    static int32_t TakeTankFromCombatPrice(int32_t pLevel);
 
     // ---- Tank cache ----
     // The record of a template, made on first request; null (with a warning) for an id of 0 or
@@ -100,6 +108,17 @@ public:
     // (ModelId -1, or -2 from an earlier need that was never answered). Nothing when all are known.
     static void RequestTemplates(const std::vector<ObjectInfoRef>& records);
 
+    // ---- The combat kit (lobby/KitPanel.cpp) ----
+    // Buys every slot of the tank still to buy, when the player's money covers them all.
+    static void BuyConsumes(int32_t tankId);
+    // Refills the tank's kit from stock or by purchase when its AutoRefill bit is set.
+    static void AutoRechargeTankConsumes(int32_t tankId);
+    void OnConsumesTemplateInfoCallback();
+    void UpdateConsumesPanel();
+    void OnConsumeItemClick(engine::GameObject* go);
+    // The money panel's depth: raised over windows that show the player's money.
+    void SetMoneyPanelDepth(int depth);
+
     // ---- The scene's controller ----
     void OnCreate(ObjectType objType, const Rows& props);
     void OnSceneLoadComplete();
@@ -108,6 +127,7 @@ public:
     void OnGoldMoneyUpdate(ObjectProperty prop, const engine::peer::Value& prevValue, ObjectInfo& info);
     void updatePremiumState();
     void UpdateSpecialOffer();
+    void updateSpecialOfferCountdown();
     // Switches the blinking of a named control of the lobby screen; returns the data kept with it
     // (empty when none, also when the control or its blinking is missing, with a warning).
     std::string EnableBlinkingSprite(std::string_view pSprite, bool pEnable, std::string pData = {});
@@ -123,6 +143,14 @@ public:
     void OnShowChatWindowBtnClick();
     void OnSpecialOfferClicked();
     void OnPlayBtnClick();
+    // The shop's entries in the lobby: one more level, taking the selected tank out of a battle,
+    // and the premium, silver and gold displays that open the shop on their tabs.
+    void OnAddTankLevelClick();
+    void UpdateTakeTankFromCombatPanel();
+    void OnTakeTankFromCombatBtnClick();
+    void OnOpenPremiumShop();
+    void OnBuySilver();
+    void OnBuyGold();
 
     // ---- Battle readiness and the fight request (PrepareForBattle.cpp) ----
     void onPlayClick();
@@ -176,6 +204,7 @@ private:
     void loadGUI();
     engine::GameObject* find(std::string_view name) const;
     void bindClick(std::string_view name, void (Lobby::*handler)());
+    void bindButton(engine::GameObject* go, void (Lobby::*handler)());
     void setMoneyCounter(std::string_view label, int32_t value, CounterType type);
     void destroyCards();
     // The wait timer and its give-up; true when the wait was given up in this frame.

@@ -10,6 +10,7 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "lobby/Lobby.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/HangarItem.h"
 #include "lobby/TankTypes.h"
@@ -114,5 +115,5 @@ void PlayerInfoPanel::EnableAddTankLevelBtn(bool pState) {
 
 void PlayerInfoPanel::OnAddTankLevelClick() {
     if (SceneManager::gameMode != GameMode::Lobby) return;
-    engine::log::Info("PlayerInfoPanel: buying a tank level comes with the shop");
+    if (Lobby* lobby = Lobby::Instance.Get()) lobby->OnAddTankLevelClick();
 }

@@ -1,17 +1,10 @@
 #pragma once
-// What a shop operation buys or sells (key 4 of the buy and sell operations), and the currency
-// a purchase is paid in (key 3 of the buy operation).
+// What a shop operation buys or sells (key 4 of the buy and sell operations) is ShopItemType,
+// declared with the analytics' currency flows that name it: None 0, Tank 1, Consume 2,
+// Premium 3, TankLevel 4, BuySilver 5, TankFromCombat 6, TankOffer 7. Here: the currency a
+// purchase is paid in (key 3 of the buy operation).
 #include <cstdint>
 
-enum class ShopItemType : int32_t {
-    None = 0,
-    Tank = 1,            // a tank, for silver or gold
-    Consume = 2,         // one consumable for a slot of a tank's combat kit
-    Premium = 3,         // premium account days
-    TankLevel = 4,       // one more level of an owned tank, for gold
-    BuySilver = 5,       // silver, paid in gold
-    TankFromCombat = 6,  // release of a tank still held in a battle, for gold
-    TankOffer = 7,       // a level pack for a tank, for gold
-};
+#include "platform/TelvoController.h"
 
 enum class ShopCurrency : int32_t { Silver = 0, Gold = 1 };

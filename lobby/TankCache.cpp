@@ -8,6 +8,9 @@
 #include "engine/scene/World.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
+#include "lobby/ConsumesWindow.h"
+#include "lobby/ShopWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "net/ClientManager.h"
 
 using engine::peer::Value;
@@ -119,9 +122,12 @@ void Lobby::OnTanksTemplateInfo(const Rows* pInfo) {
             info->SetProperty(ObjectProperty::PassiveAbilityType, row[15]);
             info->SetProperty(ObjectProperty::PassiveAbilityParam, row[16]);
         }
+        if (SpecialOfferWindow* offer = SpecialOfferWindow::Instance.Get()) offer->OnTankTemplateInfoCallback(info);
     }
-    if (InLobby())
+    if (InLobby()) {
         if (Lobby* lobby = Instance.Get()) lobby->needUpdateHangar = true;
+        ShopWindow::OnTanksTemplateInfoCallback();
+    }
 }
 
 void Lobby::OnHangarTanksList(const Rows* hangar) {
@@ -224,11 +230,11 @@ void Lobby::RemoveHangarTank(const ObjectInfoRef& info, int32_t id) {
     if (!lobby) return;
     if (HangarItem* selected = lobby->SelectedTank(); selected && selected->TemplateId() == id)
         lobby->SelectHangarItem(nullptr);
-    // The kit's consumables go back to the free stock with the consumables window; until then
-    // the slots only turn into "to be bought".
+    // The kit's fitted units go back to the free stock; the slots turn into "to be bought".
     if (info) {
         for (ObjectProperty slot : {ObjectProperty::Consume1_id, ObjectProperty::Consume2_id, ObjectProperty::Consume3_id}) {
             const int32_t v = info->GetIntProperty(slot);
+            if (v > 0 && ConsumesWindow::ExistConsumeInfo(v)) ConsumesWindow::AddConsumeToStock(v, 1);
             if (v > 0) info->SetProperty(slot, Value::Int32(-v));
         }
     }
@@ -238,4 +244,6 @@ void Lobby::RemoveHangarTank(const ObjectInfoRef& info, int32_t id) {
         lobby->hangarTanksItems.erase(card);
     }
     lobby->needUpdateHangar = true;
+    if (id == SpecialOfferWindow::tankId)
+        if (SpecialOfferWindow* offer = SpecialOfferWindow::Instance.Get()) offer->Init();
 }

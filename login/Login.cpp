@@ -21,6 +21,8 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/Lobby.h"
+#include "lobby/ShopWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "profile/PostWindow.h"
 #include "net/ClientManager.h"
 #include "net/ServerEntry.h"
@@ -569,8 +571,10 @@ void Login::Awake() {
     // A new log-in starts clean: the subsystems that keep process-wide state (the tutorial, chat,
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
     ChatWindow::OnStartInit();
-    Lobby::OnStartInit();
     PostWindow::OnStartInit();
+    ShopWindow::OnStartInit();
+    Lobby::OnStartInit();
+    SpecialOfferWindow::StaticInit();
     serverNamesList.clear();
     for (const auto& [name, address] : ServerList()) serverNamesList.push_back(name);
     if (ServerList().find(ServerName()) == ServerList().end()) SetServerName(DefaultServerName());

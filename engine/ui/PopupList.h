@@ -19,6 +19,16 @@ public:
     const std::vector<std::string>& Items() const { return items_; }
     void AddItem(std::string item) { items_.push_back(std::move(item)); }
     void ClearItems() { items_.clear(); }
+    // How the open list is drawn: the atlas with its background and highlight sprites, the row
+    // height and the font size of the rows.
+    void SetLook(std::string atlas, std::string backgroundSprite, std::string highlightSprite, int itemHeight,
+                 int fontSize) {
+        atlas_ = std::move(atlas);
+        backgroundSprite_ = std::move(backgroundSprite);
+        highlightSprite_ = std::move(highlightSprite);
+        itemHeight_ = itemHeight;
+        fontSize_ = fontSize;
+    }
     const std::string& Value() const { return value_; }
     void SetValue(std::string value);
     void SetLabel(Label* label) {

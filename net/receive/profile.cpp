@@ -2,6 +2,7 @@
 #include "net/receive/ReceiveSupport.h"
 
 #include "lobby/Lobby.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 
@@ -88,6 +89,10 @@ void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pRew
     }
     if (pMissionId < 5000) {
         CombatMissionsWindow::OnCombatMissionReward(pMissionId, pReward);
+        return;
+    }
+    if (pMissionId >= 10100 && pMissionId <= 10103) {
+        SpecialOfferWindow::OnOfferReward(pMissionId - 10100, pReward);
         return;
     }
     notHandled("OnCombatMissionReward");

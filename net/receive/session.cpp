@@ -11,6 +11,7 @@
 #include "engine/scene/World.h"
 #include "engine/system/Log.h"
 #include "lobby/Lobby.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/VoxanClient.h"
@@ -20,6 +21,8 @@ using namespace receive;
 namespace {
 
 constexpr int32_t kTextNotification = 1;
+// The server offers a special offer (its record is the notification's parameters).
+constexpr int32_t kPromoSetAvailable = 8;
 
 std::optional<int32_t> IntOf(const Value& v) {
     if (const int32_t* i = v.AsInt32()) return *i;
@@ -152,6 +155,10 @@ void PacketsReceiver::OnNotification(int32_t code, const Value& pParam) {
     if (code >= 2 && code <= 6) {
         if (!InMode(GameMode::Battlefield)) return;
         Deliver("OnNotification", Battlefield::Instance.Get(), [&](Battlefield& b) { b.OnNotification(code, pParam); });
+        return;
+    }
+    if (code == kPromoSetAvailable) {
+        SpecialOfferWindow::OnUpdateSpecialOffer(*row);
         return;
     }
     if (code != kTextNotification) {

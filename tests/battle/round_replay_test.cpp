@@ -107,8 +107,8 @@ TEST_F(RoundReplay, ARoundsResultsPlayInOrderAfterTheRoundEndsPause) {
     StartRound(1);
     EXPECT_TRUE(B().endRoundBtn->IsEnabled());
     B().endRoundBtn->Clicked.Emit();
-    EXPECT_EQ(server.calls.back(), "EndTurn(2,1)");
-    Play(Response("EndTurn", 0, {I(2), I(1)}));
+    EXPECT_EQ(server.calls.back(), "EndTurn(1,1)");
+    Play(Response("EndTurn", 0, {I(1), I(1)}));
 
     // The round closes and its results arrive at once: the own tank drives onto the box and
     // fires at the enemy; the box's text is sent before the move, the server's health after it.

@@ -193,6 +193,26 @@ TEST_F(SocialMoney, TheTutorialsEndPaysAndAFinishedStepGetsNoAnswer) {
     EXPECT_EQ(calls.back().args[1].AsRowArray()->size(), 2u);
 }
 
+TEST_F(SocialMoney, AKarmaVoteInABattleGivesItsUpdateAndItsResultReleasesTheLock) {
+    PlayAsNewGuest();
+    std::vector<Call> calls;
+    PacketsReceiver::SetCallObserver([&](const Call& c) { calls.push_back(c); });
+    SceneManager::gameMode = GameMode::Battlefield;  // as the combat results window votes
+    SceneManager::SetLockControls(true);
+    ClientManager::SendKarmaVote(7, -1);
+    EXPECT_FALSE(SceneManager::LockControls());
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].handler, "OnKarmaUpdate");
+    EXPECT_EQ(*calls[0].args[2].AsInt32(), 1);
+    // Outside a battle the answers change nothing.
+    SceneManager::gameMode = GameMode::Lobby;
+    SceneManager::SetLockControls(true);
+    ClientManager::SendKarmaVote(7, 1);
+    EXPECT_TRUE(SceneManager::LockControls());
+    SceneManager::SetLockControls(false);
+    PacketsReceiver::SetCallObserver(nullptr);
+}
+
 TEST_F(SocialMoney, ARenameIsPaidUnlessTheNameWasGenerated) {
     PlayAsNewGuest();
     ObjectInfoRef info = MainPlayer::MainPlayerInfo();

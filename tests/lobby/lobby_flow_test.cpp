@@ -11,6 +11,7 @@
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
 #include "net/PacketsReceiver.h"
+#include "profile/AccountBinding.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -165,6 +166,10 @@ TEST_F(LobbyFlow, ALaterListMergesIntoTheStripWhichScrollsToTheChosenCardAndShri
 TEST_F(LobbyFlow, AGuestIsAskedToBindOnceATankPassesTheLevelOfTheLastAsk) {
     PlayAsNewGuest();
     ASSERT_EQ(Login::LastLoginType(), AccountSource::Guest);
+    // The emulated account is bound to platforms: a guest who is bound to nothing is asked.
+    ASSERT_TRUE(BindAccountWindow::IsBound());
+    BindAccountWindow::OnBindedAccounts(std::vector<BindAccountWindow::BoundAccount>{{AccountSource::Guest, "g"}});
+    ASSERT_FALSE(BindAccountWindow::IsBound());
     Lobby* lobby = Lobby::Instance.Get();
     const int32_t id = Cards()[0]->TemplateId();
     auto levelTo = [&](int32_t level) {
@@ -196,6 +201,12 @@ TEST_F(LobbyFlow, AGuestIsAskedToBindOnceATankPassesTheLevelOfTheLastAsk) {
     levelTo(4);
     EXPECT_FALSE(asked());
     EXPECT_TRUE(asked());
+    // Once an e-mail is bound, the guest is no longer asked.
+    BindAccountWindow::OnBindedAccounts(
+        std::vector<BindAccountWindow::BoundAccount>{{AccountSource::Guest, "g"}, {AccountSource::Email, "a@b.cd"}});
+    levelTo(5);
+    EXPECT_FALSE(asked());
+    EXPECT_FALSE(asked());
 }
 
 TEST_F(LobbyFlow, ThePremiumPanelFollowsThePremiumTime) {

@@ -1,0 +1,143 @@
+// The shop drawn by the window backend (offscreen) at 1280x720 against the local emulator: each
+// of its four tabs, the tank level-pack offer and a tank info card. HEXTANKS_SCREENSHOT_DIR=DIR
+// keeps the pictures there (docs/screenshots/ holds the ones of the repository).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "core/Helper.h"
+#include "core/SceneManager.h"
+#include "emulator/ServerEmulator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/system/Application.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/OffscreenScene.h"
+#include "engine/ui/Button.h"
+#include "lobby/HangarItem.h"
+#include "lobby/Lobby.h"
+#include "lobby/ShopWindow.h"
+#include "lobby/TankInfoWindow.h"
+#include "lobby/TankOfferWindow.h"
+#include "lobby/TanksShopItem.h"
+#include "login/Login.h"
+#include "net/MainPlayer.h"
+
+namespace {
+
+using engine::render::Image;
+
+class ShopScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::SetEchoToStderr(false);
+        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+        Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
+                           [this](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
+        Login::FirstLoginTextWait = 0;
+        Login::BeforeLoginWait = 0;
+        ServerEmulator::Install();
+        ServerEmulator::SetRandomSeed(17);
+        ServerEmulator::packetsDelay = 0.f;
+        engine::Application::SetScreenSize(1280, 720);
+    }
+    void TearDown() override { IServerEmulator::Instance = nullptr; }
+
+    void EnterLobby(engine::testing::OffscreenScene& scene) {
+        scene.LoadScene("login");
+        for (int i = 0; i < 600 && !(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc); ++i)
+            scene.RunFrames(1);
+        ASSERT_TRUE(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc);
+        engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
+        Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+        Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        for (int i = 0; i < 600 && !(Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty());
+             ++i)
+            scene.RunFrames(1);
+        ASSERT_TRUE(Lobby::Instance && !Lobby::Instance->HangarTanksItems().empty());
+        scene.RunFrames(60);
+    }
+
+    // Takes the picture and checks that something is drawn across it.
+    void Shoot(engine::testing::OffscreenScene& scene, const std::string& what) {
+        const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
+        const std::string name = "shop-" + what + "-1280x720.png";
+        const std::filesystem::path path =
+            keep ? std::filesystem::path(keep) / name
+                 : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
+        scene.Backend()->RequestScreenshot(path.string());
+        scene.RunFrames(1);
+        ASSERT_EQ(scene.Backend()->ScreenshotState(), 1) << what;
+        Image shot = Image::ReadPng(path.string());
+        if (!keep) std::filesystem::remove(path);
+        EXPECT_EQ(shot.Width(), 1280);
+        EXPECT_EQ(shot.Height(), 720);
+        std::map<uint32_t, int> colours;
+        for (int y = 0; y < shot.Height(); y += 8)
+            for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
+        EXPECT_GT(colours.size(), 20u) << what;
+    }
+
+    void RunUntil(engine::testing::OffscreenScene& scene, const std::function<bool()>& done) {
+        for (int i = 0; i < 600 && !done(); ++i) scene.RunFrames(1);
+        ASSERT_TRUE(done());
+    }
+
+    std::map<std::string, std::string> secrets;
+};
+
+bool ShopFullyShown() {
+    return ShopWindow::Instance && ShopWindow::Instance->ProcessState() == WindowProcessState::Shown;
+}
+
+TEST_F(ShopScreenshot, EachTabTheOfferAndATankCardAreDrawn) {
+    engine::testing::LogCapture log;
+    engine::testing::OffscreenScene scene(1280, 720);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    EnterLobby(scene);
+
+    ShopWindow::Show("TanksTabChk");
+    RunUntil(scene, [] { return ShopFullyShown() && !ShopWindow::Instance->GridCards().empty(); });
+    scene.RunFrames(120);  // every visible card has its model
+    Shoot(scene, "tanks");
+
+    for (const char* tab : {"PremiumTabChk", "BuySilverTabChk", "MoneyTabChk"}) {
+        ShopWindow::Show(tab);
+        scene.RunFrames(10);
+        Shoot(scene, std::string(tab).substr(0, std::string(tab).size() - 6));
+    }
+
+    // A tank info card compared with the selected hangar tank, from the tanks tab.
+    ShopWindow::Show("TanksTabChk");
+    scene.RunFrames(30);
+    ShopWindow::Instance->GridCards().front()->OnCompareBtnClick();
+    RunUntil(scene, [] { return TankInfoWindow::Instance[1] && TankInfoWindow::Instance[1]->ProcessState() == WindowProcessState::Shown; });
+    scene.RunFrames(10);
+    Shoot(scene, "tankinfo");
+    TankInfoWindow::Close(-1, true);
+    ShopWindow::Instance->Close(true);
+    scene.RunFrames(10);
+
+    // The level-pack offer of a hangar tank of level 1.
+    const int32_t offered = Lobby::Instance->SelectedTank()->TemplateId();
+    Lobby::tanksInfo[offered]->SetProperty(ObjectProperty::Level, engine::peer::Value::Int32(1));
+    Lobby::OnTankOfferClick(offered);
+    RunUntil(scene, [] {
+        return TankOfferWindow::Existing() && TankOfferWindow::Existing()->ProcessState() == WindowProcessState::Shown;
+    });
+    scene.RunFrames(10);
+    Shoot(scene, "tankoffer");
+
+    for (const auto& e : log.Entries())
+        EXPECT_TRUE(e.level != engine::log::Level::Warning && e.level != engine::log::Level::Error) << e.text;
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// The settings window (its tabs, the language list open), the name window with its price and the
+// bind window with its e-mail line chosen, over the lobby reached as a new guest against the local
+// emulator, drawn by the window backend (offscreen) at 1280x720. HEXTANKS_SCREENSHOT_DIR=DIR
+// keeps the pictures there (docs/screenshots/ holds the ones of the repository).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+
+#include "core/Helper.h"
+#include "core/SettingsWindow.h"
+#include "emulator/ServerEmulator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/system/Application.h"
+#include "engine/system/Log.h"
+#include "engine/testing/OffscreenScene.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/PopupList.h"
+#include "engine/ui/TextInput.h"
+#include "lobby/Lobby.h"
+#include "login/Login.h"
+#include "net/MainPlayer.h"
+#include "profile/AccountBinding.h"
+#include "profile/ChangeNameWindow.h"
+
+namespace {
+
+using engine::render::Image;
+
+TEST(AccountWindowsScreenshot, TheSettingsNameAndBindWindowsAreDrawnOverTheLobby) {
+    constexpr int width = 1280, height = 720;
+    engine::log::SetEchoToStderr(false);
+    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+    std::map<std::string, std::string> secrets;
+    Login::SetSecrets({[&](std::string_view k) { return secrets[std::string(k)]; },
+                       [&](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
+    Login::FirstLoginTextWait = 0;
+    Login::BeforeLoginWait = 0;
+    ServerEmulator::Install();
+    ServerEmulator::SetRandomSeed(17);
+    engine::Application::SetScreenSize(width, height);
+    engine::testing::OffscreenScene scene(width, height);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    auto runUntil = [&](auto pred) {
+        for (int i = 0; i < 900 && !pred(); ++i) scene.RunFrames(1);
+        return pred();
+    };
+    scene.LoadScene("login");
+    ASSERT_TRUE(runUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
+    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
+    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(runUntil([] { return Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty(); }));
+    scene.RunFrames(60);
+
+    const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
+    auto shoot = [&](const std::string& name) {
+        scene.RunFrames(20);
+        const std::filesystem::path path = keep ? std::filesystem::path(keep) / name
+                                                : std::filesystem::temp_directory_path() /
+                                                      (std::to_string(::getpid()) + name);
+        scene.Backend()->RequestScreenshot(path.string());
+        scene.RunFrames(1);
+        ASSERT_EQ(scene.Backend()->ScreenshotState(), 1);
+        Image shot = Image::ReadPng(path.string());
+        if (!keep) std::filesystem::remove(path);
+        EXPECT_EQ(shot.Width(), width);
+        std::map<uint32_t, int> colours;
+        for (int y = 0; y < shot.Height(); y += 8)
+            for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
+        EXPECT_GT(colours.size(), 20u) << name;
+    };
+    auto shown = [](WindowBase* w) { return w && w->ProcessState() == WindowProcessState::Shown; };
+
+    Lobby::Instance->OnSettingsBtnClick();
+    ASSERT_TRUE(runUntil([&] { return shown(SettingsWindow::Instance.Get()); }));
+    engine::GameObject* settings = SettingsWindow::Instance->GetGameObject();
+    auto* languages = Helper::FindChild(settings, "LanguageList")->GetComponent<engine::ui::PopupList>();
+    languages->Open();
+    shoot("settings-display-languages-1280x720.png");
+    languages->Close();
+    Helper::FindChild(settings, "SoundSettingsTabChk")->GetComponent<engine::ui::Toggle>()->Set(true);
+    shoot("settings-sound-1280x720.png");
+    Helper::FindChild(settings, "AccSettingsTabChk")->GetComponent<engine::ui::Toggle>()->Set(true);
+    shoot("settings-account-1280x720.png");
+
+    SettingsWindow::Instance->OnChangeNameClick();
+    ASSERT_TRUE(runUntil([&] { return shown(ChangeNameWindow::Instance.Get()); }));
+    shoot("change-name-1280x720.png");
+    ChangeNameWindow::Instance->OnClose(nullptr);
+    ASSERT_TRUE(runUntil([&] { return shown(SettingsWindow::Instance.Get()); }));
+
+    SettingsWindow::Instance->OnAccountBindClick();
+    ASSERT_TRUE(runUntil([&] { return shown(BindAccountWindow::Instance.Get()); }));
+    engine::GameObject* bind = BindAccountWindow::Instance->GetGameObject();
+    Helper::FindChild(bind, "EmailLoginLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+    Helper::FindChild(bind, "EmailInput")->GetComponent<engine::ui::TextInput>()->SetValue("tanker@example.com");
+    Helper::FindChild(bind, "PasswordInput")->GetComponent<engine::ui::TextInput>()->SetValue("secret");
+    shoot("bind-account-1280x720.png");
+}
+
+}  // namespace
