@@ -46,6 +46,10 @@ void BM_EmulatedBattle(benchmark::State& state) {
         world->SetContent(&content);
         world->LoadScene("battlefield2");
         for (int k = 0; k < 3; ++k) world->Tick(1.0 / 60.0);
+        if (!Battlefield::Instance || !Battlefield::Instance->SelfUnit) {
+            state.SkipWithError("the emulated battle did not start");
+            break;
+        }
         state.ResumeTiming();
         for (int round = 0; round < kRounds; ++round) {
             for (int f = 0; f < kFramesPerRound; ++f) world->Tick(1.0 / 60.0);
