@@ -46,10 +46,10 @@ const char* ArrowTypeName(BattleArrowType t) {
 // The picture of each kind, as a vertex colour (the arrow texture's four quarters).
 glm::vec4 TypeColour(BattleArrowType t) {
     switch (t) {
-        case BattleArrowType::Attack: return {0.95f, 0.35f, 0.25f, 0.9f};
-        case BattleArrowType::LightingAttack: return {1.f, 0.9f, 0.35f, 0.9f};
-        case BattleArrowType::HighExplosiveAttack: return {1.f, 0.55f, 0.15f, 0.9f};
-        case BattleArrowType::Move: return {0.35f, 0.9f, 0.4f, 0.9f};
+        case BattleArrowType::Attack: return {0.95f, 0.35f, 0.25f, 0.8f};
+        case BattleArrowType::LightingAttack: return {1.f, 0.9f, 0.35f, 0.8f};
+        case BattleArrowType::HighExplosiveAttack: return {1.f, 0.55f, 0.15f, 0.8f};
+        case BattleArrowType::Move: return {0.35f, 0.9f, 0.4f, 0.8f};
     }
     return glm::vec4(1.f);
 }
@@ -93,7 +93,9 @@ BattleArrowMesh::Geometry BattleArrowMesh::Build(glm::vec3 a, glm::vec3 b, bool 
     std::vector<glm::vec2> band;
     band.push_back(pointOnArc(r1, r2, st.arrowArcStart * s));
     const float t0 = std::acos(std::clamp(band[0].x / r1, -1.f, 1.f));
-    const float step = st.arcStepAngle * s;
+    // The step is an angle: scaling it with the map's lengths would multiply the band's points
+    // (and with them its widening) on maps with small cells.
+    const float step = st.arcStepAngle;
     if (step > 0.f) {
         for (int k = 1; band.size() < static_cast<size_t>(kMaxBandPoints); ++k) {
             const float t = t0 + static_cast<float>(k) * step;

@@ -499,6 +499,7 @@ void Battlefield::Update() {
     }
     updateTimer();
     ProcessQueuePackets();
+    if (needUpdateSelfTankPropertyInfo) updateBattleRoyaleSelfTankInfo();
 }
 
 void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {

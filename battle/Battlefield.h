@@ -149,6 +149,7 @@ public:
     // Per attacker, its planned damage on each target.
     std::unordered_map<int64_t, std::map<int64_t, int32_t>> damageInfo;
     bool needUpdateSelfTankPropertyInfo = false;
+    bool ordersBattleStarted = false;
 
     // ---- economy (BattleEconomy.cpp) ----
     // [0] price of one shell by kind, [1] price of shop item 100 + i.
@@ -238,7 +239,7 @@ public:
     std::vector<int64_t> lastDetectedEnemies;
     // Radar and thermal-imager cells received between rounds, shown at the next round start.
     std::map<HexGridType, std::vector<Point>> roundMarkersInfo;
-    std::array<int32_t, 2> intuitionCode{0, 0};
+    std::array<int32_t, 2> intuitionCode{-1, -1};
     int32_t roundMoney = 0;
     // The effect templates by slot (muzzle flashes, projectiles, hits, explosion, flare).
     std::vector<std::string> attackFxPrefabs{
@@ -319,6 +320,9 @@ public:
     void ordersOnRoundEnd();
     // A unit died: its orders, arrows, markers and planned damage go.
     void ordersOnUnitDeath(Unit* unit);
+    // The first round start: the units' callbacks the orders follow, shared abilities, the
+    // battle-royale labels and the battle's chat channel.
+    void ordersOnBattleStart();
     Unit* unitByGuid(int64_t guid) const;
     // ---- confirmations and allied markers ----
     void OnSetMoveMarkerResult(int32_t code, Point pt, int32_t pRoundNum);

@@ -8,6 +8,7 @@
 
 #include "battle/Battlefield.h"
 #include "battle/HexGridType.h"
+#include "battle/InputManager.h"
 #include "battle/SelectionGrid.h"
 #include "battle/Unit.h"
 #include "chat/ChatWindow.h"
@@ -18,6 +19,8 @@
 #include "core/TextThemeController.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
+#include "engine/scene/Time.h"
+#include "core/sound/SoundController.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Application.h"
 #include "engine/ui/Label.h"
@@ -50,6 +53,31 @@ engine::Routine DrawBaseBorder(Point base, int32_t radius) {
             co_return;
         }
         co_await engine::NextFrame{};
+    }
+}
+
+// Scales the sprite to `to` over `seconds` of game time, easing in and out.
+engine::Routine ScaleTo(engine::Ptr<engine::GameObject> go, float to, float seconds) {
+    if (!go) co_return;
+    const float from = go->GetTransform().LocalScale().x;
+    for (float t = 0.f; t < seconds;) {
+        co_await engine::NextFrame{};
+        if (!go) co_return;
+        t += engine::Time::DeltaTime();
+        const float k = std::clamp(t / seconds, 0.f, 1.f);
+        const float eased = k * k * (3.f - 2.f * k);
+        go->GetTransform().SetLocalScale(glm::vec3(from + (to - from) * eased));
+    }
+}
+
+// A newly captured point pulses twice.
+engine::Routine BasePointFlash(engine::Ptr<engine::GameObject> go) {
+    co_await engine::WaitSeconds{0.5f};
+    for (int pulse = 0; pulse < 2 && go; ++pulse) {
+        co_await ScaleTo(go, 1.3f, 0.2f);
+        co_await engine::WaitSeconds{0.3f};
+        co_await ScaleTo(go, 1.f, 0.2f);
+        if (pulse == 0) co_await engine::WaitSeconds{0.3f};
     }
 }
 
@@ -146,6 +174,17 @@ void Battlefield::captureBaseNotification() {
         auto& row = info[static_cast<size_t>(i)];
         if (row[0] == row[1]) continue;
         const bool own = i == selfTeamIndex;
+        engine::GameObject* panel = own ? selfBaseInfo.Get() : enemyBaseInfo.Get();
+        for (int32_t k = std::min(row[1], kMaxBasePoints); k > row[0]; --k) {
+            if (engine::GameObject* point = Helper::FindChild(panel, "basePoint_" + std::to_string(k))) {
+                StartRoutine(BasePointFlash(engine::Ptr<engine::GameObject>(point)));
+            }
+        }
+        if (own && row[2] > 0) {
+            if (auto* sound = Orvan::Sound::SoundController::Instance()) {
+                sound->PlayAlarmCaptureBase(static_cast<float>(row[1]) / static_cast<float>(row[2]), true);
+            }
+        }
         report += Log::FormatArgs("[{0}]{1} {2}/{3}[-]",
                                   TextThemeController::GetColorThemeHexStr(own ? TextColorTheme::RedText
                                                                                : TextColorTheme::LightGreenText3),
@@ -273,18 +312,63 @@ void Battlefield::JoinBattleChannel() {
     chat->JoinBattleChannel(battleId, selfTeamIndex);
 }
 
-void Battlefield::SetIntuitionLevel(int32_t level) {
-    intuitionCode[1] = std::clamp(level, 0, 3);
-    if (intuitionCode[0] == intuitionCode[1] || !SelfUnit || SelfUnit->IsDead() || !lampIcon) return;
+namespace {
+
+void SetLamp(engine::GameObject* lamp, const char* sprite, glm::vec3 at) {
+    lamp->GetTransform().SetLocalPosition(at);
+    if (auto* s = lamp->GetComponent<engine::ui::Sprite>()) s->SetSpriteName(sprite);
+}
+
+// The lamp follows the announced level once the player can act: it flies in the first time, and
+// blinks four times into a new level above 0.
+engine::Routine IntuitionLamp(engine::Ptr<Battlefield> b) {
     static const char* const sprites[] = {"lamp", "lamp_blue", "lamp_fiolet", "lamp_red"};
-    if (intuitionCode[1] > 0) {
+    auto input = [] {
+        InputManager* i = InputManager::Instance.Get();
+        return i && i->EnableMovingInput();
+    };
+    while (b && !input() && !b->isSelfRoundReady) co_await engine::NextFrame{};
+    if (!b || !b->lampIcon || !b->SelfUnit || b->SelfUnit->IsDead()) co_return;
+    const int32_t level = std::clamp(b->intuitionCode[1], 0, 3);
+    const char* sprite = sprites[static_cast<size_t>(level)];
+    if (level > 0) {
         SceneManager::ShowNotificationText(
             Log::FormatArgs("[FF0000]{0}[-]", engine::ui::Localization::Get("NotificationText_106")), 2.f,
             TextColorTheme::Custom, SceneTypeFlags::Battlefield, WindowInfoFlags::RemoveAfterChangeScene);
+        if (auto* sound = Orvan::Sound::SoundController::Instance()) sound->PlayAlarmBeingDetected();
     }
-    if (engine::Transform* holder = lampIcon->GetTransform().Parent()) holder->GetGameObject()->SetActive(true);
-    if (auto* sprite = lampIcon->GetComponent<engine::ui::Sprite>()) {
-        sprite->SetSpriteName(sprites[static_cast<size_t>(intuitionCode[1])]);
+    engine::Ptr<engine::GameObject> lamp = b->lampIcon;
+    engine::Transform* holder = lamp->GetTransform().Parent();
+    if (b->intuitionCode[0] < 0 && holder) {
+        engine::Ptr<engine::GameObject> h = holder->GetGameObject();
+        h->GetTransform().SetLocalPosition({118.f, 320.f, 0.f});
+        h->SetActive(true);
+        SetLamp(lamp.Get(), sprite, {-2.4f, 42.3f, 0.f});
+        while (h && h->GetTransform().LocalPosition().y < 477.f) {
+            co_await engine::NextFrame{};
+            if (!h) co_return;
+            glm::vec3 p = h->GetTransform().LocalPosition();
+            p.y = std::min(477.f, p.y + 100.f * engine::Time::DeltaTime());
+            h->GetTransform().SetLocalPosition(p);
+        }
     }
-    intuitionCode[0] = intuitionCode[1];
+    if (!b || !lamp) co_return;
+    b->intuitionCode[0] = level;
+    SetLamp(lamp.Get(), sprite, {-2.4f, 42.3f, 0.f});
+    if (level == 0) co_return;
+    for (int i = 0; i < 4 && lamp; ++i) {
+        const bool on = i % 2 == 1;
+        SetLamp(lamp.Get(), on ? sprite : "lamp", on ? glm::vec3(-3.f, 43.f, 0.f) : glm::vec3(-2.4f, 42.3f, 0.f));
+        co_await engine::WaitSeconds{0.2f};
+    }
+    if (lamp) SetLamp(lamp.Get(), sprite, {-3.f, 43.f, 0.f});
+}
+
+}  // namespace
+
+void Battlefield::SetIntuitionLevel(int32_t level) {
+    intuitionCode[1] = std::clamp(level, 0, 3);
+    if (intuitionCode[0] == intuitionCode[1] || !SelfUnit || SelfUnit->IsDead()) return;
+    StopRoutine("updateIntuitionLamp");
+    StartRoutine("updateIntuitionLamp", IntuitionLamp(engine::Ptr<Battlefield>(this)));
 }

@@ -393,7 +393,40 @@ void Battlefield::OnEndRoundBtnClick() {
 
 // ---- round hooks ----
 
+void Battlefield::ordersOnBattleStart() {
+    ordersBattleStarted = true;
+    bool alliedHumans = false;
+    for (auto& [guid, unit] : unitsList) {
+        Unit* u = unit.Get();
+        if (!u || !u->Info() || IsEnemyUnit(u)) continue;
+        if (u != SelfUnit.Get() && u->IsHumanPlayer()) alliedHumans = true;
+        const int64_t g = guid;
+        u->Info()->RegisterPropertyCallback(ObjectProperty::LightShotRadius, u,
+                                            [this, g](ObjectProperty, const engine::peer::Value& prev, ObjectInfo& info) {
+                                                OnBulletRangeChanged(g, 1, prev.IsInt32() ? *prev.AsInt32() : 0,
+                                                                     info.GetIntProperty(ObjectProperty::LightShotRadius));
+                                            });
+        u->Info()->RegisterPropertyCallback(ObjectProperty::SplashShotRadius, u,
+                                            [this, g](ObjectProperty, const engine::peer::Value& prev, ObjectInfo& info) {
+                                                OnBulletRangeChanged(g, 2, prev.IsInt32() ? *prev.AsInt32() : 0,
+                                                                     info.GetIntProperty(ObjectProperty::SplashShotRadius));
+                                            });
+        u->Info()->RegisterPropertyCallback(ObjectProperty::MinDamageMod, u,
+                                            [this, g](ObjectProperty, const engine::peer::Value&, ObjectInfo&) {
+                                                UpdateDamageInfo(unitByGuid(g));
+                                            });
+    }
+    updateUnitsPassiveAbilities();
+    updateBattleRoyalTanksLeft();
+    if (IsBattleRoyal()) {
+        if (engine::GameObject* info = Helper::FindChild(bulletsPanelGO.Get(), "BattleRoyaleSelfTankInfo")) info->SetActive(true);
+        updateBattleRoyaleSelfTankInfo();
+    }
+    if (alliedHumans) JoinBattleChannel();
+}
+
 void Battlefield::ordersOnRoundStart() {
+    if (!ordersBattleStarted) ordersOnBattleStart();
     for (auto& [guid, unit] : unitsList) {
         Unit* u = unit.Get();
         if (!u || u->IsDead() || IsEnemyUnit(u)) continue;
@@ -427,6 +460,9 @@ void Battlefield::ordersOnRoundStart() {
         detectSuitableBulletsType();
         UpdateSelfUnitMoveZone();
     }
+    if (roundNum >= 2) updateShopItemsInfo(1.5f);
+    if (intuitionCode[0] != intuitionCode[1]) SetIntuitionLevel(intuitionCode[1]);
+    captureBaseNotification();
 }
 
 void Battlefield::ordersOnRoundEnd() {
@@ -456,4 +492,5 @@ void Battlefield::ordersOnUnitDeath(Unit* unit) {
     }
     actionPointsInfo.erase(guid);
     abillsShootInfo.erase(guid);
+    updateBattleRoyalTanksLeft();
 }

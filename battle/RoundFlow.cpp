@@ -3,6 +3,7 @@
 // observer camera, and the effects that last a number of rounds. Both round messages are
 // replayable: while the replay queue holds results back they wait in it.
 #include <algorithm>
+#include <cmath>
 
 #include "battle/Battlefield.h"
 #include "battle/CameraScrolling.h"
@@ -24,6 +25,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/MeshRenderer.h"
+#include "engine/system/Application.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
@@ -37,11 +39,52 @@ RtsCamera* Rig() {
     return scrolling ? scrolling->_rtsCamera.Get() : nullptr;
 }
 
-void TintMarker(Unit* unit, const glm::vec4& colour) {
+// The tank's marker on the minimap: on the minimap's own layer, sized to the minimap's picture
+// (an eighth of its half height across), in the side's colour.
+void SetUpMarker(Unit* unit, const glm::vec4& colour, float miniMapCamSize) {
     if (!unit->unitModel) return;
-    if (engine::GameObject* marker = Helper::FindChild(unit->unitModel.Get(), "UnitMinimapMarker")) {
-        for (auto* r : marker->GetComponentsInChildren<engine::scene3d::MeshRenderer>(true)) r->tint = colour;
+    engine::GameObject* marker = Helper::FindChild(unit->unitModel.Get(), "UnitMinimapMarker");
+    if (!marker) return;
+    Helper::SetLayer(marker, "MinimapMarker");
+    marker->SetActive(true);  // its mesh is built when it is first enabled
+    for (auto* r : marker->GetComponentsInChildren<engine::scene3d::MeshRenderer>(true)) r->tint = colour;
+    const float modelScale = std::max(unit->unitModel->GetTransform().LocalScale().x, 1e-3f);
+    if (miniMapCamSize > 0.f) marker->GetTransform().SetLocalScale(glm::vec3(miniMapCamSize * 0.125f / modelScale));
+}
+
+// The minimap: an orthographic camera over the whole map drawing the ground and the tanks
+// (with their coloured markers) into the bottom-left corner of the screen. A scene may bring
+// its own camera on "MinimapCamera"; else one is made here.
+engine::scene3d::Camera* SetUpMinimap(engine::GameObject* go, float yaw) {
+    auto* camera = go->GetComponent<engine::scene3d::Camera>();
+    HexMapManager* m = HexMapManager::Instance.Get();
+    if (!camera) {
+        camera = go->AddComponent<engine::scene3d::Camera>();
+        camera->orthographic = true;
+        camera->depth = 10.f;
+        camera->cullingMask = engine::Layers::MaskOf({"Terrain", "Units", "MinimapMarker"});
+        camera->background = {0.05f, 0.07f, 0.06f, 0.85f};
+        camera->nearClipPlane = 0.3f;
+        camera->farClipPlane = 400.f;
+        if (m && m->Xsize > 0 && m->Ysize > 0) {
+            const glm::vec3 a = m->GetPositionByCellIndex(Point(0, 0));
+            const glm::vec3 b = m->GetPositionByCellIndex(Point(m->Xsize - 1, m->Ysize - 1));
+            const glm::vec3 centre = (a + b) * 0.5f;
+            const float halfX = std::abs(b.x - a.x) * 0.5f + m->cellSize * 1.5f;
+            const float halfZ = std::abs(b.z - a.z) * 0.5f + m->cellSize * 1.5f;
+            // 200 pixels on the long side of a 1280 x 720 screen, the map's shape kept.
+            const float screenW = std::max(1.f, static_cast<float>(engine::Application::ScreenWidth()));
+            const float screenH = std::max(1.f, static_cast<float>(engine::Application::ScreenHeight()));
+            const float longSide = 200.f * screenH / 720.f;
+            const float pxW = halfX >= halfZ ? longSide : longSide * halfX / halfZ;
+            const float pxH = halfX >= halfZ ? longSide * halfZ / halfX : longSide;
+            camera->rect = {8.f / screenW, 8.f / screenH, pxW / screenW, pxH / screenH};
+            camera->orthographicSize = halfZ;
+            go->GetTransform().SetPosition(centre + glm::vec3(0.f, 100.f, 0.f));
+        }
     }
+    go->GetTransform().SetLocalEulerAngles({90.f, yaw, 0.f});
+    return camera;
 }
 
 std::vector<engine::Ptr<Unit>> Snapshot(const std::unordered_map<int64_t, engine::Ptr<Unit>>& units) {
@@ -146,14 +189,13 @@ void Battlefield::OnBattleStart() {
     }
     SceneManager* manager = SceneManager::Instance.Get();
     engine::GameObject* minimapGO = manager ? manager->GetCamera(CameraType::Minimap_Camera) : nullptr;
-    engine::scene3d::Camera* minimap = minimapGO ? minimapGO->GetComponent<engine::scene3d::Camera>() : nullptr;
-    if (minimap) miniMapCamSize = minimap->orthographicSize;
     RtsCamera* rig = Rig();
     if (rig && SideIndex() == 1 && !IsBattleRoyal()) rig->ImmediatelyRotate(180.f);
-    if (minimap) {
+    if (minimapGO) {
+        engine::scene3d::Camera* minimap = SetUpMinimap(minimapGO, rig ? rig->Rotation : 0.f);
+        miniMapCamSize = minimap->orthographicSize;
         minimapCamera = minimapGO;
         minimapGO->SetActive(true);
-        minimapGO->GetTransform().SetLocalEulerAngles({90.f, rig ? rig->Rotation : 0.f, 0.f});
     }
     BattlefieldSettings* settings = BattlefieldSettings::Instance.Get();
     if (rig) {
@@ -170,15 +212,15 @@ void Battlefield::OnBattleStart() {
         const bool enemy = unit->IsEnemyUnit();
         TextColorTheme theme = TextColorTheme::LightGreenText;
         if (enemy) {
-            TintMarker(unit, {1.f, 0.f, 0.f, 1.f});
+            SetUpMarker(unit, {1.f, 0.f, 0.f, 1.f}, miniMapCamSize);
             theme = TextColorTheme::PinkText;
         } else if (self) {
             if (unit->healthBarGO) unit->healthBarGO->SetSpriteName("progress_fill_self");
-            TintMarker(unit, {1.f, 0.92f, 0.016f, 1.f});
+            SetUpMarker(unit, {1.f, 0.92f, 0.016f, 1.f}, miniMapCamSize);
             theme = TextColorTheme::EnableButton;
         } else {
             if (unit->healthBarGO) unit->healthBarGO->SetSpriteName("progress_fill_friend");
-            TintMarker(unit, {0.f, 1.f, 0.f, 1.f});
+            SetUpMarker(unit, {0.f, 1.f, 0.f, 1.f}, miniMapCamSize);
         }
         const ObjectInfoRef& info = unit->Info();
         if (!enemy && info && !unit->IsDead()) {

@@ -395,20 +395,20 @@ void Battlefield::OnNotificationMoneyStartCallback(EffectBase& pE) {
         fx->EndTime = pE.EndTime;
     }
     engine::GameObject* textGO = pE.GetGameObject();
-    const int unitGUI = engine::Layers::NameToLayer("UnitGUI");
-    float counterSpeed = 1.f;
+    engine::Transform* textParent = textGO->GetTransform().Parent();
+    const bool overUnit = textParent && textParent->GetGameObject()->Name() == "UnitGUI";
+    const bool onScreen = !overUnit && SceneManager::textNotificationPanel &&
+                          textParent == &SceneManager::textNotificationPanel->GetTransform();
     engine::Transform* parent = nullptr;
     glm::vec3 start{0.f};
     float scale = 1.f;
-    if (SceneManager::textNotificationPanel && textGO->Layer() == SceneManager::textNotificationPanel->Layer() &&
-        textGO->Layer() != unitGUI) {
-        parent = textGO->GetTransform().Parent();
+    if (onScreen) {
+        parent = textParent;
         start = {0.f, -50.f, 0.f};
-    } else if (textGO->Layer() == unitGUI) {
+    } else if (overUnit) {
         parent = &textGO->GetTransform();
         start = {0.f, -75.f, 0.f};
         scale = 1.8f;
-        counterSpeed = -1.f;
         if (fx) fx->AutoDestroy = false;
         pE.children = {effectGO};
     } else {
@@ -428,7 +428,7 @@ void Battlefield::OnNotificationMoneyStartCallback(EffectBase& pE) {
     }
     if (fx) fx->Show();
     battle->roundMoney += *money;
-    (void)counterSpeed;  // the money counter's speed: the plain label shows the sum at once
+    // The round-money label is a plain label until the money counter exists: it shows the sum.
     if (battle->roundMoneyLbl) battle->roundMoneyLbl->SetText(std::to_string(battle->roundMoney));
 }
 

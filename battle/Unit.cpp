@@ -44,8 +44,6 @@ void SetLabelText(engine::GameObject* row, std::string_view child, std::string t
     if (auto* lbl = FindIn<engine::ui::Label>(row, child)) lbl->SetText(std::move(text));
 }
 
-const glm::vec4 kDeadTankColor{0.32f, 0.32f, 0.32f, 1.f};
-
 }  // namespace
 
 void Unit::Awake() {

@@ -473,6 +473,7 @@ bool Unit::ProcessQueuePacket(const QueuePacket& args) {
 }
 
 void Unit::initMotion() {
+    lastNotificationTime = engine::Time::GameTime();
     gunFire = GetGameObject()->GetComponent<GunFire>();
     if (!gunFire) gunFire = GetGameObject()->AddComponent<GunFire>();
     engineSound = GetGameObject()->GetComponentInChildren<engine::audio::AudioSource>(true);

@@ -32,7 +32,9 @@ TextEffect* Unit::ShowNotificationText(const std::string& pMsg, const glm::vec4&
     engine::GameObject* go = effect->GetGameObject();
     if (unitGUI) {
         go->GetTransform().SetParent(&unitGUI->GetTransform(), engine::Placement::KeepLocal);
-        Helper::SetLayer(go, "UnitGUI");
+        // The interface draws a text with the layer of the unit's interface; the money pop-up
+        // tells a unit's text by its parent "UnitGUI".
+        Helper::SetLayer(go, unitGUI->Layer());
     }
     go->GetTransform().SetLocalScale({scale, scale, 1.f});
     effect->SetLocalStartEndPosition(startPos, endPos, true);

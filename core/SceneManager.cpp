@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "battle/Effects.h"
 #include "battle/Spawner.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
@@ -529,38 +530,31 @@ void SceneManager::processNotifications() {
 }
 
 void SceneManager::ShowNotification(const NotificationTextRef& data) {
-    GameObject* effect = Spawner::Spawn("GUI/TextEffect");
-    if (!effect) {
+    TextEffect* effect = TextEffect::Create();
+    engine::ui::Label* label = effect ? effect->Target() : nullptr;
+    if (!effect || !label) {
         Log::error("SceneManager.ShowNotification - no text effect for the text '{0}'", data->text);
+        if (effect) Spawner::DestroyObject(effect->GetGameObject());
         return;
     }
-    GameObject* panel = textNotificationPanel.Get();
-    auto* label = effect->GetComponentInChildren<engine::ui::Label>(true);
-    if (label) {
-        label->SetOverflow(engine::ui::Label::Overflow::ResizeHeight);
-        label->SetWidth(1500);
+    GameObject* go = effect->GetGameObject();
+    label->SetOverflow(engine::ui::Label::Overflow::ResizeHeight);
+    label->SetWidth(1500);
+    if (GameObject* panel = textNotificationPanel.Get()) {
+        Helper::SetLayer(go, panel->Layer());
+        go->GetTransform().SetParent(&panel->GetTransform(), engine::Placement::KeepLocal);
     }
-    if (panel) {
-        Helper::SetLayer(effect, panel->Layer());
-        effect->GetTransform().SetParent(&panel->GetTransform(), engine::Placement::KeepLocal);
+    go->GetTransform().SetLocalScale({0.6f, 0.6f, 1.f});
+    effect->SetLocalStartEndPosition(gameMode == GameMode::Lobby ? glm::vec3(0.f, -65.f, 0.f) : glm::vec3(0.f));
+    effect->SetText(data->text);
+    if (data->color != TextColorTheme::Custom) TextTheme::Apply(label, data->color);
+    // The text fades in, stays for its visible time, fades out and goes back to the pool.
+    effect->StartTime = kTextStartTime;
+    effect->EffectTime = data->visibleTime;
+    effect->EndTime = kTextEndTime;
+    effect->CallbackData = data->callbackData;
+    if (data->startCallback) {
+        effect->StartCallback.push_back([data](EffectBase& e) { data->startCallback(e.GetGameObject(), data->callbackData); });
     }
-    effect->GetTransform().SetLocalPosition(gameMode == GameMode::Lobby ? glm::vec3(0.f, -65.f, 0.f)
-                                                                        : glm::vec3(0.f));
-    effect->GetTransform().SetLocalScale({0.6f, 0.6f, 1.f});
-    if (label) {
-        label->SetText(data->text);
-        if (data->color != TextColorTheme::Custom) TextTheme::Apply(label, data->color);
-    }
-    effect->SetActive(true);
-    if (data->startCallback) data->startCallback(effect, data->callbackData);
-    // Until the text effect runs its own phases, the text is given back once its start, visible
-    // and end times have passed.
-    StartRoutine(returnTextEffect(effect, kTextStartTime + data->visibleTime + kTextEndTime));
-}
-
-engine::Routine SceneManager::returnTextEffect(Ptr<GameObject> effect, float seconds) {
-    co_await engine::WaitRealSeconds{seconds};
-    if (effect && textNotificationPanel && effect->GetTransform().Parent() == &textNotificationPanel->GetTransform()) {
-        Spawner::DestroyObject(effect.Get());
-    }
+    effect->Show();
 }

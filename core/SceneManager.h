@@ -136,7 +136,6 @@ private:
     void createSoundManager();
     void processNotifications();
     engine::Routine loadLevel(std::string sceneName, GameMode curMode);
-    engine::Routine returnTextEffect(engine::Ptr<engine::GameObject> effect, float seconds);
 
     // In registration order, so that a search by name finds the first registered object.
     std::vector<std::pair<int64_t, engine::Ptr<BaseObject>>> objects;

@@ -120,6 +120,7 @@ void ConsumesWindow::OnConsumeTemplateInfo(const Rows* pList) {
         Log::warning("ConsumesWindow.OnConsumeTemplateInfo - WTF? pList == null || pList.Length == 0");
         // The kit window took the control lock while it waited for these records: an empty
         // answer still ends that wait, so the window stays usable and closable.
+        KitWaits::End(KitWaits::shopList);
         SceneManager::SetLockControls(false);
         return;
     }
@@ -143,6 +144,7 @@ void ConsumesWindow::OnConsumeTemplateInfo(const Rows* pList) {
 }
 
 void ConsumesWindow::OnTemplateInfoCallback(const Rows* pList) {
+    KitWaits::End(KitWaits::shopList);
     SceneManager::SetLockControls(false);
     if (SceneManager::gameMode == GameMode::Battlefield) KitHooks::RefreshBattleConsumesPanel();
     if (SceneManager::gameMode == GameMode::Lobby) {
@@ -195,6 +197,7 @@ void ConsumesWindow::revertConsumes(const std::vector<int32_t>& pConsumesId) {
 
 void ConsumesWindow::OnTankCombatKitResult(int32_t code, int32_t tankId, int32_t tankSettings,
                                            const std::vector<int32_t>* consumes) {
+    KitWaits::End(KitWaits::kit);
     SceneManager::SetLockControls(false);
     if (code != 0) {
         if (consumes) revertConsumes(*consumes);
@@ -222,6 +225,10 @@ void ConsumesWindow::OnTankCombatKitResult(int32_t code, int32_t tankId, int32_t
 }
 
 void ConsumesWindow::OnBuyConsumeResult(int32_t code, int32_t itemType, int32_t id, int32_t currencyType, int32_t param) {
+    if (auto it = KitWaits::buys.find(id); it != KitWaits::buys.end()) {
+        AnswerDeadline::End(it->second);
+        KitWaits::buys.erase(it);
+    }
     SceneManager::SetLockControls("BuyConsume_" + std::to_string(id), false);
     if (code != 0) {
         Log::error("ConsumesWindow.OnBuyConsumeResult code={0} itemType={1} id={2} currencyType={3} param={4}", code,
@@ -358,7 +365,8 @@ void ConsumesWindow::DragView(float deltaY) {
 
 void ConsumesWindow::initData(const WindowInfoRef&) {
     if (!shopConsumesInfo) {
-        SceneManager::SetLockControls(true);
+        KitWaits::End(KitWaits::shopList);
+        KitWaits::shopList = AnswerDeadline::Begin("ConsumesShop");
         if (GameObject* go = loadingStatus.Get()) go->SetActive(true);
         ClientManager::SendConsumesShop();
     } else if (GameObject* go = loadingStatus.Get()) {
@@ -563,7 +571,8 @@ void ConsumesWindow::OnOkClick() {
         }
         if (autoRechargeChk && autoRechargeChk->Value()) s |= FlagBits(TankSettings::AutoRefill);
         if (changed || s != stored) {
-            SceneManager::SetLockControls(true);
+            KitWaits::End(KitWaits::kit);
+            KitWaits::kit = AnswerDeadline::Begin("TankCombatKit");
             ClientManager::SendTankCombatKit(tank->TemplateId(), s,
                                              std::vector<int32_t>(battlefieldKitId.begin(), battlefieldKitId.end()));
         }
@@ -587,7 +596,8 @@ void ConsumesWindow::ClearConsumesPanel() {
     }
     ObjectInfo* tank = SelectedTankInfo();
     if (!emptied || !tank) return;
-    SceneManager::SetLockControls(true);
+    KitWaits::End(KitWaits::kit);
+    KitWaits::kit = AnswerDeadline::Begin("TankCombatKit");
     ClientManager::SendTankCombatKit(tank->TemplateId(), tank->GetIntProperty(ObjectProperty::Flags),
                                      std::vector<int32_t>(consumesKitSize, 0));
 }
@@ -627,6 +637,10 @@ void ConsumesWindow::UpdateConsumesGrid() {
         card->UpdateData();
     }
     consumesListGrid->Reposition();
+    // The slots' icons follow the descriptions that have arrived since they were filled.
+    for (int i = 0; i < consumesKitSize; ++i)
+        if (const ConsumeInfoRef& info = battlefieldKit[static_cast<size_t>(i)])
+            if (engine::ui::Sprite* icon = battlefieldKitIcons[static_cast<size_t>(i)].Get()) icon->SetSpriteName(info->ConsumeIconName());
     ObjectInfo* tank = SelectedTankInfo();
     const int32_t flags = tank ? tank->GetIntProperty(ObjectProperty::Flags) : 0;
     for (int i = 0; i < consumesKitSize; ++i)

@@ -64,8 +64,9 @@ void HangarItem::Init(ObjectInfoRef pInfo, HangarCamera*) {
         });
     }
     engine::Ptr<HangarItem> self = this;
-    for (auto [name, handler] : {std::pair{"infoBtn", &HangarItem::OnInfoClick}, std::pair{"offerBtn", &HangarItem::OnOfferClick}}) {
+    for (auto [name, click] : {std::pair{"infoBtn", &HangarItem::OnInfoClick}, std::pair{"offerBtn", &HangarItem::OnOfferClick}}) {
         GameObject* go = Helper::FindChild(GetGameObject(), name);
+        const auto handler = click;  // a structured binding cannot be captured by every compiler we build with
         if (auto* button = go ? go->GetComponent<engine::ui::Button>() : nullptr)
             button->Clicked.Connect([self, handler] {
                 if (HangarItem* h = self.Get()) (h->*handler)();

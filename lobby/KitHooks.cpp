@@ -2,7 +2,10 @@
 
 #include "battle/BattleServices.h"
 #include "engine/system/Log.h"
+#include "lobby/Lobby.h"
+#include "lobby/ShopWindow.h"
 #include "lobby/SpecialOfferWindow.h"
+#include "profile/RewardWindow.h"
 
 namespace KitHooks {
 
@@ -14,23 +17,23 @@ void RefreshBattleConsumesPanel() {}
 void WindowContentLoaded(WindowType) {}
 void FinishTutorialStep(TutorialStep) {}
 
-// The fight request and its wait belong to the battle readiness, which is not part of the client
-// yet: no fight is awaited.
-bool IsWaitingForFight() { return false; }
+bool IsWaitingForFight() { return Lobby::PrepareBattleInfo.IsWaitingForFight(); }
 
 void RefreshSpecialOffer() {
     if (SpecialOfferWindow* w = SpecialOfferWindow::Instance.Get(); w && w->IsShown()) w->OnConsumesTemplateInfoCallback();
 }
 
-// The reward, video reward and mail windows are not part of the client yet.
-void RefreshRewardTooltips() {}
+// The video reward and mail windows have no consumable tooltips yet; the reward window has.
+void RefreshRewardTooltips() {
+    if (RewardWindow* w = RewardWindow::Instance.Get(); w && w->IsShown()) w->UpdateConsumesTooltips();
+}
 
-void OpenShopMoneyTab() { engine::log::Info("KitHooks: the shop window is not part of the client yet"); }
+void OpenShopMoneyTab() { ShopWindow::Show("MoneyTabChk"); }
 
-void ShowOfferReward(const std::string& titleKey, const std::string&, const std::string& lineKey, int,
-                     const std::vector<engine::peer::Row>& rewards, int) {
-    engine::log::Info("KitHooks: the reward window is not part of the client yet (" + titleKey + ", " + lineKey + ", " +
-                      std::to_string(rewards.size()) + " rewards)");
+void ShowOfferReward(const std::string& titleKey, const std::string& textKey, const std::string& lineKey, int lineTheme,
+                     const std::vector<engine::peer::Row>& rewards, int priority) {
+    RewardWindowInfoRef info = RewardWindow::Show(titleKey, textKey, lineKey, &rewards, priority, WindowShowFlags::None);
+    if (info) info->singleText.theme = static_cast<TextColorTheme>(lineTheme);
 }
 
 }  // namespace KitHooks

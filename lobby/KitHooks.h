@@ -2,10 +2,27 @@
 // The kit's few calls into parts of the client that are built beside it (the battle's consumable
 // panel, the tutorial's steps, the battle readiness, the shop and reward windows). Each is one
 // small function here, so the kit's own code reads the same whichever of them stand.
+#include <map>
 #include <string>
+
+#include "core/AnswerDeadline.h"
 
 #include "core/WindowTypes.h"
 #include "engine/peer/Value.h"
+
+// The kit's and the skills' waits for the server's answers: each lock taken for an answer ends
+// with the answer or with its deadline.
+namespace KitWaits {
+inline AnswerDeadline::Ticket shopList = 0;  // the shop list and its templates (117, 118)
+inline AnswerDeadline::Ticket kit = 0;       // the combat kit (119)
+inline AnswerDeadline::Ticket skills = 0;    // a skill operation (125)
+inline std::map<int32_t, AnswerDeadline::Ticket> buys;  // a consumable purchase (120), by template id
+
+inline void End(AnswerDeadline::Ticket& ticket) {
+    AnswerDeadline::End(ticket);
+    ticket = 0;
+}
+}  // namespace KitWaits
 
 namespace KitHooks {
 

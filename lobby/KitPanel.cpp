@@ -14,6 +14,7 @@
 #include "engine/ui/Widget.h"
 #include "lobby/ConsumesWindow.h"
 #include "lobby/HangarItem.h"
+#include "lobby/KitHooks.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopConsumeItem.h"
 #include "net/ClientManager.h"
@@ -74,7 +75,9 @@ void Lobby::BuyConsumes(int32_t tankId) {
             return;
         }
         for (auto [templ, currency] : noted) {
-            SceneManager::SetLockControls("BuyConsume_" + std::to_string(templ), true);
+            const std::string cause = "BuyConsume_" + std::to_string(templ);
+            AnswerDeadline::End(KitWaits::buys[templ]);
+            KitWaits::buys[templ] = AnswerDeadline::Begin("ShopBuyOperation " + cause, cause);
             ClientManager::SendShopBuyOperation(kShopItemConsume, templ, currency, tankId);
         }
         return;
@@ -116,7 +119,8 @@ void Lobby::AutoRechargeTankConsumes(int32_t tankId) {
         ids.push_back(id);
     }
     if (fromStock) {
-        SceneManager::SetLockControls(true);
+        KitWaits::End(KitWaits::kit);
+        KitWaits::kit = AnswerDeadline::Begin("TankCombatKit");
         ClientManager::SendTankCombatKit(tankId, info->GetIntProperty(ObjectProperty::Flags), ids);
     } else if (toBuy) {
         BuyConsumes(tankId);

@@ -38,6 +38,7 @@
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 #include "profile/ProfileWindow.h"
+#include "profile/VideoRewardWindow.h"
 
 ENGINE_COMPONENT(Lobby)
 
@@ -254,12 +255,19 @@ void Lobby::setMoneyCounter(std::string_view label, int32_t value, CounterType t
     if (auto* counter = go ? go->GetComponent<MoneyCounter>() : nullptr) counter->SetValue(value, type, true, -1.f, -1.f);
 }
 
-// The video reward window's stash (a reward shown apart until the window closes) comes with
-// that window; until then the server's value is shown as it is.
+// While the video reward window holds a granted amount back (its stash), every value the server
+// sends, which already includes it, is stored and shown without it; the window credits it when it
+// closes. The subtraction comes before the counter, so later callbacks see the lowered value too.
 void Lobby::OnSilverMoneyUpdate(ObjectProperty, const Value&, ObjectInfo& info) {
+    if (VideoRewardWindow::Instance && VideoRewardWindow::StashSilver() > 0)
+        info.SetPropertySilent(ObjectProperty::Silver,
+                               Value::Int32(info.GetIntProperty(ObjectProperty::Silver) - VideoRewardWindow::StashSilver()));
     setMoneyCounter("silverLbl", info.GetIntProperty(ObjectProperty::Silver), CounterType::Silver);
 }
 void Lobby::OnGoldMoneyUpdate(ObjectProperty, const Value&, ObjectInfo& info) {
+    if (VideoRewardWindow::Instance && VideoRewardWindow::StashGold() > 0)
+        info.SetPropertySilent(ObjectProperty::Gold,
+                               Value::Int32(info.GetIntProperty(ObjectProperty::Gold) - VideoRewardWindow::StashGold()));
     setMoneyCounter("goldLbl", info.GetIntProperty(ObjectProperty::Gold), CounterType::Gold);
 }
 
@@ -292,11 +300,24 @@ void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
                      pRewardIndex, count);
         return;
     }
-    Row selected = (*pRewardsList)[static_cast<size_t>(pRewardIndex)];
-    (void)selected;  // the row the video reward window shows
-    Rows shuffled = *pRewardsList;
-    Helper::ShuffleArray(std::span<Row>(shuffled));
-    NotBuiltYet("the video reward window");
+    // The rows keep their places through the shuffle, so the granted one is known after it; a
+    // row that does not read is skipped, and a granted row that does not read drops the reward.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    Helper::ShuffleArray(std::span<size_t>(order));
+    std::vector<RewardRecord> shuffled;
+    std::optional<size_t> selected;
+    for (size_t i : order) {
+        std::optional<RewardRecord> r = RewardRecord::Read((*pRewardsList)[i], "Lobby.OnVideoReward");
+        if (!r) continue;
+        if (i == static_cast<size_t>(pRewardIndex)) selected = shuffled.size();
+        shuffled.push_back(*r);
+    }
+    if (!selected) {
+        Log::warning("Lobby.OnVideoReward - the granted reward {0} does not read; nothing is shown", pRewardIndex);
+        return;
+    }
+    VideoRewardWindow::Show(std::move(shuffled), *selected);
 }
 
 void Lobby::OnUnloadScene(const std::string& pNewSceneName) {

@@ -6,6 +6,7 @@
 
 #include <map>
 
+#include "chat/ChatWindow.h"
 #include "core/AnswerDeadline.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
@@ -15,9 +16,11 @@
 #include "engine/scene/Time.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/ConsumesWindow.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "lobby/TankOfferWindow.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
@@ -41,11 +44,11 @@ constexpr const char* kSellKey = "Sell";
 
 bool InLobby() { return SceneManager::gameMode == GameMode::Lobby; }
 
-// The consumables window applies a consumable purchase; until it is part of the lobby the
-// answer only releases the lock its purchase took. True when it showed the failure itself.
-bool ConsumeBought(int32_t, int32_t, int32_t id, int32_t, int32_t) {
-    SceneManager::SetLockControls("BuyConsume_" + std::to_string(id), false);
-    return false;
+// The consumables window applies a consumable purchase (it fits the bought unit) and shows a
+// failure itself. True when it showed the failure.
+bool ConsumeBought(int32_t code, int32_t itemType, int32_t id, int32_t currencyType, int32_t param) {
+    ConsumesWindow::OnBuyConsumeResult(code, itemType, id, currencyType, param);
+    return code != 0;
 }
 
 // The close of a lobby dialog confirming a gold purchase of a tank: Yes without the gold for it
@@ -116,9 +119,7 @@ int32_t ShopOperations::PlayerSilver() {
     return info ? info->GetIntProperty(ObjectProperty::Silver) : 0;
 }
 
-// The battle preparation keeps whether a battle is awaited; until it is part of the lobby no
-// battle is ever awaited.
-bool ShopOperations::WaitingForFight() { return false; }
+bool ShopOperations::WaitingForFight() { return Lobby::PrepareBattleInfo.IsWaitingForFight(); }
 
 // ---- the price line ----
 
@@ -212,7 +213,8 @@ void Lobby::AddTank(int32_t pTankTemplateId) {
     GlobalSettings::SetInt("SelectedTankId", pTankTemplateId);
     if (Lobby* lobby = Instance.Get()) lobby->needUpdateHangar = true;
     if (ShopWindow* shop = ShopWindow::Instance.Get()) shop->RemoveShopItem(ShopItemType::Tank, pTankTemplateId);
-    // The special offer window, which re-reads an offer of this tank, comes with the special offer.
+    if (SpecialOfferWindow* offer = SpecialOfferWindow::Instance.Get(); offer && SpecialOfferWindow::tankId == pTankTemplateId)
+        offer->Init();
 }
 
 void Lobby::AddPremium(int32_t pSeconds) {
@@ -256,8 +258,8 @@ void Lobby::UpdateTakeTankFromCombatPanel() {
     GameObject* panel = takeTankFromCombatPanel.Get();
     if (!panel) return;
     HangarItem* selected = SelectedTank();
-    // The lobby chat window, which covers the panel while it is shown, comes with the chat.
-    panel->SetActive(selected && selected->InCombat() && !ShopOperations::WaitingForFight() && tankFromCombatPrice >= 0);
+    panel->SetActive(selected && selected->InCombat() && !ChatWindow::isShown && !ShopOperations::WaitingForFight() &&
+                     tankFromCombatPrice >= 0);
 }
 
 void Lobby::OnTakeTankFromCombatBtnClick() {

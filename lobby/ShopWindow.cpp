@@ -29,6 +29,8 @@
 #include "lobby/TanksShopItem.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
+#include "profile/PostWindow.h"
+#include "profile/RewardWindow.h"
 
 ENGINE_COMPONENT(ShopWindow)
 
@@ -739,7 +741,8 @@ void ShopWindow::OnTanksTemplateInfoCallback() {
         gPricesWait = 0;
     }
     UpdateShopTanks();
-    // The mail and reward windows' tank tooltips are refreshed by those windows' own parts.
+    if (PostWindow* mail = PostWindow::Instance.Get()) mail->UpdateTanksTooltips();
+    if (RewardWindow* reward = RewardWindow::Instance.Get(); reward && reward->IsShown()) reward->UpdateTanksTooltips();
 }
 
 void ShopWindow::OnPremiumInfo(const std::vector<int32_t>* prices, int32_t secondsLeft) {

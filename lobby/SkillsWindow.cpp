@@ -263,7 +263,8 @@ void SkillsWindow::OnUpgradeSkill() {
     auto* button = btn ? btn->GetComponent<engine::ui::Button>() : nullptr;
     HangarItem* tank = SelectedTank();
     if (!skill || !button || !button->IsEnabled() || !tank || !tank->tankInfo) return;
-    SceneManager::SetLockControls(true);
+    KitWaits::End(KitWaits::skills);
+    KitWaits::skills = AnswerDeadline::Begin("SkillsOperation");
     ClientManager::SendSkillsOperation(static_cast<int32_t>(SkillsOperationCode::UpgradeSkill), tank->TemplateId(),
                                        skill->SkillId());
 }
@@ -306,11 +307,13 @@ void SkillsWindow::OnResetSkillsClose(bool yes) {
         Show();
         return;
     }
-    SceneManager::SetLockControls(true);
+    KitWaits::End(KitWaits::skills);
+    KitWaits::skills = AnswerDeadline::Begin("SkillsOperation");
     ClientManager::SendSkillsOperation(static_cast<int32_t>(SkillsOperationCode::ResetSkills), tank->TemplateId(), 0);
 }
 
 void SkillsWindow::OnSkillsOperationResult(int32_t pCode, int32_t pType, int32_t pParam) {
+    KitWaits::End(KitWaits::skills);
     SceneManager::SetLockControls(false);
     if (pCode != 0) {
         Log::error("SkillsWindow.OnSkillsOperationResult pCode={0} pType={1} pParam={2}", pCode, pType, pParam);

@@ -22,7 +22,9 @@
 #include "lobby/ConsumesWindow.h"
 #include "lobby/KitHooks.h"
 #include "lobby/Lobby.h"
+#include "lobby/HangarItem.h"
 #include "lobby/ShopConsumeItem.h"
+#include "lobby/TankInfoWindow.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 
@@ -248,7 +250,7 @@ void SpecialOfferWindow::Init() {
             const bool owned = Lobby::hangarTanksInfo && Lobby::tanksInfo.contains(tankId) && Lobby::IsTankInHangar(tankId);
             bundle = owned ? 3 : 2;
             if (grid) grid->GetTransform().SetLocalPosition(owned ? glm::vec3(-100.f, -30.f, 0.f) : glm::vec3(-100.f, -330.f, 0.f));
-            if (!owned && Lobby::tanksInfo.contains(tankId)) {
+            if (!owned && Lobby::hangarTanksInfo && tankId > 0) {
                 tankInfo = Lobby::GetTankInfo(tankId);
                 const int32_t model = tankInfo ? tankInfo->GetIntProperty(ObjectProperty::ModelId) : -1;
                 if (model >= 0) {
@@ -315,4 +317,17 @@ void SpecialOfferWindow::OnTankTemplateInfoCallback(const ObjectInfoRef& pTankIn
 }
 
 // The tank info card comes with the shop's tank info window; the click is noted until then.
-void SpecialOfferWindow::OnTankInfoClick() { engine::log::Info("SpecialOfferWindow: the tank info card is not part of the client yet"); }
+void SpecialOfferWindow::OnTankInfoClick() {
+    if (!tankInfo) return;
+    engine::GameObject* anchor = Helper::FindChild(GetGameObject(), "AnchorCenter");
+    Lobby* lobby = Lobby::Instance.Get();
+    HangarItem* selected = lobby ? lobby->SelectedTank() : nullptr;
+    if (!selected || !selected->tankInfo) {
+        TankInfoWindow::Show({tankInfo});
+        TankInfoWindow::Place(0, anchor, {-24.f, -100.f, 0.f});
+        return;
+    }
+    TankInfoWindow::Show({selected->tankInfo, tankInfo});
+    TankInfoWindow::Place(0, anchor, {-20.f, -100.f, 0.f});
+    TankInfoWindow::Place(1, anchor, {-319.f, -100.f, 0.f});
+}

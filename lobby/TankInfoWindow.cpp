@@ -19,6 +19,7 @@
 #include "lobby/Lobby.h"
 #include "lobby/ShopOperations.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "lobby/TankTypes.h"
 #include "lobby/TanksShopItem.h"
 
@@ -268,7 +269,8 @@ void TankInfoWindow::UpdateInfo() {
     }
 
     // Selling is for an owned tank in the lobby, and not from inside the shop or the special offer.
-    const bool canSell = InLobby() && !ShopShown() && Lobby::IsTankInHangar(record);
+    SpecialOfferWindow* offer = SpecialOfferWindow::Instance.Get();
+    const bool canSell = InLobby() && !ShopShown() && !(offer && offer->IsShown()) && Lobby::IsTankInHangar(record);
     if (GameObject* sellRoot = find("SellBtnRoot")) {
         sellRoot->SetActive(canSell);
         if (canSell) {

@@ -396,10 +396,11 @@ void ProfileWindow::buildLeadersColumns() {
             auto* btn = btnGO ? btnGO->GetComponent<engine::ui::Button>() : nullptr;
             if (!btn) continue;
             engine::Ptr<GameObject> clicked = btnGO;
-            btn->Clicked.Connect([self, clicked, offset] {
+            const int step = offset;  // a structured binding cannot be captured by every compiler we build with
+            btn->Clicked.Connect([self, clicked, step] {
                 ProfileWindow* w = self.Get();
                 if (!w) return;
-                if (offset > 0) w->OnNextPage(clicked.Get());
+                if (step > 0) w->OnNextPage(clicked.Get());
                 else w->OnPrevPage(clicked.Get());
             });
         }

@@ -194,8 +194,10 @@ def hud():
         ui("RoundsCounterTitle", [label("Round", (80, 22), font=16, depth=3),
                                   {"type": "UILocalize", "fields": {"key": "Battle_Round"}}], pos=(-88, 22, 0)),
         ui("RoundsCounter", [label("", (60, 30), font=26, depth=3)], pos=(-88, -2, 0)),
-        ui("SelfBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])], pos=(0, -62, 0)),
-        ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])], pos=(0, -84, 0)),
+        ui("BasesRoot", children=[
+            ui("SelfBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])]),
+            ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])]),
+        ], pos=(-48, -48, 0)),
         ui("TanksLeftLbl", [label("", (100, 22), font=16, depth=3)], pos=(88, 0, 0)),
     ], pos=(0, 310, 0))
     timer["components"].append({"type": "UIAnchor", "fields": {"side": "Top", "pixelOffset": [0, -44]}})

@@ -20,8 +20,14 @@ def write(path, obj):
         f.write("\n")
 
 
+# Everything is drawn SCALE times the sizes written below, so that it reads from the battle
+# camera's usual distance (about 40 units).
+SCALE = 3.0
+
+
 def particles(name, count, life, speed, spread, start, end, size=(0.25, 0.08), gravity=0.0, drag=2.0, pos=(0, 0, 0),
               rot=None):
+    speed, size, gravity = speed * SCALE, (size[0] * SCALE, size[1] * SCALE), gravity * SCALE
     node = {"name": name, "layer": "Units", "transform": {"position": list(pos)},
             "components": [{"type": "ParticleSystem", "fields": {
                 "count": count, "lifetime": life, "speed": speed, "spread": spread, "drag": drag,
@@ -33,6 +39,12 @@ def particles(name, count, life, speed, spread, start, end, size=(0.25, 0.08), g
 
 
 def solid(name, shape, pos, color, rot=None, **fields):
+    pos = [p * SCALE for p in pos]
+    for key in ("radius", "height"):
+        if key in fields:
+            fields[key] = fields[key] * SCALE
+    if "size" in fields:
+        fields["size"] = [v * SCALE for v in fields["size"]]
     node = {"name": name, "layer": "Units", "transform": {"position": list(pos)}}
     if rot:
         node["transform"]["rotation"] = rot

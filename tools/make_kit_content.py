@@ -67,6 +67,7 @@ OTHER = {
     "arrow": {"color": "#00000000", "icon": "arrowRight", "iconColor": "#ffffff", "iconInset": 0.0},
     "arrow_hover": {"color": "#00000000", "icon": "arrowRight", "iconColor": "#f2c25a", "iconInset": 0.0},
     "laurel": {"shape": "ellipse", "color": "#00000000", "border": "#f2c25a", "borderWidth": 4},
+    "slot_selected": {"color": "#00000000", "radius": 12, "border": "#f2c25a", "borderWidth": 4},
     "selection": {"color": "#00000000", "radius": 10, "border": "#63d471", "borderWidth": 3},
     "icon_gold": {"shape": "ellipse", "color": "#ffd45a", "color2": "#c9962a", "border": "#8a6414", "borderWidth": 2},
     "icon_silver": {"shape": "ellipse", "color": "#e4e8ee", "color2": "#9aa3ae", "border": "#5f6873", "borderWidth": 2},
@@ -141,7 +142,7 @@ def window(name, comp, size, children, depth=20):
                 [node("AnimationContainer", None, (), [
                     node(name + "_bg", None, [sprite("Window", size, 1, atlas="Frame"), collider(size)]
                          + ([{"type": "KitDragArea"}] if name == "ConsumesWindow" else [])),
-                    *children, close])], active=False)
+                    *children, close])])
 
 
 # ---- the kit window ----
@@ -152,7 +153,7 @@ def kit_slot(i):
                 [collider((110, 110)), {"type": "UIToggle", "fields": {"checkmark": path, "group": 41}}],
                 [node("Background", None, [sprite("button_icon", (110, 110), 3)]),
                  node("icon", None, [sprite("icon_200_armor", (84, 84), 4)], active=False),
-                 node("Checkmark", None, [sprite("button_icon_hover", (116, 116), 5)], active=False)])
+                 node("Checkmark", None, [sprite("slot_selected", (118, 118), 5)])])
 
 
 consumes_window = window("ConsumesWindow", "ConsumesWindow", (1180, 660), [
@@ -167,7 +168,7 @@ consumes_window = window("ConsumesWindow", "ConsumesWindow", (1180, 660), [
          [collider((300, 44)), {"type": "UIToggle", "fields": {"checkmark": "AnimationContainer/AutoRechargeChk/Checkmark"}}],
          [node("Box", (-130, 0), [sprite("Checkbox", (34, 34), 3, atlas="Default")]),
           node("LampOff", (-130, 0), [sprite("lamp_off", (18, 18), 4)]),
-          node("Checkmark", (-130, 0), [sprite("Checkmark", (34, 34), 5, atlas="Default")], active=False),
+          node("Checkmark", (-130, 0), [sprite("Checkmark", (34, 34), 5, atlas="Default")]),
           node("Lbl", (30, 0), label("Refill automatically", (270, 36), 22, 3, key="ConsumesWindow_AutoRefill",
                                      align="Left"))]),
     node("TotalsLbl", (-300, -120), label("To buy:", (460, 30), 20, 3, "#9fb3c8", key="ConsumesWindow_Total")),
@@ -207,7 +208,7 @@ card = node("ShopConsumeItem", None, [collider((590, 98)), {"type": "UIButton"},
     node("CostChk", (245, 0), [collider((110, 80)), {"type": "UIToggle", "fields": {"checkmark": "CostChk/SwitcherOn"}}], [
         node("Background", (0, 0), [sprite("switch_bg", (64, 30), 2)]),
         node("SwitcherOff", (-16, 0), [sprite("switch_knob_off", (24, 24), 3)]),
-        node("SwitcherOn", (16, 0), [sprite("switch_knob", (24, 24), 4)], active=False),
+        node("SwitcherOn", (16, 0), [sprite("switch_knob", (24, 24), 4)]),
         node("LampL", (-40, 28), [sprite("icon_silver", (16, 16), 3)]),
         node("LampR", (40, 28), [sprite("icon_gold", (16, 16), 3)]),
         node("LabelL", (-30, -28), label("", (60, 22), 15, 3, "#e4e8ee")),
@@ -260,11 +261,11 @@ write("templates/GUI/Lobby/SkillItem.json", node("SkillItem", None, [collider((1
 # ---- the special offer ----
 
 def offer_slot(n, x, extra=()):
-    return node("SpecialOffer_%d" % n, (x, 245), (), [
-        node("Frame", (0, -275), [sprite("offer_frame", (350, 550), 2)]),
-        node("Caption", (0, -8), label("Offer %d" % n, (320, 36), 24, 3, "#f2c25a", key="SpecialOfferSet_%d" % n,
+    return node("SpecialOffer_%d" % n, (x, 215), (), [
+        node("Frame", (0, -255), [sprite("offer_frame", (350, 590), 2)]),
+        node("Caption", (0, 14), label("Offer %d" % n, (320, 36), 24, 3, "#f2c25a", key="SpecialOfferSet_%d" % n,
                                           bold=True)),
-        node("OfferItems", (-100, -60), [{"type": "UIGrid", "fields": {"arrangement": "Vertical", "cellWidth": 220,
+        node("OfferItems", (-100, -30), [{"type": "UIGrid", "fields": {"arrangement": "Vertical", "cellWidth": 220,
                                                                        "cellHeight": 56}}]),
         *extra])
 
@@ -284,7 +285,7 @@ special_offer = window("SpecialOfferWindow", "SpecialOfferWindow", (1200, 680), 
 write("templates/GUI/Lobby/SpecialOfferWindow.json", special_offer)
 
 write("templates/GUI/Lobby/OfferItem.json", node("OfferItem", None, (), [
-    node("itemBG", None, [sprite("offer_bg", (220, 50), 3)]),
-    node("itemIcon", (-80, 0), [sprite("icon_gold", (42, 42), 4), collider((42, 42))]),
-    node("count", (30, 0), label("", (140, 40), 24, 4, "#ffffff", align="Left", bold=True)),
+    node("itemBG", (110, 0), [sprite("offer_bg", (220, 50), 3)]),
+    node("itemIcon", (30, 0), [sprite("icon_gold", (42, 42), 4), collider((42, 42))]),
+    node("count", (140, 0), label("", (140, 40), 24, 4, "#ffffff", align="Left", bold=True)),
 ]))

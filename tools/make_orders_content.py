@@ -35,7 +35,7 @@ def main():
         })
     write("GUI/Battlefield/basePoint_", {
         "name": "basePoint_", "layer": "UI",
-        "components": [sprite("Default", "lamp_off", (36, 36), depth=4)],
+        "components": [sprite("Default", "lamp_off", (26, 26), depth=4)],
     })
     write("GUI/Battlefield/basePointsDelimiter", {
         "name": "basePointsDelimiter", "layer": "UI",

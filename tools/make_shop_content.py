@@ -128,9 +128,10 @@ def skin():
 # ---- the price line and the typed-price line (the confirmation dialog's space) ----
 
 def price_line():
+    # The line sits a line's height below the place the dialog gives it, under the dialog's text.
     return node("BuyForMsgLine", (0, 0, 0), None, [
-        node("moneyIcon", (-150, 0, 0), [sprite("Shop", "icon_gold", (56, 56), 3)]),
-        text_node("text", (-100, 0, 0), "Price 0", (520, 64), 44, 3, pivot="Left", alignment="Left"),
+        node("moneyIcon", (-150, -45, 0), [sprite("Shop", "icon_gold", (56, 56), 3)]),
+        text_node("text", (-100, -45, 0), "Price 0", (520, 64), 44, 3, pivot="Left", alignment="Left"),
     ])
 
 

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "engine/content/ComponentRegistry.h"
+#include "engine/render/Color.h"
 #include "engine/content/Fields.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
@@ -27,6 +28,15 @@ glm::vec2 ToNdc(glm::vec2 screen, int width, int height) {
 }
 }  // namespace
 
+glm::vec4 Camera::PixelRect(int width, int height) const {
+    const glm::vec4 r = glm::clamp(rect, glm::vec4(0.f), glm::vec4(1.f));
+    const float w = std::max(1.f, std::round(r.z * static_cast<float>(width)));
+    const float h = std::max(1.f, std::round(r.w * static_cast<float>(height)));
+    const float x = std::round(r.x * static_cast<float>(width));
+    const float y = std::round((1.f - r.y) * static_cast<float>(height)) - h;
+    return {x, y, w, h};
+}
+
 void Camera::Deserialize(content::Fields& fields) {
     fields.Get("orthographic", orthographic);
     fields.Get("fieldOfView", fieldOfView);
@@ -35,6 +45,8 @@ void Camera::Deserialize(content::Fields& fields) {
     fields.Get("farClipPlane", farClipPlane);
     fields.Get("depth", depth);
     fields.Get("main", main);
+    fields.Get("rect", rect);
+    render::ReadColor(fields, "background", background);
     // The mask is written as a list of layer names; "Everything" or no list keeps all layers.
     std::vector<std::string> layers;
     if (fields.Get("cullingMask", layers)) {

@@ -28,6 +28,19 @@ public:
     unsigned cullingMask = ~0u;  // bit n: layer n
     float depth = 0.f;
     bool main = false;  // the scene's main camera (the battle's view)
+    // The part of the screen the camera draws into: x, y, width, height in 0..1 from the
+    // bottom-left corner ("rect"). A camera with a smaller rectangle draws its own picture
+    // there, clipped to it, over the cameras of lower depth (the battle's minimap).
+    glm::vec4 rect{0.f, 0.f, 1.f, 1.f};
+    // Filled into the rectangle before the camera draws ("background"); nothing when its alpha
+    // is 0. Only a camera with a smaller rectangle fills it.
+    glm::vec4 background{0.f};
+
+    // Whether the camera draws into a part of the screen only.
+    bool HasViewport() const { return rect != glm::vec4(0.f, 0.f, 1.f, 1.f); }
+    // The rectangle in pixels of a width x height screen: x, y of its top-left corner (y down),
+    // width and height, at least one pixel each.
+    glm::vec4 PixelRect(int width, int height) const;
 
     void Deserialize(content::Fields& fields) override;
 

@@ -277,6 +277,30 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
     std::stable_sort(renderers.begin(), renderers.end(),
                      [](const MeshRenderer* a, const MeshRenderer* b) { return a->renderQueue < b->renderQueue; });
     for (Camera* camera : Camera::AllCameras()) {
+        // A camera with its own rectangle projects into a picture of that size, which is then
+        // moved into place and clipped to it.
+        const bool viewport = camera->HasViewport();
+        const glm::vec4 px = viewport ? camera->PixelRect(width, height) : glm::vec4(0.f, 0.f, width, height);
+        const int screenW = width, screenH = height;
+        const size_t firstCommand = out.commands.size();
+        if (viewport && camera->background.a > 0.f) {
+            render::DrawCommand bg;
+            bg.item = render::RectCommand{px.x, px.y, px.z, px.w, camera->background};
+            bg.clip = {true, px.x, px.y, px.z, px.w};
+            out.commands.push_back(std::move(bg));
+        }
+        auto placeViewport = [&] {
+            if (!viewport) return;
+            for (size_t c = firstCommand; c < out.commands.size(); ++c) {
+                render::DrawCommand& cmd = out.commands[c];
+                cmd.clip = {true, px.x, px.y, px.z, px.w};
+                if (auto* mesh = std::get_if<render::MeshCommand>(&cmd.item)) {
+                    for (render::MeshVertex& v : mesh->vertices) v.position += glm::vec2(px.x, px.y);
+                }
+            }
+        };
+        width = static_cast<int>(px.z);
+        height = static_cast<int>(px.w);
         glm::mat4 vp = camera->ViewProjection(width, height);
         std::vector<std::pair<const Kept*, const MeshRenderer*>> objects;
         std::vector<uint64_t> objectIds;
@@ -308,6 +332,9 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
             for (int p = 0; p < k.passes; ++p) Emit(k, p, r->texture, out);
         }
         if (!objectsDone) emitObjects();
+        placeViewport();
+        width = screenW;
+        height = screenH;
     }
     std::erase_if(s.kept, [&](const auto& e) { return e.second.lastFrame != s.frame; });
     std::erase_if(s.objects, [&](const auto& e) { return e.second.lastFrame != s.frame; });

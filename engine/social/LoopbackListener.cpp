@@ -169,7 +169,7 @@ std::optional<LoopbackListener::Received> LoopbackListener::Poll() {
         found = Received{q == std::string::npos ? std::string() : target.substr(q + 1)};
         answering_ = c.fd;
     }
-    std::erase_if(connections_, [this](const Connection& c) { return c.fd < 0; });
+    std::erase_if(connections_, [](const Connection& c) { return c.fd < 0; });
     return found;
 }
 

@@ -269,6 +269,35 @@ TEST_F(OrdersTest, TheCaptureReportNamesProgressAndActingAbilitiesOnly) {
     }
 }
 
+TEST_F(OrdersTest, TheLampFliesInAndBlinksIntoAHigherLevelAndCapturedPointsPulse) {
+    Open();
+    StartRound(1);
+    engine::GameObject* lamp = B().lampIcon.Get();
+    engine::GameObject* holder = lamp->GetTransform().Parent()->GetGameObject();
+    EXPECT_FALSE(holder->ActiveSelf());
+    B().SetIntuitionLevel(0);
+    battle->tw.RunFor(2.0);
+    EXPECT_TRUE(holder->ActiveSelf());
+    EXPECT_FLOAT_EQ(holder->GetTransform().LocalPosition().y, 477.f);
+    EXPECT_EQ(lamp->GetComponent<engine::ui::Sprite>()->SpriteName(), "lamp");
+    SceneManager::textNotificationsQueue.clear();
+    B().SetIntuitionLevel(2);
+    battle->tw.RunFor(0.1);
+    EXPECT_EQ(lamp->GetComponent<engine::ui::Sprite>()->SpriteName(), "lamp");  // blinking
+    battle->tw.RunFor(1.0);
+    EXPECT_EQ(lamp->GetComponent<engine::ui::Sprite>()->SpriteName(), "lamp_fiolet");
+    EXPECT_EQ(B().intuitionCode[0], 2);
+    EXPECT_EQ(SceneManager::textNotificationsQueue.size(), 1u);
+
+    B().updateCaptureBasePoints(B().selfBaseInfo.Get(), 0, 2);
+    B().captureBaseNotification();
+    engine::GameObject* point = Helper::FindChild(B().selfBaseInfo.Get(), "basePoint_2");
+    battle->tw.RunFor(0.75);
+    EXPECT_GT(point->GetTransform().LocalScale().x, 1.1f);
+    battle->tw.RunFor(2.0);
+    EXPECT_FLOAT_EQ(point->GetTransform().LocalScale().x, 1.f);
+}
+
 TEST(TankInfoLine, DamageShowsItsRangeAndOtherPropertiesOneValue) {
     auto info = ObjectInfo::Create();
     info->SetProperty(ObjectProperty::MinDamageMod, engine::peer::Value::Int32(20));

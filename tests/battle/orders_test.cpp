@@ -236,6 +236,19 @@ TEST_F(OrdersTest, ARefusedMoveGoesBackToTheApprovedMoveAndCodeNineShoots) {
     EXPECT_EQ(server.calls, std::vector<std::string>{Shot(Point(2, 8), 0, 0)});
 }
 
+TEST_F(OrdersTest, ARefusedMoveLeavesNoMarkerBehindTheApprovedOne) {
+    Open();
+    StartRound(1);
+    Tap(Point(3, 8));
+    Play(Response("SetMoveMarker", 0, {Point(3, 8), I(1)}));
+    Tap(Point(2, 8));
+    Play(Response("SetMoveMarker", 3, {Point(2, 8), I(1)}));
+    EXPECT_EQ(Own()[0].first, Point(3, 8));
+    EXPECT_TRUE(Marked(Grid(), HexGridType::SelfMoveMarker, Point(3, 8)));
+    EXPECT_FALSE(Marked(Grid(), HexGridType::SelfMoveMarker, Point(2, 8)));
+    EXPECT_EQ(Arrows(kSelf), 1u);
+}
+
 TEST_F(OrdersTest, TheOwnAnnouncedShotsTakeTheirOwnEntries) {
     Open();
     StartRound(1);

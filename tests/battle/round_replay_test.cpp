@@ -356,6 +356,35 @@ TEST_F(RoundReplay, AShieldedHitShowsItsTextAndALethalOneWaitsForTheServer) {
     EXPECT_TRUE(enemy->IsDead());
 }
 
+TEST_F(RoundReplay, ARewardsTextCarriesItsMoneyOverTheTankOrOnTheScreen) {
+    StartRound(1);
+    Unit* self = UnitOf(kSelf);
+    Play(Event("Notification", {I(3), Params({I(50), L(kSelf), I(120)})}));
+    ASSERT_GE(RunUntil([&] { return B().roundMoney == 120; }, 120), 0);
+    EXPECT_TRUE(HasTextOver(self, "Round reward"));
+    EXPECT_EQ(B().roundMoneyLbl->Text(), "120");
+    // The pop-up rides on the text and goes back with it.
+    TextEffect* text = self->unitGUI->GetComponentInChildren<TextEffect>(false);
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->children.size(), 1u);
+    EXPECT_EQ(text->children[0]->GetTransform().Parent(), &text->GetTransform());
+    EXPECT_EQ(Helper::FindChild(text->children[0].Get(), "GoldLbl")->GetComponent<engine::ui::Label>()->Text(), "+120");
+    // Money 0 on the round reward shows nothing; a reward without its unit goes to the screen.
+    Play(Event("Notification", {I(3), Params({I(50), L(kAlly), I(0)})}));
+    EXPECT_TRUE(TextsOver(UnitOf(kAlly)).empty());
+    SceneManager::textNotificationsQueue.clear();
+    Play(Event("Notification", {I(3), Params({I(55), L(9999), I(30)})}));
+    ASSERT_EQ(SceneManager::textNotificationsQueue.size(), 1u);
+    const NotificationTextRef& screen = SceneManager::textNotificationsQueue[0];
+    EXPECT_EQ(screen->text, "[" + Helper::ColorToRGBhexString({1.f, 0.92f, 0.016f, 1.f}) + "]" +
+                                Helper::Localize("NotificationText_55"));
+    EXPECT_FLOAT_EQ(screen->visibleTime, 2.f);
+    EXPECT_EQ(screen->sceneFlags, SceneTypeFlags::Battlefield);
+    EXPECT_TRUE(screen->startCallback);
+    battle->tw.RunFor(5.f);  // every text has played and gone back
+    EXPECT_TRUE(TextsOver(self).empty());
+}
+
 TEST_F(RoundReplay, TheOwnTanksDeathKeepsTheTimerAndShowsTheWayOut) {
     StartRound(1);
     Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));

@@ -4,12 +4,15 @@
 // tutorial's end reward and the paid rename.
 #include <gtest/gtest.h>
 
+#include "battle/Battlefield.h"
 #include "core/SceneManager.h"
 #include "emulator/ServerEmulator.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/TestWorld.h"
 #include "net/ClientManager.h"
 #include "net/PacketsReceiver.h"
+#include "profile/CombatResultRecord.h"
+#include "profile/CombatResultWindow.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -211,6 +214,29 @@ TEST_F(SocialMoney, AKarmaVoteInABattleGivesItsUpdateAndItsResultReleasesTheLock
     EXPECT_TRUE(SceneManager::LockControls());
     SceneManager::SetLockControls(false);
     PacketsReceiver::SetCallObserver(nullptr);
+}
+
+TEST_F(SocialMoney, ALikeInTheCombatResultsComesBackAsThePlayersKarma) {
+    PlayAsNewGuest();
+    ClientManager::SendFightRequest(101, -1, Cards()[0]->TemplateId());
+    ASSERT_TRUE(tw->RunUntil([] { return Battlefield::Instance && Battlefield::Instance->SelfUnit; }, 4000));
+    for (int64_t guid : {1, 9, 10, 11, 12, 13}) IServerEmulator::Instance->SendChatMessage("*set_hp " + std::to_string(guid) + " 0");
+    tw->RunFrames(5);
+    Battlefield::Instance->OnExitConfirmClosed(true);
+    ASSERT_TRUE(tw->RunUntil(
+        [] { return CombatResultWindow::Instance && CombatResultWindow::Instance->ProcessState() == WindowProcessState::Shown; },
+        4000));
+    // A team mate's row (the own row is the first of the team); whether its buttons show depends
+    // on the drawn battle mode, the vote's way through the emulator does not.
+    CombatResultRecord* voted = nullptr;
+    for (auto* r : CombatResultWindow::Instance->GetGameObject()->GetComponentsInChildren<CombatResultRecord>())
+        if (r->Guid() >= 1 && r->Guid() <= 4) voted = r;
+    ASSERT_NE(voted, nullptr);
+    voted->SetRecordLikeState(1);
+    EXPECT_FALSE(SceneManager::LockControls());  // the vote's result came
+    ASSERT_TRUE(tw->RunUntil([&] { return voted->sumKarma == std::pair<int32_t, int32_t>{1, 0}; }, 300));
+    voted->SetRecordLikeState(1);  // withdrawn
+    ASSERT_TRUE(tw->RunUntil([&] { return voted->sumKarma == std::pair<int32_t, int32_t>{0, 0}; }, 300));
 }
 
 TEST_F(SocialMoney, ARenameIsPaidUnlessTheNameWasGenerated) {

@@ -1,6 +1,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <optional>
+
+#include "engine/testing/LogCapture.h"
+#include "net/ClientManager.h"
+#include "tests/fixtures/NullServerEmulator.h"
 
 #include "lobby/ConsumeInfo.h"
 #include "lobby/ConsumesWindow.h"
@@ -59,3 +64,85 @@ TEST(ConsumesCatalogue, OneSharedRecordPerIdAndNoneForNonPositiveIds) {
     EXPECT_TRUE(ConsumesWindow::ExistConsumeInfo(9));
     EXPECT_EQ(ConsumesWindow::GetConsumeInfo(9)->inStockCount, 2);
 }
+
+namespace {
+
+// The requests the catalogue sends, written down.
+struct CatalogueServer final : NullServerEmulator {
+    std::vector<std::vector<int32_t>> templateRequests;
+    void SendConsumeTemplateInfo(const std::vector<int32_t>& ids) override { templateRequests.push_back(ids); }
+};
+
+class CatalogueEvents : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ClientManager::Init(ClientManager::EmulatorServer);
+        IServerEmulator::Instance = &server;
+    }
+    void TearDown() override { IServerEmulator::Instance = nullptr; }
+    static engine::peer::Row Template(int32_t id, int32_t model, int32_t type, int32_t param, int32_t silver, int32_t gold) {
+        using engine::peer::Value;
+        return {Value::Int32(id), Value::Int32(model), Value::Int32(type), Value::Int32(param), Value::Int32(silver),
+                Value::Int32(gold)};
+    }
+    CatalogueServer server;
+};
+
+TEST_F(CatalogueEvents, TheShopListAsksOnceForWhatIsNeitherDescribedNorRequested) {
+    ConsumesWindow::GetConsumeInfo(5)->modelId = 5;                               // described
+    ConsumesWindow::GetConsumeInfo(7)->modelId = ConsumeInfo::ModelRequested;  // asked before
+    const std::vector<int32_t> list = {3, 0, 5, -2, 7, 9};
+    ConsumesWindow::OnConsumesShop(&list);
+    ASSERT_EQ(server.templateRequests.size(), 1u);
+    EXPECT_EQ(server.templateRequests[0], (std::vector<int32_t>{3, 9}));
+    ASSERT_TRUE(ConsumesWindow::ShopConsumesInfo().has_value());
+    std::vector<int32_t> onSale;
+    for (const ConsumeInfoRef& c : *ConsumesWindow::ShopConsumesInfo()) onSale.push_back(c->templateId);
+    EXPECT_EQ(onSale, (std::vector<int32_t>{3, 5, 7, 9}));
+    EXPECT_EQ(ConsumesWindow::GetConsumeInfo(3)->modelId, ConsumeInfo::ModelRequested);
+    // Everything now described or asked for: a new list asks nothing and replaces the old one.
+    const std::vector<int32_t> again = {9, 5};
+    ConsumesWindow::OnConsumesShop(&again);
+    EXPECT_EQ(server.templateRequests.size(), 1u);
+    EXPECT_EQ(ConsumesWindow::ShopConsumesInfo()->size(), 2u);
+}
+
+TEST_F(CatalogueEvents, TemplateRecordsDescribeAndStockRowsReplaceTheCounts) {
+    engine::testing::LogCapture log;
+    const ConsumesWindow::Rows none;
+    ConsumesWindow::OnConsumeTemplateInfo(&none);
+    ConsumesWindow::OnConsumeTemplateInfo(nullptr);
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "ConsumesWindow.OnConsumeTemplateInfo - WTF?"));
+    EXPECT_TRUE(ConsumesWindow::ConsumesInfo().empty());
+
+    ConsumesWindow::AddConsumeToStock(2, 4);
+    const ConsumesWindow::Rows rows = {Template(20, 20, 3, 0, 12000, -1), {engine::peer::Value::Int32(21)},
+                                       Template(2, 2, 2, 1, 5000, 30)};
+    ConsumesWindow::OnConsumeTemplateInfo(&rows);
+    const ConsumeInfoRef twenty = ConsumesWindow::GetConsumeInfo(20);
+    EXPECT_EQ(twenty->modelId, 20);
+    EXPECT_EQ(twenty->consumeType, ConsumeType::RestoreHP);
+    EXPECT_EQ(twenty->silverPrice, 12000);
+    EXPECT_EQ(twenty->goldPrice, -1);
+    EXPECT_EQ(twenty->inStockCount, 0);
+    EXPECT_FALSE(ConsumesWindow::ExistConsumeInfo(21));  // the short row is skipped
+    EXPECT_EQ(ConsumesWindow::GetConsumeInfo(2)->inStockCount, 4);  // stock untouched
+
+    // A stock event that names only some consumables leaves every other at 0.
+    using engine::peer::Value;
+    const ConsumesWindow::Rows stock = {{Value::Int32(20), Value::Int32(3)}, {Value::Int32(8), Value::Int32(1)}};
+    ConsumesWindow::OnConsumesInStock(&stock);
+    EXPECT_EQ(ConsumesWindow::GetConsumeInfo(20)->inStockCount, 3);
+    EXPECT_EQ(ConsumesWindow::GetConsumeInfo(8)->inStockCount, 1);
+    EXPECT_EQ(ConsumesWindow::GetConsumeInfo(2)->inStockCount, 0);
+}
+
+TEST(ConsumesWindowSlots, ASlotIndexComesOnlyFromASlotName) {
+    const std::pair<const char*, std::optional<int>> cases[] = {
+        {"ConsumeItem_0", 0}, {"ConsumeItem_2", 2}, {"ConsumeItem_3", std::nullopt}, {"ConsumeItem_9", std::nullopt},
+        {"ConsumeItem_x", std::nullopt}, {"", std::nullopt}, {"1", 1},
+    };
+    for (const auto& [name, index] : cases) EXPECT_EQ(ConsumesWindow::SlotIndexOfName(name), index) << name;
+}
+
+}  // namespace

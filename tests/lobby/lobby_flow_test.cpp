@@ -255,7 +255,7 @@ TEST_F(LobbyFlow, AVideoRewardIndexIsCheckedBeforeItPicksARow) {
     PlayAsNewGuest();
     const std::vector<engine::peer::Row> rewards = {{Value::Int32(1), Value::Int32(100)},
                                                     {Value::Int32(2), Value::Int32(5)},
-                                                    {Value::Int32(4), Value::Int32(3)}};
+                                                    {Value::Int32(4), Value::Int32(3), Value::Int32(1)}};
     const struct {
         int32_t missionId;
         bool refused;

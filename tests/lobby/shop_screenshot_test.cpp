@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 
+#include "core/ConfirmWindow.h"
 #include "core/Helper.h"
 #include "core/SceneManager.h"
 #include "emulator/ServerEmulator.h"
@@ -109,10 +110,19 @@ TEST_F(ShopScreenshot, EachTabTheOfferAndATankCardAreDrawn) {
     scene.RunFrames(120);  // every visible card has its model
     Shoot(scene, "tanks");
 
-    for (const char* tab : {"PremiumTabChk", "BuySilverTabChk", "MoneyTabChk"}) {
+    // The purchase dialog of the first card, with its price line.
+    ShopWindow::Instance->OnTankBuy(false, ShopWindow::Instance->GridCards().front()->TankInfo());
+    RunUntil(scene, [] { return ConfirmWindow::Instance && ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown; });
+    scene.RunFrames(5);
+    Shoot(scene, "buytank");
+    ConfirmWindow::Instance->OnClose(nullptr);
+    RunUntil(scene, [] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Hiden; });
+
+    for (auto [tab, name] : {std::pair{"PremiumTabChk", "premium"}, std::pair{"BuySilverTabChk", "buysilver"},
+                             std::pair{"MoneyTabChk", "money"}}) {
         ShopWindow::Show(tab);
         scene.RunFrames(10);
-        Shoot(scene, std::string(tab).substr(0, std::string(tab).size() - 6));
+        Shoot(scene, name);
     }
 
     // A tank info card compared with the selected hangar tank, from the tanks tab.

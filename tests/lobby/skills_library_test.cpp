@@ -2,7 +2,9 @@
 
 #include <set>
 
+#include "engine/testing/LogCapture.h"
 #include "engine/ui/Localization.h"
+#include "lobby/SkillsWindow.h"
 #include "lobby/SkillsLibrary.h"
 
 TEST(SkillsLibrary, HoldsSeventyTwoLevelsWithOneIconPerSkill) {
@@ -58,4 +60,45 @@ TEST(SkillsLibrary, ParamStringJoinsPrefixValueAndSuffix) {
     EXPECT_EQ(SkillsLibrary::FindSkillTemplate(11)->ParamString(), "15");
     EXPECT_EQ(SkillsLibrary::FindSkillTemplate(133)->ParamString(), "25");
     EXPECT_EQ(SkillsLibrary::FindSkillTemplate(142)->ParamString(), "5");
+}
+
+
+TEST(SkillsWindowRows, TheHighestLearnedLevelImpliesTheSkillsToItsLeft) {
+    using Table = SkillsWindow::IdTable;
+    struct Case {
+        std::vector<int32_t> upgrades;
+        Table rows;
+    } cases[] = {
+        {{23, -101, 204, 0},
+         {{{41, 42, 23, -4, -5}, {-101, -102, -103, -104, -105}, {241, 242, 243, 204, -205}, {-301, -302, -303, -304, -305}}}},
+        {{-1, -101, -201, -301},
+         {{{-1, -2, -3, -4, -5}, {-101, -102, -103, -104, -105}, {-201, -202, -203, -204, -205}, {-301, -302, -303, -304, -305}}}},
+        {{305, 1},
+         {{{1, -2, -3, -4, -5}, {-101, -102, -103, -104, -105}, {-201, -202, -203, -204, -205}, {341, 342, 343, 314, 305}}}},
+        // A value that names no skill (15, 51, 406) is skipped, never learned.
+        {{15, 51, 406, 111},
+         {{{-1, -2, -3, -4, -5}, {111, -102, -103, -104, -105}, {-201, -202, -203, -204, -205}, {-301, -302, -303, -304, -305}}}},
+    };
+    for (const Case& c : cases) {
+        engine::testing::LogCapture log;
+        EXPECT_EQ(SkillsWindow::BuildSkillsList(&c.upgrades), c.rows) << ::testing::PrintToString(c.upgrades);
+    }
+    engine::testing::LogCapture log;
+    const std::vector<int32_t> bad = {15};
+    SkillsWindow::BuildSkillsList(&bad);
+    EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "the learned skill 15 is not a skill"));
+    EXPECT_EQ(SkillsWindow::BuildSkillsList(nullptr), SkillsWindow::BuildSkillsList(&cases[1].upgrades));
+}
+
+TEST(SkillsWindowRows, TheStoredUpgradesAreTheLearnedRunOfEachTree) {
+    const std::vector<int32_t> upgrades = {23, -101, 204, 0};
+    EXPECT_EQ(SkillsWindow::SkillUpgradesOf(SkillsWindow::BuildSkillsList(&upgrades)),
+              (std::vector<int32_t>{23, -101, 204, -301}));
+    EXPECT_EQ(SkillsWindow::SkillUpgradesOf(SkillsWindow::BuildSkillsList(nullptr)),
+              (std::vector<int32_t>{-1, -101, -201, -301}));
+    SkillsWindow::IdTable rows = SkillsWindow::BuildSkillsList(nullptr);
+    rows[1][0] = 141;
+    rows[1][1] = 102;  // learned, but the run stops at the first unlearned slot only
+    rows[1][2] = -103;
+    EXPECT_EQ(SkillsWindow::SkillUpgradesOf(rows)[1], 102);
 }

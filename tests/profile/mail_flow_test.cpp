@@ -130,7 +130,7 @@ TEST_F(MailFlow, TakingLettersAppliesEachKindOfGift) {
     EXPECT_EQ(RewardWindow::Instance->WndInfo()->rewardData.size(), 9u);
     EXPECT_EQ(ConsumesWindow::GetConsumeInfo(14)->inStockCount, stock14 + 2);
     RewardWindow::Instance->OnClose(nullptr);
-    ASSERT_TRUE(tw->RunUntil([] { return !RewardWindow::Instance->IsShown(); }));
+    ASSERT_TRUE(tw->RunUntil([] { return RewardWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
 
     // Letter 12's box holds tank 1005, which the player owns: it is not added a second time.
     ASSERT_TRUE(Lobby::IsTankInHangar(1005));
@@ -138,7 +138,7 @@ TEST_F(MailFlow, TakingLettersAppliesEachKindOfGift) {
     ASSERT_TRUE(tw->RunUntil([] { return RewardWindow::Instance->IsShown(); }));
     EXPECT_EQ(Lobby::hangarTanksInfo->size(), owned);
     EXPECT_EQ(PostWindow::messagesCount, 12 - 6);
-    EXPECT_FALSE(SceneManager::LockControls() && !RewardWindow::Instance->IsShown());
+    EXPECT_FALSE(SceneManager::LockControls() && RewardWindow::Instance->ProcessState() == WindowProcessState::Hiden);
 }
 
 TEST_F(MailFlow, TheCountNeverGoesBelowZeroAndAGuidThatDoesNotParseIsRefused) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "chat/ChatWindow.h"
 #include "core/ConfirmWindow.h"
 #include "core/ContextMenuWindow.h"
 #include "core/WindowsQueue.h"
@@ -234,8 +235,33 @@ TEST_F(ProfilePlay, AnotherPlayersProfileShowsThatPlayerAndASecondLookAsksNothin
     tw->Click("AvatarBG");
     ContextMenuWindow* menu = ContextMenuWindow::Instance.Get();
     ASSERT_TRUE(RunUntilShown(menu));
+    // An offline player who is neither friend nor party member: four items, only ignoring enabled.
+    auto* items = dynamic_cast<ContextMenuWindowInfo*>(menu->WndInfoParams().get());
+    ASSERT_NE(items, nullptr);
+    std::vector<std::pair<std::string, bool>> shown;
+    for (const auto& item : items->menuItemKeys) shown.push_back({item.key, item.enabled});
+    EXPECT_EQ(shown, (std::vector<std::pair<std::string, bool>>{{"ChatMenu_AddToIgnore", true},
+                                                                 {"ChatMenu_WritePrivateMsg", false},
+                                                                 {"FriendMenu_InviteParty", false},
+                                                                 {"FriendMenu_AddFriend", false}}));
     tw->Click("AvatarBG");  // a second click closes it
-    EXPECT_TRUE(tw->RunUntil([&] { return !menu->IsShown(); }, 60));
+    EXPECT_TRUE(tw->RunUntil([&] { return menu->ProcessState() == WindowProcessState::Hiden; }, 60));
+
+    // Ignoring him asks first; Yes marks his chat record.
+    items->result = "ChatMenu_AddToIgnore";
+    w->OnContextMenuClickResult(menu->WndInfoParams());
+    ASSERT_TRUE(tw->RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown; }));
+    const WindowInfoRef question = ConfirmWindow::Instance->WndInfoParams();
+    auto yes = [] { Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit(); };
+    yes();
+    ASSERT_TRUE(tw->RunUntil([] { return ChatWindow::GetChatPlayer(int64_t{77}, "Player_77")->Ignored(); }));
+    // The notice that he is ignored follows.
+    ASSERT_TRUE(tw->RunUntil([&] {
+        return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown &&
+               ConfirmWindow::Instance->WndInfoParams() != question;
+    }));
+    yes();
+    ASSERT_TRUE(tw->RunUntil([] { return !SceneManager::Instance->IsOpenWindow(); }));
 
     w->Close(true);
     tw->RunFrames(2);

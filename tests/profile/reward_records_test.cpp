@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/LogCapture.h"
+#include "profile/PostWindow.h"
 #include "profile/RewardWindow.h"
 
 namespace {
@@ -54,6 +55,41 @@ TEST(RewardWindowLayout, RowsFromTheTopAndTheBackgroundFollowTheItemCount) {
         EXPECT_EQ(RewardWindow::RowSizes(c.n), c.rows) << c.n;
         EXPECT_EQ(RewardWindow::BackgroundSize(c.n), glm::ivec2(c.width, c.height)) << c.n;
     }
+}
+
+TEST(MailLetters, AnotherPlayersNameAndTextShowAsTypedAndNamesAreCutByCharacters) {
+    struct Case {
+        int64_t sender;
+        std::string name, message, shownName, shownMessage;
+    };
+    const Case cases[] = {
+        {7, "[ff0000]Red", "[s]gone[-]", "[[ff0000]Red", "[[s]gone[[-]"},
+        // 20 characters, two bytes each: the first 17 characters stay whole.
+        {7, "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", "hi",
+         "ЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖЖ", "hi"},
+        // The server's own text keeps its markup.
+        {0, "Server", "[ff0000]News[-]", "", "[ff0000]News[-]"},
+    };
+    for (const Case& c : cases) {
+        MailLetterRecord letter;
+        letter.senderGuid = c.sender;
+        letter.senderName = c.name;
+        letter.message = c.message;
+        if (c.sender != 0) {
+            EXPECT_EQ(PostWindow::SenderText(letter), c.shownName);
+        }
+        EXPECT_EQ(PostWindow::MessageText(letter), c.shownMessage);
+    }
+    // A row of another shape is no letter.
+    MailLetterRecord good;
+    good.guid = 9;
+    good.message = "x";
+    Row row = good.ToRow();
+    EXPECT_TRUE(MailLetterRecord::Read(row));
+    row[0] = Value::Int32(9);
+    EXPECT_FALSE(MailLetterRecord::Read(row));
+    row.resize(8);
+    EXPECT_FALSE(MailLetterRecord::Read(row));
 }
 
 }  // namespace

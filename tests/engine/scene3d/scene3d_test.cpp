@@ -97,6 +97,36 @@ TEST_F(Scene3dTest, CameraPointsRaysAndViewports) {
     EXPECT_EQ(Camera::Aspect(1280, 0), 4.f / 3.f);
 }
 
+TEST_F(Scene3dTest, ACameraWithItsOwnRectangleDrawsIntoItClippedOverTheMainPicture) {
+    Camera* main = MakeCamera({0, 0, 0}, {0, 0, 0});
+    Camera* corner = MakeCamera({0, 0, 0}, {0, 0, 0});
+    corner->depth = 5.f;
+    corner->rect = {0.f, 0.f, 0.25f, 0.25f};  // bottom-left quarter of each side
+    corner->background = {0.f, 0.f, 0.f, 0.5f};
+    Render(Object("Quad"), Quad(10.f, glm::vec4(1.f)));
+    tw.RunFrames(1);
+    EXPECT_FALSE(main->HasViewport());
+    const glm::vec4 px = corner->PixelRect(kW, kH);
+    EXPECT_EQ(px, glm::vec4(0.f, kH - 180.f, 320.f, 180.f));
+    render::DrawList list = Project();
+    ASSERT_EQ(list.commands.size(), 3u);  // the main picture's quad, the corner's background and quad
+    EXPECT_FALSE(list.commands[0].clip.enabled);
+    ASSERT_TRUE(std::holds_alternative<render::RectCommand>(list.commands[1].item));
+    const render::MeshCommand& big = MeshAt(list, 0);
+    const render::MeshCommand& small = MeshAt(list, 2);
+    EXPECT_TRUE(list.commands[2].clip.enabled);
+    EXPECT_FLOAT_EQ(list.commands[2].clip.y, kH - 180.f);
+    // The same quad, a quarter the size, centred in the corner instead of the screen.
+    for (size_t i = 0; i < big.vertices.size(); ++i) {
+        const glm::vec2 b = big.vertices[i].position, s = small.vertices[i].position;
+        EXPECT_NEAR(s.x, b.x / 4.f, 0.01f);
+        EXPECT_NEAR(s.y, kH - 180.f + b.y / 4.f, 0.01f);
+    }
+    // Projected again with nothing changed, the corner stays in place.
+    render::DrawList again = Project();
+    EXPECT_EQ(MeshAt(again, 2).vertices[0].position, small.vertices[0].position);
+}
+
 TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
     MakeCamera({0.f, 0.f, -5.f}, glm::vec3(0.f));
     const glm::vec4 nearColor{1, 0, 0, 1}, farColor{0, 0, 1, 1};

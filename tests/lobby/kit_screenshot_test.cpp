@@ -1,0 +1,133 @@
+// The kit window, the skills window, the special offer and the offer's reward window, drawn by the
+// window backend (offscreen) at 1280x720 in the lobby reached against the local emulator.
+// HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there (docs/screenshots/ holds the repository's).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "core/Helper.h"
+#include "emulator/ServerEmulator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/system/Application.h"
+#include "engine/testing/LogCapture.h"
+#include "engine/testing/OffscreenScene.h"
+#include "engine/ui/Button.h"
+#include "lobby/ConsumesWindow.h"
+#include "lobby/HangarItem.h"
+#include "lobby/Lobby.h"
+#include "lobby/SkillsWindow.h"
+#include "lobby/SpecialOfferWindow.h"
+#include "login/Login.h"
+#include "net/MainPlayer.h"
+#include "net/PacketsReceiver.h"
+#include "profile/RewardWindow.h"
+
+namespace {
+
+using engine::peer::Value;
+using engine::render::Image;
+
+struct Shot {
+    const char* name;
+    std::function<void()> open;
+    std::function<bool()> shown;
+};
+
+bool FullyShown(WindowBase* w) { return w && w->ProcessState() == WindowProcessState::Shown; }
+
+engine::GameObject* LobbyChild(std::string_view name) { return Helper::FindChild(Lobby::Instance->LobbyScreen(), name); }
+
+std::vector<Shot> Shots() {
+    return {
+        {"kit-window",
+         [] {
+             ObjectInfo& tank = *Lobby::Instance->SelectedTank()->tankInfo;
+             tank.SetProperty(ObjectProperty::Consume1_id, Value::Int32(5));
+             tank.SetProperty(ObjectProperty::Consume2_id, Value::Int32(-1));
+             tank.SetProperty(ObjectProperty::Consume3_id, Value::Int32(0));
+             Helper::FindChild(LobbyChild("ConsumesPanel"), "ConsumeItem_2")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+         },
+         [] { return FullyShown(ConsumesWindow::Instance.Get()) && ConsumesWindow::Instance->GetShopConsumeItem(14); }},
+        {"skills-window",
+         [] {
+             ObjectInfo& tank = *Lobby::Instance->SelectedTank()->tankInfo;
+             tank.SetProperty(ObjectProperty::SkillPoints, Value::Int32(3));
+             tank.SetProperty(ObjectProperty::SkillUpgrades, Value::Int32Array({23, -101, 204, 0}));
+             LobbyChild("Menu_talents")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+         },
+         [] { return FullyShown(SkillsWindow::Instance.Get()) && SkillsWindow::Instance->SelectedSkill(); }},
+        {"special-offer",
+         [] { LobbyChild("SpecialOfferBG")->GetComponent<engine::ui::Button>()->Clicked.Emit(); },
+         [] { return FullyShown(SpecialOfferWindow::Instance.Get()); }},
+        {"offer-reward",
+         [] {
+             const std::vector<engine::peer::Row> reward = {{Value::Int32(2), Value::Int32(350)},
+                                                            {Value::Int32(1), Value::Int32(25000)}};
+             PacketsReceiver::OnCombatMissionReward(10103, &reward);
+         },
+         [] { return FullyShown(RewardWindow::Instance.Get()); }},
+    };
+}
+
+class KitScreenshot : public ::testing::TestWithParam<size_t> {};
+
+TEST_P(KitScreenshot, TheWindowIsDrawnOverTheLobby) {
+    const Shot shot = Shots()[GetParam()];
+    constexpr int width = 1280, height = 720;
+    engine::log::SetEchoToStderr(false);
+    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+    std::map<std::string, std::string> secrets;
+    Login::SetSecrets({[&](std::string_view k) { return secrets[std::string(k)]; },
+                       [&](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
+    Login::FirstLoginTextWait = Login::BeforeLoginWait = 0;
+    ServerEmulator::Install();
+    ServerEmulator::SetRandomSeed(17);
+    engine::Application::SetScreenSize(width, height);
+    engine::testing::LogCapture log;
+    engine::testing::OffscreenScene scene(width, height);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    scene.LoadScene("login");
+    auto runUntil = [&](const std::function<bool()>& done) {
+        for (int i = 0; i < 900 && !done(); ++i) scene.RunFrames(1);
+        return done();
+    };
+    ASSERT_TRUE(runUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
+    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
+    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(runUntil([] { return Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty(); }));
+    scene.RunFrames(60);
+    shot.open();
+    ASSERT_TRUE(runUntil(shot.shown)) << shot.name;
+    scene.RunFrames(30);  // the list placed, the tweens done
+
+    const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
+    const std::string name = std::string(shot.name) + "-1280x720.png";
+    const std::filesystem::path path = keep ? std::filesystem::path(keep) / name
+                                            : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
+    scene.Backend()->RequestScreenshot(path.string());
+    scene.RunFrames(1);
+    ASSERT_EQ(scene.Backend()->ScreenshotState(), 1);
+    Image picture = Image::ReadPng(path.string());
+    if (!keep) std::filesystem::remove(path);
+    EXPECT_EQ(picture.Width(), width);
+    std::map<uint32_t, int> colours;
+    for (int y = 0; y < picture.Height(); y += 8)
+        for (int x = 0; x < picture.Width(); x += 8) ++colours[picture.PixelAt(x, y)];
+    EXPECT_GT(colours.size(), 20u);
+    for (const auto& e : log.Entries())
+        EXPECT_TRUE(e.level != engine::log::Level::Warning && e.level != engine::log::Level::Error) << e.text;
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, KitScreenshot, ::testing::Range<size_t>(0, 4));
+
+}  // namespace
