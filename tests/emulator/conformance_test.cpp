@@ -111,13 +111,13 @@ TEST_F(Conformance, EveryAnswerFitsTheMessageItStandsFor) {
     ClientManager::SendTankTemplateInfo({1001, 4003});
     ClientManager::SendConsumeTemplateInfo({1, 14, 20});
     ClientManager::SendBindAccount(3, "uid_fb_9", "token", Value::Int32(1));
-    for (int32_t kind = 1; kind <= 7; ++kind) ClientManager::SendShopBuyOperation(kind, kind == 1 ? 2001 : 1001, 1, 5);
-    ClientManager::SendShopSellOperation(1, 1002, 0);
     if (HangarItem* tank = Lobby::Instance->SelectedTank()) {
         ClientManager::SendTankCombatKit(tank->TemplateId(), 1, {2, -3, 0});
         ClientManager::SendSkillsOperation(1, tank->TemplateId(), -1);
         ClientManager::SendSkillsOperation(2, tank->TemplateId(), 0);
     }
+    for (int32_t kind = 1; kind <= 7; ++kind) ClientManager::SendShopBuyOperation(kind, kind == 1 ? 2001 : 1001, 1, 5);
+    ClientManager::SendShopSellOperation(1, 1002, 0);
     ClientManager::SendGoLobby();
     IServerEmulator::Instance->SendChatMessage("*battle");
     auto loads = [&] {
