@@ -65,7 +65,7 @@ void CombatResultRecord::Init(const CombatPlayerResult& unitResult, int64_t self
     SetText(go, "tankLevel", std::to_string(unitResult.tankLevel));
     SetText(go, "killsCount", std::to_string(unitResult.kills));
     SetText(go, "dealDmgCount", std::to_string(unitResult.damage));
-    SetText(go, "goldCount", Helper::GetMoneyString(unitResult.money, "F1"));
+    SetText(go, "goldCount", Helper::GetMoneyString(unitResult.money, "0.0"));
     SetText(go, "baseCapturePoints", std::to_string(unitResult.basePoints));
     if (GameObject* points = Helper::FindChild(go, "baseCapturePoints")) points->SetActive(!isBattleRoyal);
     if (GameObject* deserter = Helper::FindChild(go, "deserterLbl")) deserter->SetActive(unitResult.IsDeserter());

@@ -144,7 +144,7 @@ def result_record():
         "name": "CombatResultRecord", "layer": "UI",
         "components": [{"type": "CombatResultRecord"}],
         "children": [
-            node("rowBG", components=[sprite("Default", "Row", (900, 34), 1)]),
+            node("rowBG", components=[sprite("Default", "Row", (900, 28), 1)]),
             node("avaIcon", (-420, 0, 0), [sprite("Lobby", "avatar_0", (30, 30), 2), collider((30, 30))]),
             node("partyIcon", (-385, 0, 0), [sprite("Lobby", "Slot", (24, 24), 2)],
                  [text("partyNum", (0, 0, 0), "", (24, 24), 14)]),
@@ -184,12 +184,12 @@ def result_window():
                     align="Left" if n == "playerName" else None, key=key) for n, x, w, key, english in COLUMNS]
     headers.append(text("itemsHead", (378, 80, 0), "Items", (80, 22), 15, color=GOLD, key="CombatResult_Items"))
     lst = node("ListView", (0, 52, 0), [{"type": "UIPanel", "fields": {"depth": 22}}], [
-        node("Grid", components=[{"type": "UIGrid", "fields": {"arrangement": "Vertical", "cellHeight": 36,
+        node("Grid", components=[{"type": "UIGrid", "fields": {"arrangement": "Horizontal", "cellWidth": 900, "cellHeight": 30,
                                                                "maxPerLine": 1}}]),
     ])
-    close = node("CloseBtn", (0, -290, 0), [collider((260, 56)), {"type": "UIButton"}], [
-        node("sprite", components=[sprite("Lobby", "Play", (260, 56), 2)]),
-        node("Lbl", components=label("Continue", (250, 50), 26, 3, key="CombatResult_Close")),
+    close = node("CloseBtn", (0, -290, 0), [collider((240, 48)), {"type": "UIButton"}], [
+        node("sprite", components=[sprite("Lobby", "Play", (240, 48), 2)]),
+        node("Lbl", components=label("Continue", (230, 44), 24, 3, key="CombatResult_Close")),
     ])
     write("GUI/Battlefield/CombatResultWindow", {
         "name": "CombatResultWindow", "layer": "UI",

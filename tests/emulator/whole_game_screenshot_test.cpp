@@ -1,0 +1,130 @@
+// The whole game against the local emulator drawn by the window backend (offscreen) at 1280x720,
+// one picture a step: the lobby with a tank picked, the game-mode window, the battle, the combat
+// results and the lobby again. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there
+// (docs/screenshots/ holds the ones of the repository).
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <map>
+
+#include "battle/Battlefield.h"
+#include "core/ConfirmWindow.h"
+#include "core/Helper.h"
+#include "core/SceneManager.h"
+#include "emulator/ServerEmulator.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/prefs/PreferenceStore.h"
+#include "engine/render/Image.h"
+#include "engine/render/SdlBackend.h"
+#include "engine/system/Application.h"
+#include "engine/system/Log.h"
+#include "engine/testing/OffscreenScene.h"
+#include "engine/ui/Button.h"
+#include "lobby/GameModeWindow.h"
+#include "lobby/HangarItem.h"
+#include "lobby/Lobby.h"
+#include "login/Login.h"
+#include "net/ClientManager.h"
+#include "net/MainPlayer.h"
+#include "profile/CombatResultWindow.h"
+
+namespace {
+
+using engine::render::Image;
+
+class GameScreenshots : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::SetEchoToStderr(false);
+        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+        Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
+                           [this](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
+        Login::FirstLoginTextWait = 0;
+        Login::BeforeLoginWait = 0;
+        ServerEmulator::Install();
+        ServerEmulator::SetRandomSeed(17);
+        engine::Application::SetScreenSize(1280, 720);
+    }
+    void TearDown() override { IServerEmulator::Instance = nullptr; }
+
+    bool Until(engine::testing::OffscreenScene& scene, const std::function<bool()>& pred, int frames = 3000) {
+        for (int i = 0; i < frames; ++i) {
+            if (pred()) return true;
+            scene.RunFrames(1);
+        }
+        return pred();
+    }
+    static bool Shown(WindowBase* w) { return w && w->ProcessState() == WindowProcessState::Shown; }
+    static void Press(engine::GameObject* root, std::string_view name) {
+        if (engine::GameObject* go = Helper::FindChild(root, name)) go->GetComponent<engine::ui::Button>()->Click();
+    }
+    // Writes the frame and checks that something is drawn across it.
+    void Shot(engine::testing::OffscreenScene& scene, const std::string& name) {
+        const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
+        const std::filesystem::path path = keep ? std::filesystem::path(keep) / (name + ".png")
+                                                : std::filesystem::temp_directory_path() /
+                                                      (std::to_string(::getpid()) + name + ".png");
+        scene.Backend()->RequestScreenshot(path.string());
+        scene.RunFrames(1);
+        ASSERT_EQ(scene.Backend()->ScreenshotState(), 1) << name;
+        Image shot = Image::ReadPng(path.string());
+        if (!keep) std::filesystem::remove(path);
+        EXPECT_EQ(shot.Width(), 1280) << name;
+        std::map<uint32_t, int> colours;
+        for (int y = 0; y < shot.Height(); y += 8)
+            for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
+        EXPECT_GT(colours.size(), 20u) << name;
+    }
+
+    std::map<std::string, std::string> secrets;
+};
+
+}  // namespace
+
+TEST_F(GameScreenshots, EachStepOfAGameAgainstTheComputer) {
+    engine::testing::OffscreenScene scene(1280, 720);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    scene.LoadScene("login");
+    ASSERT_TRUE(Until(scene, [] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
+    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
+    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(Until(scene, [] { return Lobby::Instance && MainPlayer::Instance && Lobby::Instance->HangarTanksItems().size() >= 2; }));
+    scene.RunFrames(60);
+    auto cards = Lobby::Instance->HangarTanksItems();
+    Lobby::Instance->SelectHangarItem(std::next(cards.begin())->second.Get());
+    scene.RunFrames(20);
+    Shot(scene, "game-1-lobby");
+
+    Lobby::Instance->OnPlayBtnClick();
+    ASSERT_TRUE(Until(scene, [] { return Shown(ConfirmWindow::Instance.Get()) || Shown(GameModeWindow::Instance.Get()); }));
+    if (Shown(ConfirmWindow::Instance.Get())) Press(ConfirmWindow::Instance->GetGameObject(), "OkBtn");
+    ASSERT_TRUE(Until(scene, [] { return Shown(GameModeWindow::Instance.Get()); }));
+    GameModeWindow::Instance->gameModesChk[0]->Set(true);
+    scene.RunFrames(20);
+    Shot(scene, "game-2-mode");
+
+    Press(GameModeWindow::Instance->GetGameObject(), "GameModeWindow_OkBtn");
+    ASSERT_TRUE(Until(scene, [] { return Battlefield::Instance && Battlefield::Instance->isRoundStart; }));
+    scene.RunFrames(120);
+    Shot(scene, "game-3-battle");
+
+    for (int64_t guid : {1, 9, 10, 11, 12, 13}) IServerEmulator::Instance->SendChatMessage("*set_hp " + std::to_string(guid) + " 0");
+    scene.RunFrames(5);
+    Battlefield::Instance->OnExitConfirmClosed(true);
+    ASSERT_TRUE(Until(scene, [] { return Shown(CombatResultWindow::Instance.Get()); }));
+    scene.RunFrames(30);
+    Shot(scene, "game-4-results");
+
+    Press(CombatResultWindow::Instance->GetGameObject(), "CloseBtn");
+    ASSERT_TRUE(Until(scene, [] {
+        return SceneManager::gameMode == GameMode::Lobby && Lobby::Instance && !Lobby::Instance->HangarTanksItems().empty();
+    }));
+    scene.RunFrames(60);
+    Shot(scene, "game-5-lobby-again");
+}
