@@ -57,6 +57,7 @@ public:
     static SpecialOfferWindow* Create();
 
     void Show(int pPriority);
+    using WindowBase::Show;
     void Init();
     void OnTankTemplateInfoCallback(const ObjectInfoRef& pTankInfo);
     void OnConsumesTemplateInfoCallback();

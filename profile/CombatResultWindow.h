@@ -28,6 +28,7 @@ public:
 
     // Asks for this window with the record.
     void Show(const CombatResultWindowInfoRef& pInfo);
+    using WindowBase::Show;
 
     static void OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike);
     // The answer to a vote: the controls come back whatever it says.
