@@ -31,6 +31,7 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "profile/CombatResultWindow.h"
+#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
@@ -38,17 +39,7 @@ using engine::render::Image;
 
 class GameScreenshots : public ::testing::Test {
 protected:
-    void SetUp() override {
-        engine::log::SetEchoToStderr(false);
-        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-        Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
-                           [this](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
-        Login::FirstLoginTextWait = 0;
-        Login::BeforeLoginWait = 0;
-        ServerEmulator::Install();
-        ServerEmulator::SetRandomSeed(17);
-        engine::Application::SetScreenSize(1280, 720);
-    }
+    lobbyshots::EmulatorProcess process{1280, 720};
     void TearDown() override { IServerEmulator::Instance = nullptr; }
 
     bool Until(engine::testing::OffscreenScene& scene, const std::function<bool()>& pred, int frames = 3000) {
@@ -80,7 +71,6 @@ protected:
         EXPECT_GT(colours.size(), 20u) << name;
     }
 
-    std::map<std::string, std::string> secrets;
 };
 
 }  // namespace
@@ -89,11 +79,7 @@ TEST_F(GameScreenshots, EachStepOfAGameAgainstTheComputer) {
     engine::testing::OffscreenScene scene(1280, 720);
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
     engine::audio::AudioSystem audio(scene.GetWorld());
-    scene.LoadScene("login");
-    ASSERT_TRUE(Until(scene, [] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
-    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
     ASSERT_TRUE(Until(scene, [] { return Lobby::Instance && MainPlayer::Instance && Lobby::Instance->HangarTanksItems().size() >= 2; }));
     scene.RunFrames(60);
     auto cards = Lobby::Instance->HangarTanksItems();

@@ -29,6 +29,7 @@
 #include "net/MainPlayer.h"
 #include "net/PacketsReceiver.h"
 #include "profile/RewardWindow.h"
+#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
@@ -82,29 +83,16 @@ class KitScreenshot : public ::testing::TestWithParam<size_t> {};
 TEST_P(KitScreenshot, TheWindowIsDrawnOverTheLobby) {
     const Shot shot = Shots()[GetParam()];
     constexpr int width = 1280, height = 720;
-    engine::log::SetEchoToStderr(false);
-    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-    std::map<std::string, std::string> secrets;
-    Login::SetSecrets({[&](std::string_view k) { return secrets[std::string(k)]; },
-                       [&](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
-    Login::FirstLoginTextWait = Login::BeforeLoginWait = 0;
-    ServerEmulator::Install();
-    ServerEmulator::SetRandomSeed(17);
-    engine::Application::SetScreenSize(width, height);
+    lobbyshots::EmulatorProcess process(width, height);
     engine::testing::LogCapture log;
     engine::testing::OffscreenScene scene(width, height);
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
     engine::audio::AudioSystem audio(scene.GetWorld());
-    scene.LoadScene("login");
     auto runUntil = [&](const std::function<bool()>& done) {
         for (int i = 0; i < 900 && !done(); ++i) scene.RunFrames(1);
         return done();
     };
-    ASSERT_TRUE(runUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
-    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
-    ASSERT_TRUE(runUntil([] { return Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty(); }));
+    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
     scene.RunFrames(60);
     shot.open();
     ASSERT_TRUE(runUntil(shot.shown)) << shot.name;

@@ -25,6 +25,7 @@
 #include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/MainPlayer.h"
+#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
@@ -34,30 +35,12 @@ class LobbyScreenshot : public ::testing::TestWithParam<std::pair<int, int>> {};
 
 TEST_P(LobbyScreenshot, TheLobbyIsDrawnWithItsHangarAndMoney) {
     const auto [width, height] = GetParam();
-    engine::log::SetEchoToStderr(false);
-    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-    std::map<std::string, std::string> secrets;
-    Login::SetSecrets({[&](std::string_view k) { return secrets[std::string(k)]; },
-                       [&](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
-    Login::FirstLoginTextWait = 0;
-    Login::BeforeLoginWait = 0;
-    ServerEmulator::Install();
-    ServerEmulator::SetRandomSeed(17);
-    engine::Application::SetScreenSize(width, height);
+    lobbyshots::EmulatorProcess process(width, height);
     engine::testing::LogCapture log;
     engine::testing::OffscreenScene scene(width, height);
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
     engine::audio::AudioSystem audio(scene.GetWorld());
-    scene.LoadScene("login");
-    for (int i = 0; i < 600 && !(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc); ++i)
-        scene.RunFrames(1);
-    ASSERT_TRUE(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc);
-    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
-    for (int i = 0; i < 600 && !(Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty()); ++i)
-        scene.RunFrames(1);
-    ASSERT_TRUE(Lobby::Instance && !Lobby::Instance->HangarTanksItems().empty());
+    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
     scene.RunFrames(60);  // the loading screen gone, the windows settled
 
     const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");

@@ -30,6 +30,7 @@
 #include "lobby/TanksShopItem.h"
 #include "login/Login.h"
 #include "net/MainPlayer.h"
+#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
@@ -37,32 +38,14 @@ using engine::render::Image;
 
 class ShopScreenshot : public ::testing::Test {
 protected:
+    lobbyshots::EmulatorProcess process{1280, 720};
     void SetUp() override {
-        engine::log::SetEchoToStderr(false);
-        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-        Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
-                           [this](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
-        Login::FirstLoginTextWait = 0;
-        Login::BeforeLoginWait = 0;
-        ServerEmulator::Install();
-        ServerEmulator::SetRandomSeed(17);
         ServerEmulator::packetsDelay = 0.f;
-        engine::Application::SetScreenSize(1280, 720);
     }
     void TearDown() override { IServerEmulator::Instance = nullptr; }
 
     void EnterLobby(engine::testing::OffscreenScene& scene) {
-        scene.LoadScene("login");
-        for (int i = 0; i < 600 && !(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc); ++i)
-            scene.RunFrames(1);
-        ASSERT_TRUE(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc);
-        engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-        Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-        Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
-        for (int i = 0; i < 600 && !(Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty());
-             ++i)
-            scene.RunFrames(1);
-        ASSERT_TRUE(Lobby::Instance && !Lobby::Instance->HangarTanksItems().empty());
+        ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
         scene.RunFrames(60);
     }
 
@@ -91,7 +74,6 @@ protected:
         ASSERT_TRUE(done());
     }
 
-    std::map<std::string, std::string> secrets;
 };
 
 bool ShopFullyShown() {

@@ -28,6 +28,7 @@
 #include "net/MainPlayer.h"
 #include "profile/AccountBinding.h"
 #include "profile/ChangeNameWindow.h"
+#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
@@ -35,16 +36,7 @@ using engine::render::Image;
 
 TEST(AccountWindowsScreenshot, TheSettingsNameAndBindWindowsAreDrawnOverTheLobby) {
     constexpr int width = 1280, height = 720;
-    engine::log::SetEchoToStderr(false);
-    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-    std::map<std::string, std::string> secrets;
-    Login::SetSecrets({[&](std::string_view k) { return secrets[std::string(k)]; },
-                       [&](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
-    Login::FirstLoginTextWait = 0;
-    Login::BeforeLoginWait = 0;
-    ServerEmulator::Install();
-    ServerEmulator::SetRandomSeed(17);
-    engine::Application::SetScreenSize(width, height);
+    lobbyshots::EmulatorProcess process(width, height);
     engine::testing::OffscreenScene scene(width, height);
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
     engine::audio::AudioSystem audio(scene.GetWorld());
@@ -52,12 +44,7 @@ TEST(AccountWindowsScreenshot, TheSettingsNameAndBindWindowsAreDrawnOverTheLobby
         for (int i = 0; i < 900 && !pred(); ++i) scene.RunFrames(1);
         return pred();
     };
-    scene.LoadScene("login");
-    ASSERT_TRUE(runUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
-    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
-    ASSERT_TRUE(runUntil([] { return Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty(); }));
+    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
     scene.RunFrames(60);
 
     const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");

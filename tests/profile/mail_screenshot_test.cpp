@@ -30,6 +30,7 @@
 #include "profile/PostWindow.h"
 #include "profile/RewardWindow.h"
 #include "profile/VideoRewardWindow.h"
+#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
@@ -38,25 +39,12 @@ using engine::render::Image;
 class MailScreens : public ::testing::Test {
 protected:
     static constexpr int W = 1280, H = 720;
+    lobbyshots::EmulatorProcess process{W, H};
     void SetUp() override {
-        engine::log::SetEchoToStderr(false);
-        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-        Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
-                           [this](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
-        Login::FirstLoginTextWait = 0;
-        Login::BeforeLoginWait = 0;
-        ServerEmulator::Install();
-        ServerEmulator::SetRandomSeed(17);
-        engine::Application::SetScreenSize(W, H);
         scene = std::make_unique<engine::testing::OffscreenScene>(W, H);
         ASSERT_NE(scene->Backend(), nullptr) << scene->Error();
         audio = std::make_unique<engine::audio::AudioSystem>(scene->GetWorld());
-        scene->LoadScene("login");
-        ASSERT_TRUE(Until([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
-        engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-        Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-        Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
-        ASSERT_TRUE(Until([] { return Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty(); }));
+        ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(*scene));
         scene->RunFrames(60);
         // The guest-binding question, when the lobby asks it, is answered No.
         if (ConfirmWindow::Instance && ConfirmWindow::Instance->IsShown()) {
@@ -94,7 +82,6 @@ protected:
         return Until([&] { return instance && instance->ProcessState() == WindowProcessState::Shown; });
     }
 
-    std::map<std::string, std::string> secrets;
     std::unique_ptr<engine::testing::OffscreenScene> scene;
     std::unique_ptr<engine::audio::AudioSystem> audio;
 };

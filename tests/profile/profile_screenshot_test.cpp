@@ -27,6 +27,7 @@
 #include "net/MainPlayer.h"
 #include "profile/PlayerProfileWindow.h"
 #include "profile/ProfileWindow.h"
+#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
@@ -37,30 +38,12 @@ class ProfileScreenshot : public ::testing::TestWithParam<std::tuple<std::string
 TEST_P(ProfileScreenshot, TheWindowIsDrawnOverTheLobby) {
     const auto& [view, size] = GetParam();
     const auto [width, height] = size;
-    engine::log::SetEchoToStderr(false);
-    engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
-    std::map<std::string, std::string> secrets;
-    Login::SetSecrets({[&](std::string_view k) { return secrets[std::string(k)]; },
-                       [&](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
-    Login::FirstLoginTextWait = 0;
-    Login::BeforeLoginWait = 0;
-    ServerEmulator::Install();
-    ServerEmulator::SetRandomSeed(17);
-    engine::Application::SetScreenSize(width, height);
+    lobbyshots::EmulatorProcess process(width, height);
     engine::testing::LogCapture log;
     engine::testing::OffscreenScene scene(width, height);
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
     engine::audio::AudioSystem audio(scene.GetWorld());
-    scene.LoadScene("login");
-    for (int i = 0; i < 600 && !(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc); ++i)
-        scene.RunFrames(1);
-    ASSERT_TRUE(Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc);
-    engine::GameObject* confirm = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-    Helper::FindChild(confirm, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-    Helper::FindChild(confirm, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
-    for (int i = 0; i < 600 && !(Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty()); ++i)
-        scene.RunFrames(1);
-    ASSERT_TRUE(Lobby::Instance && MainPlayer::Instance);
+    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
     scene.RunFrames(60);
 
     WindowBase* window = nullptr;
