@@ -19,6 +19,7 @@
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
+#include "tests/battle/HudBattleTest.h"
 
 namespace orders {
 
@@ -34,25 +35,10 @@ inline Row Ints(std::initializer_list<int32_t> values) {
     return row;
 }
 
-class OrdersTest : public ::testing::Test {
+class OrdersTest : public HudBattleTest {
 protected:
-    void SetUp() override {
-        IServerEmulator::Instance = &server;
-        ClientManager::Init(ClientManager::EmulatorServer);
-        BattleOptions options;
-        options.overlay = true;
-        options.sceneManager = true;
-        options.hud = true;
-        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), options);
-    }
-    void TearDown() override {
-        battle.reset();
-        IServerEmulator::Instance = nullptr;
-    }
 
-    Battlefield& B() { return *battle->battlefield; }
     SelectionGrid& Grid() { return *battle->overlay; }
-    void Run(int frames = 1) { battle->tw.RunFrames(frames); }
     Unit* UnitOf(int64_t guid) { return B().unitByGuid(guid); }
     void Set(int64_t guid, ObjectProperty p, int32_t v) {
         UnitOf(guid)->Info()->SetProperty(p, Value::Int32(v));
@@ -101,8 +87,6 @@ protected:
         return lbl ? lbl->GetComponent<engine::ui::Label>()->Text() : "-";
     }
 
-    RecordingServer server;
-    std::unique_ptr<BattleFixture> battle;
 };
 
 }  // namespace orders

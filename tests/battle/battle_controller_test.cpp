@@ -25,6 +25,7 @@
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
+#include "tests/battle/HudBattleTest.h"
 
 namespace {
 
@@ -34,24 +35,9 @@ using Rows = std::vector<Row>;
 
 constexpr int64_t kSelf = 501, kAlly = 502, kEnemy = 601, kHidden = 602, kBox = 701, kBattle = 9001;
 
-class BattleController : public ::testing::Test {
+class BattleController : public HudBattleTest {
 protected:
-    void SetUp() override {
-        IServerEmulator::Instance = &server;
-        ClientManager::Init(ClientManager::EmulatorServer);
-        BattleOptions options;
-        options.overlay = true;
-        options.sceneManager = true;
-        options.hud = true;
-        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), options);
-    }
-    void TearDown() override {
-        battle.reset();
-        IServerEmulator::Instance = nullptr;
-    }
 
-    Battlefield& B() { return *battle->battlefield; }
-    void Run(int frames = 1) { battle->tw.RunFrames(frames); }
 
     // The opening the server sends: constants, the own tank, an ally, a visible and a hidden
     // enemy and a box.
@@ -70,8 +56,6 @@ protected:
     }
     BaseObject* Object(int64_t guid) { return SceneManager::Instance->FindObject(guid); }
 
-    RecordingServer server;
-    std::unique_ptr<BattleFixture> battle;
 };
 
 TEST_F(BattleController, StartsByAcknowledgingTheLoadAndCreatesWhatTheServerReports) {

@@ -24,6 +24,7 @@
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
+#include "tests/battle/HudBattleTest.h"
 
 namespace {
 
@@ -41,16 +42,10 @@ Value Cells(std::initializer_list<Point> cells) {
     return Value::MakeRow(std::move(row));
 }
 
-class RoundReplay : public ::testing::Test {
+class RoundReplay : public HudBattleTest {
 protected:
     void SetUp() override {
-        IServerEmulator::Instance = &server;
-        ClientManager::Init(ClientManager::EmulatorServer);
-        BattleOptions options;
-        options.overlay = true;
-        options.sceneManager = true;
-        options.hud = true;
-        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), options);
+        HudBattleTest::SetUp();
         Play(Event("CombatConstants", {Value::Null(), Value::Int32Array({30, 40, 2, 3}), L(kBattle), I(2)}));
         Play(Event("CreateSelf", {Point(3, 9), Tank(kSelf, "Me", 2, 1)}));
         Play(Event("CreateOther", {Point(5, 9), Tank(kAlly, "Friend", 3, 1)}));
@@ -59,13 +54,7 @@ protected:
         Play(Event("CreateItem", {kBoxCell, Props{{Key::Guid, L(kBox)}, {Key::TemplateId, I(4)}}}));
         Run();
     }
-    void TearDown() override {
-        battle.reset();
-        IServerEmulator::Instance = nullptr;
-    }
 
-    Battlefield& B() { return *battle->battlefield; }
-    void Run(int frames = 1) { battle->tw.RunFrames(frames); }
     Unit* UnitOf(int64_t guid) {
         auto it = B().unitsList.find(guid);
         return it == B().unitsList.end() ? nullptr : it->second.Get();
@@ -98,8 +87,6 @@ protected:
         ASSERT_GE(RunUntil([&] { return B().roundNum == round && !B().UsePacketsQueue(); }), 0);
     }
 
-    RecordingServer server;
-    std::unique_ptr<BattleFixture> battle;
 };
 
 TEST_F(RoundReplay, ARoundsResultsPlayInOrderAfterTheRoundEndsPause) {

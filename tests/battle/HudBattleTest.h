@@ -1,0 +1,34 @@
+#pragma once
+// A battle on an open 12×12 map with the overlay, the scene manager and the HUD, whose requests
+// a recording server keeps: the ground most battle tests play their server's messages on.
+#include <memory>
+
+#include <gtest/gtest.h>
+
+#include "battle/Battlefield.h"
+#include "net/ClientManager.h"
+#include "tests/battle/BattleFixture.h"
+#include "tests/battle/RecordingServer.h"
+
+class HudBattleTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        IServerEmulator::Instance = &server;
+        ClientManager::Init(ClientManager::EmulatorServer);
+        BattleOptions options;
+        options.overlay = true;
+        options.sceneManager = true;
+        options.hud = true;
+        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), options);
+    }
+    void TearDown() override {
+        battle.reset();
+        IServerEmulator::Instance = nullptr;
+    }
+
+    Battlefield& B() { return *battle->battlefield; }
+    void Run(int frames = 1) { battle->tw.RunFrames(frames); }
+
+    RecordingServer server;
+    std::unique_ptr<BattleFixture> battle;
+};
