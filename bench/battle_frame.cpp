@@ -48,13 +48,17 @@ std::vector<Row> TankRows(int64_t guid, int32_t model, int32_t team) {
 
 void BM_BattleFrame(benchmark::State& state) {
     engine::log::SetEchoToStderr(false);
-    engine::content::Content content{std::filesystem::path(__FILE__).parent_path().parent_path() / "content"};
+    engine::content::Content content{std::filesystem::path(HEXTANKS_SOURCE_DIR) / "content"};
     content.LoadProject();
     auto world = std::make_unique<engine::World>();
     world->SetContent(&content);
     engine::Application::SetScreenSize(1280, 720);
     world->LoadScene("battlefield1");
     for (int k = 0; k < 3; ++k) world->Tick(1.0 / 60.0);
+    if (!Battlefield::Instance) {
+        state.SkipWithError("the scene battlefield1 has no battle controller (is the content there?)");
+        return;
+    }
     Battlefield& battle = *Battlefield::Instance;
     battle.OnBattlefieldConstants(nullptr, 1, BattleGameMode::PvP5x5);
     for (int i = 0; i < 10; ++i) {

@@ -26,7 +26,7 @@
 namespace {
 
 std::filesystem::path ContentDir() {
-    return std::filesystem::path(__FILE__).parent_path().parent_path() / "content";
+    return std::filesystem::path(HEXTANKS_SOURCE_DIR) / "content";
 }
 
 // A world with the repository's content, and in it either a square battle built in code or a scene.

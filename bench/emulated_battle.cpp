@@ -32,7 +32,7 @@ double PeakResidentMB() {
 
 void BM_EmulatedBattle(benchmark::State& state) {
     engine::log::SetEchoToStderr(false);
-    engine::content::Content content{std::filesystem::path(__FILE__).parent_path().parent_path() / "content"};
+    engine::content::Content content{std::filesystem::path(HEXTANKS_SOURCE_DIR) / "content"};
     content.LoadProject();
     engine::Application::SetScreenSize(1280, 720);
     ServerEmulator::Install();
