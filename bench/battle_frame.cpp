@@ -1,6 +1,11 @@
-// One frame of a battle, headless: the scene "battlefield1" with its HUD, ten tanks with their
-// bars, a box and a floating effect running; the frame's logic (World::Tick) plus projecting its
-// meshes. Counts the allocations made per frame once the battle runs, in all and by the logic.
+// One frame of a battle, headless, as the application draws it: the scene "battlefield1" with
+// its HUD, ten tanks with their bars, a box and a floating effect running. A frame is the
+// world's tick: the logic, then the composed draw list (the meshes projected, then the
+// widgets) refilled into the list the frame loop keeps, handed to a backend that draws nothing.
+// Counts the allocations made per frame once the battle runs: in all, by the logic, and by the
+// composition; and how many frames allocate at all (the round timer's label changes once a
+// second of game time, 60 frames here).
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -13,10 +18,10 @@
 #include "battle/Effects.h"
 #include "core/SceneManager.h"
 #include "engine/content/Content.h"
+#include "engine/render/Backend.h"
 #include "engine/render/DrawList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
-#include "engine/scene3d/SceneRenderer.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
 #include "net/VoxanProtocol.h"
@@ -79,23 +84,51 @@ void BM_BattleFrame(benchmark::State& state) {
     replay();
     for (int k = 0; k < 30; ++k) world->Tick(1.0 / 60.0);
 
-    engine::render::DrawList list;
-    size_t frames = 0;
+    // Draws nothing, but asks for every frame, so that each one is composed in full.
+    class ComposingBackend final : public engine::render::Backend {
+    public:
+        std::string_view Name() const override { return "composing"; }
+        void PollEvents() override {}
+        bool WantsFrame() const override { return true; }
+        int Width() const override { return 1280; }
+        int Height() const override { return 720; }
+        void Draw(const engine::render::DrawList& list) override {
+            ++frames;
+            drawnAt = g_allocations.load();
+            commands = list.commands.size();
+        }
+        unsigned long FramesDrawn() const override { return frames; }
+        unsigned long frames = 0;
+        size_t drawnAt = 0;
+        size_t commands = 0;
+    } backend;
+    size_t logicDoneAt = 0;
+    world->AfterLateUpdate.Connect([&logicDoneAt] { logicDoneAt = g_allocations.load(); });
+    world->SetBackend(&backend);
+    // Warm-up: the kept list and the renderer's buffers grow to the battle's size.
+    for (int k = 0; k < 10; ++k) world->Tick(1.0 / 60.0);
+
+    size_t frames = 0, tickAllocs = 0, composeAllocs = 0, allocatingFrames = 0, most = 0;
     const size_t before = g_allocations.load();
-    size_t tickAllocs = 0;
     for (auto _ : state) {
         const size_t a0 = g_allocations.load();
         world->Tick(1.0 / 60.0);
-        tickAllocs += g_allocations.load() - a0;
-        list.commands.clear();
-        engine::scene3d::SceneRenderer::Project(1280, 720, list);
-        benchmark::DoNotOptimize(list.commands.data());
+        const size_t a1 = g_allocations.load();
+        tickAllocs += logicDoneAt - a0;
+        composeAllocs += backend.drawnAt - logicDoneAt;
+        allocatingFrames += a1 != a0 ? 1 : 0;
+        most = std::max(most, a1 - a0);
         ++frames;
     }
-    state.counters["allocs/frame"] =
-        frames ? static_cast<double>(g_allocations.load() - before) / static_cast<double>(frames) : 0.0;
-    state.counters["tick allocs/frame"] = static_cast<double>(tickAllocs) / static_cast<double>(frames ? frames : 1);
+    const double n = static_cast<double>(frames ? frames : 1);
+    state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / n;
+    state.counters["tick allocs/frame"] = static_cast<double>(tickAllocs) / n;
+    state.counters["compose allocs/frame"] = static_cast<double>(composeAllocs) / n;
+    state.counters["allocating frames/60"] = 60.0 * static_cast<double>(allocatingFrames) / n;
+    state.counters["most allocs in a frame"] = static_cast<double>(most);
+    state.counters["commands"] = static_cast<double>(backend.commands);
     state.counters["units"] = static_cast<double>(battle.unitsList.size());
+    world->SetBackend(nullptr);
     world->Clear();
 }
 BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);

@@ -13,11 +13,16 @@ namespace engine::frame {
 
 render::DrawList Compose(World& world, int width, int height) {
     render::DrawList list;
+    Compose(world, width, height, list);
+    return list;
+}
+
+void Compose(World& world, int width, int height, render::DrawList& list) {
+    list.Recycle();
     list.width = width;
     list.height = height;
     scene3d::SceneRenderer::Project(width, height, list);
     ui::Canvas::AppendWidgets(world, list);
-    return list;
 }
 
 namespace {
@@ -85,12 +90,12 @@ uint64_t Signature(const render::DrawList& list) {
     return d.h == 0 ? 1 : d.h;
 }
 
-bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature) {
+bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature, render::DrawList& list) {
     if (!backend.ShowsFrames()) {
         backend.Draw(render::DrawList{});
         return true;
     }
-    render::DrawList list = Compose(world, backend.Width(), backend.Height());
+    Compose(world, backend.Width(), backend.Height(), list);
     const uint64_t signature = Signature(list);
     if (signature == lastSignature && !Input::AnyEventThisFrame() && !backend.WantsFrame()) return false;
     backend.Draw(list);

@@ -14,6 +14,10 @@ class World;
 namespace engine::frame {
 
 render::DrawList Compose(World& world, int width, int height);
+// The same into a list kept from the frame before (DrawList::Recycle), whose commands keep
+// their buffers: once a scene runs, composing allocates nothing while the picture's makeup
+// stays the same.
+void Compose(World& world, int width, int height, render::DrawList& list);
 // A digest of everything a list would put on screen (images by identity and version): two
 // lists with the same signature draw the same picture.
 uint64_t Signature(const render::DrawList& list);
@@ -21,7 +25,8 @@ uint64_t Signature(const render::DrawList& list);
 // Composes and draws; a backend that shows nothing gets an empty list. A frame that would draw
 // the picture already on screen, with no input since, is not drawn again: the answer is then
 // false, and the frame loop may wait for events instead of drawing the same picture again.
-// `lastSignature` is the caller's memory of the picture on screen (0: none yet).
-bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature);
+// `lastSignature` is the caller's memory of the picture on screen (0: none yet), `list` the
+// list it keeps from frame to frame.
+bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature, render::DrawList& list);
 
 }  // namespace engine::frame

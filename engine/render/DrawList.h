@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -80,10 +81,80 @@ struct DrawCommand {
     uint64_t source = 0;  // instance id of the component that asked for it
 };
 
+// Default values for a command whose strings and vectors keep their buffers: assigning the
+// next frame's text or vertices into it then allocates nothing when they fit. A text command
+// keeps the number of its runs (each a default run); the filler sets it with ResizeRuns.
+inline void Blank(ShapeCommand& c) {
+    std::string atlas = std::move(c.atlas), sprite = std::move(c.sprite);
+    c = ShapeCommand{};
+    atlas.clear(), sprite.clear();
+    c.atlas = std::move(atlas), c.sprite = std::move(sprite);
+}
+inline void Blank(TextRunCommand& c) {
+    std::string text = std::move(c.text);
+    c = TextRunCommand{};
+    text.clear();
+    c.text = std::move(text);
+}
+inline void Blank(TextCommand& c) {
+    std::vector<TextRunCommand> runs = std::move(c.runs);
+    c = TextCommand{};
+    for (TextRunCommand& r : runs) Blank(r);
+    c.runs = std::move(runs);
+}
+inline void Blank(MeshCommand& c) {
+    std::vector<MeshVertex> vertices = std::move(c.vertices);
+    std::vector<int> indices = std::move(c.indices);
+    c = MeshCommand{};
+    vertices.clear(), indices.clear();
+    c.vertices = std::move(vertices), c.indices = std::move(indices);
+}
+inline void Blank(ImageCommand& c) { c = ImageCommand{}; }
+inline void Blank(RectCommand& c) { c = RectCommand{}; }
+
+// n runs, each at its default values, the kept ones with their text buffers.
+inline void ResizeRuns(TextCommand& c, size_t n) {
+    c.runs.resize(n);
+    for (TextRunCommand& r : c.runs) Blank(r);
+}
+
 struct DrawList {
     int width = 0;
     int height = 0;
     std::vector<DrawCommand> commands;
+
+    // Empties the list for the next frame, keeping its commands aside: the command added in
+    // place i then takes over the buffers of the one that was in place i, so that a frame that
+    // draws what the last one drew allocates nothing. A list filled without it starts empty
+    // as before; consumers only ever see `commands`.
+    void Recycle() {
+        std::swap(commands, recycled_);
+        commands.clear();
+        nextRecycled_ = 0;
+    }
+    // A new command at the end holding a T at its default values (clip and source too).
+    template <typename T>
+    DrawCommand& Append() {
+        DrawCommand& cmd = commands.emplace_back();
+        if (nextRecycled_ < recycled_.size()) {
+            DrawCommand& old = recycled_[nextRecycled_++];
+            if (T* item = std::get_if<T>(&old.item)) {
+                Blank(*item);
+                cmd.item = std::move(old.item);
+                return cmd;
+            }
+        }
+        cmd.item.template emplace<T>();
+        return cmd;
+    }
+    template <typename T>
+    T& Add() {
+        return std::get<T>(Append<T>().item);
+    }
+
+private:
+    std::vector<DrawCommand> recycled_;  // the last frame's commands, taken over in order
+    size_t nextRecycled_ = 0;
 };
 
 }  // namespace engine::render

@@ -313,7 +313,7 @@ void World::Tick(double realStep) {
     }
     AfterLateUpdate.Emit();
     ProcessDestroys();
-    lastFrameDrawn_ = backend_ && frame::DrawFrame(*this, *backend_, shownSignature_);
+    lastFrameDrawn_ = backend_ && frame::DrawFrame(*this, *backend_, shownSignature_, frameList_);
 }
 
 void World::Quit() {

@@ -19,6 +19,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "engine/render/DrawList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
 #include "engine/scene/Signal.h"
@@ -134,6 +135,7 @@ private:
     content::Content* content_ = nullptr;
     render::Backend* backend_ = nullptr;
     uint64_t shownSignature_ = 0;  // the picture on screen (frame::Signature), 0 for none
+    render::DrawList frameList_;   // refilled every frame, its commands keeping their buffers
     bool lastFrameDrawn_ = false;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;

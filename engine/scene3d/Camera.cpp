@@ -161,11 +161,19 @@ void Camera::OnDisable() {
 
 std::vector<Camera*> Camera::AllCameras() {
     std::vector<Camera*> out;
+    AllCameras(out);
+    return out;
+}
+
+void Camera::AllCameras(std::vector<Camera*>& out) {
+    out.clear();
     for (const Ptr<Camera>& p : Registry()) {
         if (p && p->IsActiveAndEnabled() && !p->IsDestroyPending()) out.push_back(p.Get());
     }
-    std::stable_sort(out.begin(), out.end(), [](const Camera* a, const Camera* b) { return a->depth < b->depth; });
-    return out;
+    // Insertion into order, stable and without the buffer stable_sort takes: there are few cameras.
+    for (size_t i = 1; i < out.size(); ++i) {
+        for (size_t j = i; j > 0 && out[j]->depth < out[j - 1]->depth; --j) std::swap(out[j], out[j - 1]);
+    }
 }
 
 // The first main camera in drawing order, found without building the ordered list: every bar over

@@ -66,6 +66,8 @@ public:
 
     // The enabled cameras on active objects, by depth (then order of creation).
     static std::vector<Camera*> AllCameras();
+    // The same into a list the caller keeps, so that a frame need not allocate one.
+    static void AllCameras(std::vector<Camera*>& out);
     // The first enabled camera marked main, or null.
     static Camera* Main();
 

@@ -29,10 +29,15 @@ void MeshRenderer::OnDisable() {
 
 std::vector<MeshRenderer*> MeshRenderer::All() {
     std::vector<MeshRenderer*> out;
+    All(out);
+    return out;
+}
+
+void MeshRenderer::All(std::vector<MeshRenderer*>& out) {
+    out.clear();
     for (const Ptr<MeshRenderer>& p : Registry()) {
         if (p && p->IsActiveAndEnabled() && !p->IsDestroyPending()) out.push_back(p.Get());
     }
-    return out;
 }
 
 }  // namespace engine::scene3d

@@ -36,6 +36,8 @@ public:
 
     // The enabled renderers on active objects, in order of creation.
     static std::vector<MeshRenderer*> All();
+    // The same into a list the caller keeps, so that a frame need not allocate one.
+    static void All(std::vector<MeshRenderer*>& out);
 
 protected:
     void OnEnable() override;

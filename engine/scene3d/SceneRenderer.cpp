@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <array>
 #include <map>
+#include <type_traits>
 #include <utility>
+#include <variant>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -40,9 +42,26 @@ struct Kept {
 // The object queue of one camera, sorted: reused while every one of its renderers is.
 struct KeptObjects {
     std::vector<uint64_t> renderers;
-    std::vector<render::DrawCommand> commands;
+    render::DrawList commands;
     size_t triangles = 0;
     unsigned long lastFrame = 0;
+};
+
+// One triangle of the object queue, for sorting back to front.
+struct Tri {
+    float depth;
+    uint32_t sequence;  // place before sorting: equal depths keep it
+    const Kept* kept;
+    const render::Image* texture;
+    const std::shared_ptr<const render::Image>* textureRef;
+    size_t index;
+};
+
+// A renderer in queue order; equal queues keep the order of creation.
+struct Queued {
+    int queue;
+    uint32_t sequence;
+    MeshRenderer* renderer;
 };
 
 struct State {
@@ -51,6 +70,14 @@ struct State {
     unsigned long frame = 0;
     SceneRenderer::Stats stats;
     std::vector<Mesh::DirtyRange> ranges;
+    // Work lists of a frame, kept so that a frame like the last allocates nothing.
+    std::vector<MeshRenderer*> all;
+    std::vector<Queued> renderers;
+    std::vector<Camera*> cameras;
+    std::vector<std::pair<const Kept*, const MeshRenderer*>> objectQueue;
+    std::vector<uint64_t> objectIds;
+    std::vector<Tri> tris;
+    std::vector<glm::vec4> clip;
 };
 
 State& S() {
@@ -81,7 +108,8 @@ void ProjectAll(Kept& k, const Mesh& m) {
     const auto& positions = m.Positions();
     const auto& idx = m.Indices();
     size_t n = positions.size();
-    std::vector<glm::vec4> clip(n);
+    std::vector<glm::vec4>& clip = S().clip;
+    clip.resize(n);
     for (size_t i = 0; i < n; ++i) clip[i] = k.mvp * glm::vec4(positions[i], 1.f);
     float w = static_cast<float>(k.width), h = static_cast<float>(k.height);
     auto toScreen = [&](const glm::vec4& c) {
@@ -219,51 +247,44 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
 
 void Emit(const Kept& k, int pass, const std::shared_ptr<const render::Image>& texture, render::DrawList& out) {
     if (k.indices.empty()) return;
-    render::MeshCommand cmd;
+    render::MeshCommand& cmd = out.Add<render::MeshCommand>();
     cmd.vertices = k.pass[static_cast<size_t>(pass)];
     cmd.indices = k.indices;
     cmd.texture = texture;
     S().stats.triangles += k.indices.size() / 3;
-    out.commands.emplace_back().item.emplace<render::MeshCommand>(std::move(cmd));
 }
 
-void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects,
-                std::vector<render::DrawCommand>& out, size_t& triangleCount) {
+// The object queue's triangles back to front, one command per run of the same texture.
+void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects, render::DrawList& out,
+                size_t& triangleCount) {
     triangleCount = 0;
-    struct Tri {
-        float depth;
-        const Kept* kept;
-        const render::Image* texture;
-        const std::shared_ptr<const render::Image>* textureRef;
-        size_t index;
-    };
-    std::vector<Tri> tris;
+    out.Recycle();
+    std::vector<Tri>& tris = S().tris;
+    tris.clear();
     for (const auto& [k, r] : objects) {
-        for (size_t t = 0; t < k->depth.size(); ++t) tris.push_back({k->depth[t], k, r->texture.get(), &r->texture, t});
+        for (size_t t = 0; t < k->depth.size(); ++t) {
+            tris.push_back({k->depth[t], static_cast<uint32_t>(tris.size()), k, r->texture.get(), &r->texture, t});
+        }
     }
     if (tris.empty()) return;
-    std::stable_sort(tris.begin(), tris.end(), [](const Tri& a, const Tri& b) { return a.depth > b.depth; });
-    render::MeshCommand cmd;
-    auto flush = [&] {
-        if (cmd.indices.empty()) return;
-        triangleCount += cmd.indices.size() / 3;
-        out.emplace_back().item.emplace<render::MeshCommand>(std::move(cmd));
-        cmd = {};
-    };
-    const render::Image* current = tris.front().texture;
-    cmd.texture = *tris.front().textureRef;
+    // Ties by sequence: the order stable_sort would give, without the buffer it allocates.
+    std::sort(tris.begin(), tris.end(),
+              [](const Tri& a, const Tri& b) { return a.depth != b.depth ? a.depth > b.depth : a.sequence < b.sequence; });
+    render::MeshCommand* cmd = nullptr;
+    const render::Image* current = nullptr;
     for (const Tri& t : tris) {
-        if (t.texture != current) {
-            flush();
+        if (!cmd || t.texture != current) {
+            if (cmd) triangleCount += cmd->indices.size() / 3;
+            cmd = &out.Add<render::MeshCommand>();
             current = t.texture;
-            cmd.texture = *t.textureRef;
+            cmd->texture = *t.textureRef;
         }
         for (int j = 0; j < 3; ++j) {
-            cmd.indices.push_back(static_cast<int>(cmd.vertices.size()));
-            cmd.vertices.push_back(t.kept->pass[0][static_cast<size_t>(t.kept->indices[t.index * 3 + static_cast<size_t>(j)])]);
+            cmd->indices.push_back(static_cast<int>(cmd->vertices.size()));
+            cmd->vertices.push_back(t.kept->pass[0][static_cast<size_t>(t.kept->indices[t.index * 3 + static_cast<size_t>(j)])]);
         }
     }
-    flush();
+    triangleCount += cmd->indices.size() / 3;
 }
 
 }  // namespace
@@ -273,10 +294,14 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
     ++s.frame;
     s.stats = {};
     if (width <= 0 || height <= 0) return;
-    std::vector<MeshRenderer*> renderers = MeshRenderer::All();
-    std::stable_sort(renderers.begin(), renderers.end(),
-                     [](const MeshRenderer* a, const MeshRenderer* b) { return a->renderQueue < b->renderQueue; });
-    for (Camera* camera : Camera::AllCameras()) {
+    MeshRenderer::All(s.all);
+    s.renderers.clear();
+    for (MeshRenderer* r : s.all) s.renderers.push_back({r->renderQueue, static_cast<uint32_t>(s.renderers.size()), r});
+    std::sort(s.renderers.begin(), s.renderers.end(), [](const Queued& a, const Queued& b) {
+        return a.queue != b.queue ? a.queue < b.queue : a.sequence < b.sequence;
+    });
+    Camera::AllCameras(s.cameras);
+    for (Camera* camera : s.cameras) {
         // A camera with its own rectangle projects into a picture of that size, which is then
         // moved into place and clipped to it.
         const bool viewport = camera->HasViewport();
@@ -284,10 +309,11 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
         const int screenW = width, screenH = height;
         const size_t firstCommand = out.commands.size();
         if (viewport && camera->background.a > 0.f) {
-            render::DrawCommand bg;
-            bg.item = render::RectCommand{px.x, px.y, px.z, px.w, camera->background};
+            render::DrawCommand& bg = out.Append<render::RectCommand>();
+            render::RectCommand& rect = std::get<render::RectCommand>(bg.item);
+            rect.x = px.x, rect.y = px.y, rect.w = px.z, rect.h = px.w;
+            rect.color = camera->background;
             bg.clip = {true, px.x, px.y, px.z, px.w};
-            out.commands.push_back(std::move(bg));
         }
         auto placeViewport = [&] {
             if (!viewport) return;
@@ -302,23 +328,29 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
         width = static_cast<int>(px.z);
         height = static_cast<int>(px.w);
         glm::mat4 vp = camera->ViewProjection(width, height);
-        std::vector<std::pair<const Kept*, const MeshRenderer*>> objects;
-        std::vector<uint64_t> objectIds;
+        std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects = s.objectQueue;
+        std::vector<uint64_t>& objectIds = s.objectIds;
+        objects.clear();
+        objectIds.clear();
         bool objectsReused = true;
         bool objectsDone = false;
         auto emitObjects = [&] {
             KeptObjects& ko = s.objects[camera->InstanceId()];
             ko.lastFrame = s.frame;
             if (!objectsReused || ko.renderers != objectIds) {
-                ko.commands.clear();
                 EmitSorted(objects, ko.commands, ko.triangles);
                 ko.renderers = objectIds;
             }
-            out.commands.insert(out.commands.end(), ko.commands.begin(), ko.commands.end());
+            // Copied by assignment, into commands that keep their buffers.
+            for (const render::DrawCommand& c : ko.commands.commands) {
+                std::visit(
+                    [&](const auto& item) { out.Add<std::decay_t<decltype(item)>>() = item; }, c.item);
+            }
             s.stats.triangles += ko.triangles;
             objectsDone = true;
         };
-        for (MeshRenderer* r : renderers) {
+        for (const Queued& q : s.renderers) {
+            MeshRenderer* r = q.renderer;
             if (!r->mesh || !camera->Sees(r->GetGameObject()->Layer())) continue;
             if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) emitObjects();
             bool reused = false;

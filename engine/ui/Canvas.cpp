@@ -2,7 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
@@ -13,20 +14,45 @@ namespace engine::ui {
 namespace {
 struct Entry {
     Widget* widget;
+    int objectOrder;
+    size_t sequence;  // place in the walk: equal keys keep it
     SortKey key;
 };
 
-void Walk(GameObject& go, int& order, std::unordered_map<const GameObject*, int>& orders, std::vector<Entry>& out) {
+// The order index of every active object, sorted by object for lookup. Kept, like the entries
+// and the sorted list, from frame to frame so that sorting allocates nothing once they are big
+// enough.
+std::vector<std::pair<const GameObject*, int>> gOrders;
+std::vector<Entry> gEntries;
+std::vector<Widget*> gSorted;
+
+void Walk(GameObject& go, int& order, std::vector<Entry>& out) {
     if (!go.ActiveSelf()) return;
-    orders[&go] = order++;
+    const int own = order++;
+    gOrders.emplace_back(&go, own);
     for (const auto& c : go.Components()) {
         auto* w = dynamic_cast<Widget*>(c.get());
-        if (w && w->Enabled() && !w->IsDestroyPending()) out.push_back({w, {}});
+        if (w && w->Enabled() && !w->IsDestroyPending()) out.push_back({w, own, out.size(), {}});
     }
-    for (Transform* child : go.GetTransform().Children()) Walk(*child->GetGameObject(), order, orders, out);
+    for (Transform* child : go.GetTransform().Children()) Walk(*child->GetGameObject(), order, out);
 }
 
-std::unordered_map<const GameObject*, int> gOrders;
+// Fills `out` with the world's widgets in drawing order.
+void Sort(World& world, std::vector<Widget*>& out) {
+    gEntries.clear();
+    gOrders.clear();
+    int order = 0;
+    for (GameObject* root : world.Roots()) Walk(*root, order, gEntries);
+    std::sort(gOrders.begin(), gOrders.end());
+    for (Entry& e : gEntries) {
+        e.widget->UpdateLayout();
+        e.key = Canvas::KeyOf(*e.widget->GetGameObject(), e.widget->Depth(), e.objectOrder);
+    }
+    std::sort(gEntries.begin(), gEntries.end(),
+              [](const Entry& a, const Entry& b) { return a.key != b.key ? a.key < b.key : a.sequence < b.sequence; });
+    out.clear();
+    for (const Entry& e : gEntries) out.push_back(e.widget);
+}
 }  // namespace
 
 SortKey Canvas::KeyOf(const GameObject& object, int depth, int order) {
@@ -35,25 +61,17 @@ SortKey Canvas::KeyOf(const GameObject& object, int depth, int order) {
     key.order = order;
     if (Panel* p = object.GetComponentInParent<Panel>()) {
         key.panelDepth = p->Depth();
-        auto it = gOrders.find(p->GetGameObject());
-        key.panelOrder = it != gOrders.end() ? it->second : 0;
+        const GameObject* panelObject = p->GetGameObject();
+        auto it = std::lower_bound(gOrders.begin(), gOrders.end(), panelObject,
+                                   [](const auto& e, const GameObject* o) { return e.first < o; });
+        key.panelOrder = it != gOrders.end() && it->first == panelObject ? it->second : 0;
     }
     return key;
 }
 
 std::vector<Widget*> Canvas::SortedWidgets(World& world) {
-    std::vector<Entry> entries;
-    gOrders.clear();
-    int order = 0;
-    for (GameObject* root : world.Roots()) Walk(*root, order, gOrders, entries);
-    for (Entry& e : entries) {
-        e.widget->UpdateLayout();
-        e.key = KeyOf(*e.widget->GetGameObject(), e.widget->Depth(), gOrders[e.widget->GetGameObject()]);
-    }
-    std::stable_sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
     std::vector<Widget*> out;
-    out.reserve(entries.size());
-    for (const Entry& e : entries) out.push_back(e.widget);
+    Sort(world, out);
     return out;
 }
 
@@ -67,7 +85,8 @@ render::DrawList Canvas::BuildDrawList(World& world, int width, int height) {
 
 void Canvas::AppendWidgets(World& world, render::DrawList& list) {
     const int height = list.height;
-    for (Widget* w : SortedWidgets(world)) {
+    Sort(world, gSorted);
+    for (Widget* w : gSorted) {
         glm::vec4 color = w->FinalColor();
         if (color.a <= 0.001f) continue;
         render::ClipRect clip;

@@ -305,14 +305,21 @@ void Label::Fill(const DrawContext& ctx) const {
             ctx.Add(rc);
         }
     }
-    render::TextCommand cmd;
-    cmd.effect = static_cast<render::TextCommand::Effect>(effect_);
-    cmd.effectColor = effectColor_ * glm::vec4(1, 1, 1, ctx.color.a);
-    cmd.effectDistance = effectDistance_ * ctx.scale;
+    size_t runs = 0;
+    for (const Line& line : layout_.lines) runs += line.runs.size();
+    // Written into the list's command in place, so that text already there keeps its buffer.
+    render::TextCommand* cmd = runs > 0 ? &ctx.Add<render::TextCommand>() : nullptr;
+    if (cmd) {
+        render::ResizeRuns(*cmd, runs);
+        cmd->effect = static_cast<render::TextCommand::Effect>(effect_);
+        cmd->effectColor = effectColor_ * glm::vec4(1, 1, 1, ctx.color.a);
+        cmd->effectDistance = effectDistance_ * ctx.scale;
+    }
+    size_t next = 0;
     for (const Line& line : layout_.lines) {
         for (const Run& run : line.runs) {
             glm::vec3 world = t.TransformPoint({run.x, line.top, 0.f});
-            render::TextRunCommand rc;
+            render::TextRunCommand& rc = cmd->runs[next++];
             rc.text = run.text;
             glm::vec2 win = ctx.ToWindow({world.x, world.y});
             rc.x = win.x;
@@ -324,10 +331,8 @@ void Label::Fill(const DrawContext& ctx) const {
             rc.italic = run.style.italic || (fontStyle_ & kItalic);
             rc.underline = run.style.underline;
             rc.strike = run.style.strike;
-            cmd.runs.push_back(std::move(rc));
         }
     }
-    if (!cmd.runs.empty()) ctx.Add(std::move(cmd));
     // The caret blinks on real time: half a second shown, half hidden.
     if (caretIndex_ >= 0 && std::fmod(Time::RealTime(), 1.0) < 0.5 && !layout_.caretX.empty()) {
         int index = std::clamp(caretIndex_, 0, static_cast<int>(layout_.caretX.size()) - 1);

@@ -38,7 +38,7 @@ void Sprite::MakePixelPerfect() {
 
 void Sprite::Fill(const DrawContext& ctx) const {
     if (spriteName_.empty()) return;
-    render::ShapeCommand cmd;
+    render::ShapeCommand& cmd = ctx.Add<render::ShapeCommand>();
     WindowRect(*this, ctx, cmd.x, cmd.y, cmd.w, cmd.h);
     cmd.atlas = atlas_;
     cmd.sprite = spriteName_;
@@ -48,7 +48,6 @@ void Sprite::Fill(const DrawContext& ctx) const {
     cmd.fillAmount = fillAmount_;
     cmd.invertFill = invert_;
     cmd.scale = ctx.scale;
-    ctx.Add(std::move(cmd));
 }
 
 void Sprite::Deserialize(content::Fields& f) {
@@ -75,11 +74,10 @@ void Texture::MakePixelPerfect() {
 
 void Texture::Fill(const DrawContext& ctx) const {
     if (!image_ || image_->Empty()) return;
-    render::ImageCommand cmd;
+    render::ImageCommand& cmd = ctx.Add<render::ImageCommand>();
     WindowRect(*this, ctx, cmd.x, cmd.y, cmd.w, cmd.h);
     cmd.image = image_;
     cmd.tint = ctx.color;
-    ctx.Add(std::move(cmd));
 }
 
 void Texture::Deserialize(content::Fields& f) {

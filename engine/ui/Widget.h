@@ -32,12 +32,20 @@ struct DrawContext {
     uint64_t source = 0;
     // A y-up screen point to window pixels (y down).
     glm::vec2 ToWindow(glm::vec2 p) const { return {p.x, screenHeight - p.y}; }
+    // A new command at the end of the list, stamped for this widget, its item at its default
+    // values but keeping the buffers of the command last frame had in its place
+    // (DrawList::Append): the widget assigns what it draws with, and a frame like the last
+    // allocates nothing.
     template <typename T>
-    void Add(T item) const {
-        render::DrawCommand& cmd = list.commands.emplace_back();
-        cmd.item.template emplace<T>(std::move(item));
+    T& Add() const {
+        render::DrawCommand& cmd = list.Append<T>();
         cmd.clip = clip;
         cmd.source = source;
+        return std::get<T>(cmd.item);
+    }
+    template <typename T>
+    void Add(T item) const {
+        Add<T>() = std::move(item);
     }
 };
 
