@@ -1,5 +1,7 @@
 #include "engine/frame/Frame.h"
 
+#include <bit>
+#include <cstring>
 #include <string>
 #include <type_traits>
 #include <variant>
@@ -27,12 +29,24 @@ void Compose(World& world, int width, int height, render::DrawList& list) {
 
 namespace {
 
-// FNV-1a over the bytes of plain values.
+// A digest of the bytes of plain values, eight at a time: the list of a battle carries tens of
+// thousands of vertices, and a digest byte by byte took most of the frame. Every step is a
+// bijection of the state for a given word, so two inputs that differ in one word never meet.
 struct Digest {
     uint64_t h = 1469598103934665603ull;
+    void Word(uint64_t w) { h = (std::rotl(h, 5) ^ w) * 0x9E3779B97F4A7C15ull; }
     void Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
-        for (size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+        for (; n >= 8; b += 8, n -= 8) {
+            uint64_t w;
+            std::memcpy(&w, b, 8);
+            Word(w);
+        }
+        if (n > 0) {
+            uint64_t w = 0;
+            std::memcpy(&w, b, n);
+            Word(w ^ (static_cast<uint64_t>(n) << 56));
+        }
     }
     template <typename T>
     void Add(const T& v) {
@@ -68,8 +82,10 @@ void AddCommand(Digest& d, const render::RectCommand& c) {
     d.Add(c.x), d.Add(c.y), d.Add(c.w), d.Add(c.h), d.Add(c.color);
 }
 void AddCommand(Digest& d, const render::MeshCommand& c) {
+    // Floats only, so no padding whose bytes would be undefined.
+    static_assert(sizeof(render::MeshVertex) == 8 * sizeof(float));
     d.Add(c.vertices.size());
-    for (const render::MeshVertex& v : c.vertices) d.Add(v.position), d.Add(v.color), d.Add(v.uv);
+    if (!c.vertices.empty()) d.Bytes(c.vertices.data(), c.vertices.size() * sizeof(render::MeshVertex));
     d.Add(c.indices.size());
     if (!c.indices.empty()) d.Bytes(c.indices.data(), c.indices.size() * sizeof(int));
     d.Add(c.texture);

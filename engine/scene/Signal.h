@@ -2,8 +2,12 @@
 // A list of callbacks. Connect returns a handle; Disconnect by handle.
 // Emitting is safe against callbacks that connect or disconnect while it runs:
 // a callback disconnected during an emission is not called after that point,
-// and one connected during it is first called by the next emission.
+// and one connected during it is first called by the next emission. An emission works on a
+// copy of the list of slots, which keeps them (and itself) alive whatever the callbacks do; up
+// to kInlineSlots it lives on the stack, since some signals are emitted every frame and a
+// frame should allocate nothing.
 #include <algorithm>
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -43,15 +47,26 @@ public:
     }
 
     void Emit(Args... args) const {
-        auto snapshot = slots_;
-        for (const auto& s : snapshot) {
-            if (s->connected) s->callback(args...);
+        const size_t n = slots_.size();
+        if (n > kInlineSlots) {
+            auto snapshot = slots_;
+            for (const auto& s : snapshot) {
+                if (s->connected) s->callback(args...);
+            }
+            return;
+        }
+        std::array<std::shared_ptr<Slot>, kInlineSlots> snapshot;
+        std::copy(slots_.begin(), slots_.end(), snapshot.begin());
+        for (size_t i = 0; i < n; ++i) {
+            if (snapshot[i]->connected) snapshot[i]->callback(args...);
         }
     }
     void operator()(Args... args) const { Emit(args...); }
 
     size_t Size() const { return slots_.size(); }
     bool Empty() const { return slots_.empty(); }
+
+    static constexpr size_t kInlineSlots = 8;
 
 private:
     struct Slot {

@@ -244,4 +244,33 @@ TEST(Signal, ConnectionsAndDisconnectionDuringEmission) {
     EXPECT_EQ(seen, (std::vector<int>{1, 102}));
 }
 
+// Emission copies the slots into a small buffer or, past its size, a list: both behave alike.
+TEST(Signal, EmissionIsTheSameForFewAndManySlots) {
+    for (size_t n : {2u, 8u, 9u, 20u}) {
+        SCOPED_TRACE(n);
+        engine::Signal<> signal;
+        std::vector<size_t> called;
+        std::vector<engine::Connection> connections;
+        for (size_t i = 0; i < n; ++i) {
+            connections.push_back(signal.Connect([&, i] {
+                called.push_back(i);
+                if (i == 0) {
+                    signal.Disconnect(connections.back());  // the last one, not yet called
+                    signal.Connect([&] { called.push_back(1000); });
+                }
+            }));
+        }
+        signal.Emit();
+        std::vector<size_t> expected;
+        for (size_t i = 0; i + 1 < n; ++i) expected.push_back(i);
+        EXPECT_EQ(called, expected);
+        called.clear();
+        signal.Emit();
+        // All but the last, then the one the first emission connected, not the one this connects.
+        EXPECT_EQ(called.size(), n);
+        EXPECT_EQ(called.back(), 1000u);
+        EXPECT_EQ(signal.Size(), n + 1);
+    }
+}
+
 }  // namespace
