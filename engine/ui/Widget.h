@@ -30,6 +30,8 @@ struct DrawContext {
     glm::vec4 color{1.f};  // the widget's final colour
     float scale = 1.f;     // window pixels per local unit
     uint64_t source = 0;
+    // The widget's turn about the screen's axis; its Fill works in the unturned layout.
+    render::Rotation rotation;
     // A y-up screen point to window pixels (y down).
     glm::vec2 ToWindow(glm::vec2 p) const { return {p.x, screenHeight - p.y}; }
     template <typename T>
@@ -38,6 +40,7 @@ struct DrawContext {
         cmd.item.template emplace<T>(std::move(item));
         cmd.clip = clip;
         cmd.source = source;
+        cmd.rotation = rotation;
     }
 };
 
