@@ -226,7 +226,10 @@ void Battlefield::OnBattleStart() {
         if (!enemy && info && !unit->IsDead()) {
             HighlightZone(unit->MapPosition(), info->GetIntProperty(ObjectProperty::SightRangeMod), true);
         }
-        if (unit->IsDead()) unit->OnDeath(true);
+        if (unit->IsDead()) {
+            unit->OnDeath(true);
+            if (self) showHideHUD(false);
+        }
         for (auto* c : unit->GetGameObject()->GetComponentsInChildren<TextThemeController>(true)) {
             c->SetTextColorTheme(theme);
         }
@@ -271,6 +274,7 @@ engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
         roundStartProcessRunning = false;
         co_return;
     }
+    if (roundNum >= 2) showHideHUD(true);
     const ObjectInfoRef& info = self->Info();
     if (grid = SelectionGrid::Instance.Get(); grid && info) {
         grid->SetSelection(HexGridType::SelfSelection, self->MapPosition(), 0);
@@ -293,6 +297,8 @@ engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
             rig->Tilt = cameraNormalTilt;
         }
     }
+    // The panels come back before the round counts as begun.
+    while (FirstHUDAnimationPlaying()) co_await engine::NextFrame{};
     roundStartProcessRunning = false;
 }
 
@@ -321,6 +327,7 @@ void Battlefield::OnRoundEnd() {
     float pause = 0.1f;
     if (SelfUnit && !SelfUnit->IsDead()) {
         pause = 2.f;
+        showHideHUD(false);
         roundMoney = 0;
         if (roundMoneyLbl) roundMoneyLbl->SetText("0");
         if (endRoundBtn) Helper::SetEnableBtn(endRoundBtn.Get(), false, true);

@@ -30,11 +30,8 @@ namespace {
 std::atomic<size_t> g_allocations{0};
 }
 
-#include <csignal>
-volatile bool g_trace = false;
 void* operator new(std::size_t size) {
     g_allocations.fetch_add(1, std::memory_order_relaxed);
-    if (g_trace) std::raise(SIGTRAP);
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
@@ -115,9 +112,7 @@ void BM_BattleFrame(benchmark::State& state) {
     const size_t before = g_allocations.load();
     for (auto _ : state) {
         const size_t a0 = g_allocations.load();
-        g_trace = frames == 5 && std::getenv("BENCH_TRACE");
         world->Tick(1.0 / 60.0);
-        g_trace = false;
         const size_t a1 = g_allocations.load();
         tickAllocs += logicDoneAt - a0;
         composeAllocs += backend.drawnAt - logicDoneAt;

@@ -101,6 +101,7 @@ uint64_t Signature(const render::DrawList& list) {
         std::visit([&](const auto& c) { AddCommand(d, c); }, command.item);
         d.Add(command.clip.enabled), d.Add(command.clip.x), d.Add(command.clip.y), d.Add(command.clip.w);
         d.Add(command.clip.h);
+        d.Add(command.rotation.angle), d.Add(command.rotation.pivot.x), d.Add(command.rotation.pivot.y);
     }
     // 0 stands for "nothing on screen yet".
     return d.h == 0 ? 1 : d.h;

@@ -75,10 +75,20 @@ struct MeshCommand {
     std::shared_ptr<const Image> texture;
 };
 
+// A turn of a command's whole drawing about a point, in window pixels (y down): a point p of the
+// command is drawn at pivot + R(angle) (p - pivot). The angle is in radians, positive turns
+// clockwise on the screen. The clip rectangle is not turned.
+struct Rotation {
+    float angle = 0;
+    glm::vec2 pivot{0.f};
+    bool Any() const { return angle != 0.f; }
+};
+
 struct DrawCommand {
     std::variant<ShapeCommand, TextCommand, ImageCommand, RectCommand, MeshCommand> item;
     ClipRect clip;
     uint64_t source = 0;  // instance id of the component that asked for it
+    Rotation rotation;
 };
 
 // Default values for a command whose strings and vectors keep their buffers: assigning the

@@ -100,7 +100,7 @@ void Canvas::AppendWidgets(World& world, render::DrawList& list) {
             }
         }
         glm::vec3 scale = w->GetTransform().LossyScale();
-        DrawContext ctx{list, clip, static_cast<float>(height), color, std::abs(scale.y), w->InstanceId()};
+        DrawContext ctx{list, clip, static_cast<float>(height), color, std::abs(scale.y), w->InstanceId(), {}};
         w->Fill(ctx);
     }
 }

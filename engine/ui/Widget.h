@@ -30,6 +30,8 @@ struct DrawContext {
     glm::vec4 color{1.f};  // the widget's final colour
     float scale = 1.f;     // window pixels per local unit
     uint64_t source = 0;
+    // The widget's turn about the screen's axis; its Fill works in the unturned layout.
+    render::Rotation rotation;
     // A y-up screen point to window pixels (y down).
     glm::vec2 ToWindow(glm::vec2 p) const { return {p.x, screenHeight - p.y}; }
     // A new command at the end of the list, stamped for this widget, its item at its default
@@ -41,6 +43,7 @@ struct DrawContext {
         render::DrawCommand& cmd = list.Append<T>();
         cmd.clip = clip;
         cmd.source = source;
+        cmd.rotation = rotation;
         return std::get<T>(cmd.item);
     }
     template <typename T>

@@ -90,14 +90,14 @@ TEST_F(IdleFrames, InputATweenAndAnAskingBackendEachMakeFrames) {
 
 TEST(FrameSignature, ListsThatDrawAlikeAgreeAndAnyDifferenceShows) {
     using namespace engine::render;
-    auto list = [](float x, std::string text, glm::vec4 color) {
+    auto list = [](float x, std::string text, glm::vec4 color, Rotation turn = {}) {
         DrawList l;
         l.width = 100;
         l.height = 50;
-        l.commands.push_back({RectCommand{x, 2.f, 10.f, 10.f, color}, {}, 1});
+        l.commands.push_back({RectCommand{x, 2.f, 10.f, 10.f, color}, {}, 1, {}});
         TextCommand t;
         t.runs.push_back({std::move(text), 0.f, 0.f, 16.f, glm::vec4(1.f)});
-        l.commands.push_back({t, {}, 2});
+        l.commands.push_back({t, {}, 2, turn});
         return l;
     };
     const uint64_t base = engine::frame::Signature(list(1.f, "a", glm::vec4(1.f)));
@@ -105,11 +105,14 @@ TEST(FrameSignature, ListsThatDrawAlikeAgreeAndAnyDifferenceShows) {
     EXPECT_NE(engine::frame::Signature(list(1.5f, "a", glm::vec4(1.f))), base);
     EXPECT_NE(engine::frame::Signature(list(1.f, "b", glm::vec4(1.f))), base);
     EXPECT_NE(engine::frame::Signature(list(1.f, "a", glm::vec4(1.f, 1.f, 1.f, 0.5f))), base);
+    EXPECT_NE(engine::frame::Signature(list(1.f, "a", glm::vec4(1.f), {1.5708f, {0.f, 0.f}})), base);
+    EXPECT_NE(engine::frame::Signature(list(1.f, "a", glm::vec4(1.f), {1.5708f, {5.f, 0.f}})),
+              engine::frame::Signature(list(1.f, "a", glm::vec4(1.f), {1.5708f, {0.f, 0.f}})));
 
     // An image is known by its identity and version: drawing into it changes the picture.
     auto image = std::make_shared<Image>(4, 4);
     DrawList withImage;
-    withImage.commands.push_back({ImageCommand{image, 0, 0, 4, 4, glm::vec4(1.f)}, {}, 3});
+    withImage.commands.push_back({ImageCommand{image, 0, 0, 4, 4, glm::vec4(1.f)}, {}, 3, {}});
     const uint64_t before = engine::frame::Signature(withImage);
     image->Touch();
     EXPECT_NE(engine::frame::Signature(withImage), before);
