@@ -7,6 +7,7 @@
 // second of game time, 60 frames here).
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -95,20 +96,27 @@ void BM_BattleFrame(benchmark::State& state) {
         void Draw(const engine::render::DrawList& list) override {
             ++frames;
             drawnAt = g_allocations.load();
+            drawnTime = std::chrono::steady_clock::now();
             commands = list.commands.size();
         }
         unsigned long FramesDrawn() const override { return frames; }
         unsigned long frames = 0;
         size_t drawnAt = 0;
+        std::chrono::steady_clock::time_point drawnTime;
         size_t commands = 0;
     } backend;
     size_t logicDoneAt = 0;
-    world->AfterLateUpdate.Connect([&logicDoneAt] { logicDoneAt = g_allocations.load(); });
+    std::chrono::steady_clock::time_point logicDoneTime;
+    world->AfterLateUpdate.Connect([&] {
+        logicDoneAt = g_allocations.load();
+        logicDoneTime = std::chrono::steady_clock::now();
+    });
     world->SetBackend(&backend);
     // Warm-up: the kept list and the renderer's buffers grow to the battle's size.
     for (int k = 0; k < 10; ++k) world->Tick(1.0 / 60.0);
 
     size_t frames = 0, tickAllocs = 0, composeAllocs = 0, allocatingFrames = 0, most = 0;
+    std::chrono::steady_clock::duration composeTime{};
     const size_t before = g_allocations.load();
     for (auto _ : state) {
         const size_t a0 = g_allocations.load();
@@ -116,6 +124,7 @@ void BM_BattleFrame(benchmark::State& state) {
         const size_t a1 = g_allocations.load();
         tickAllocs += logicDoneAt - a0;
         composeAllocs += backend.drawnAt - logicDoneAt;
+        composeTime += backend.drawnTime - logicDoneTime;
         allocatingFrames += a1 != a0 ? 1 : 0;
         most = std::max(most, a1 - a0);
         ++frames;
@@ -124,6 +133,8 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["allocs/frame"] = static_cast<double>(g_allocations.load() - before) / n;
     state.counters["tick allocs/frame"] = static_cast<double>(tickAllocs) / n;
     state.counters["compose allocs/frame"] = static_cast<double>(composeAllocs) / n;
+    // The composition's share of the frame's time (the list built and digested).
+    state.counters["compose us/frame"] = std::chrono::duration<double, std::micro>(composeTime).count() / n;
     state.counters["allocating frames/60"] = 60.0 * static_cast<double>(allocatingFrames) / n;
     state.counters["most allocs in a frame"] = static_cast<double>(most);
     state.counters["commands"] = static_cast<double>(backend.commands);

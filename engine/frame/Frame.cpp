@@ -34,9 +34,21 @@ namespace {
 // bijection of the state for a given word, so two inputs that differ in one word never meet.
 struct Digest {
     uint64_t h = 1469598103934665603ull;
-    void Word(uint64_t w) { h = (std::rotl(h, 5) ^ w) * 0x9E3779B97F4A7C15ull; }
+    static uint64_t Mix(uint64_t s, uint64_t w) { return (std::rotl(s, 5) ^ w) * 0x9E3779B97F4A7C15ull; }
+    void Word(uint64_t w) { h = Mix(h, w); }
     void Bytes(const void* p, size_t n) {
         const auto* b = static_cast<const unsigned char*>(p);
+        // Long runs (vertices) in four lanes, whose steps do not wait for one another; folding
+        // them in is again a bijection of each.
+        if (n >= 64) {
+            uint64_t lane[4] = {h, h ^ 1, h ^ 2, h ^ 3};
+            for (; n >= 32; b += 32, n -= 32) {
+                uint64_t w[4];
+                std::memcpy(w, b, 32);
+                for (int k = 0; k < 4; ++k) lane[k] = Mix(lane[k], w[k]);
+            }
+            for (uint64_t l : lane) Word(l);
+        }
         for (; n >= 8; b += 8, n -= 8) {
             uint64_t w;
             std::memcpy(&w, b, 8);

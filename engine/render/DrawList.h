@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <utility>
 #include <variant>
 #include <vector>
@@ -92,8 +93,7 @@ struct DrawCommand {
 };
 
 // Default values for a command whose strings and vectors keep their buffers: assigning the
-// next frame's text or vertices into it then allocates nothing when they fit. A text command
-// keeps the number of its runs (each a default run); the filler sets it with ResizeRuns.
+// next frame's text or vertices into it then allocates nothing when they fit.
 inline void Blank(ShapeCommand& c) {
     std::string atlas = std::move(c.atlas), sprite = std::move(c.sprite);
     c = ShapeCommand{};
@@ -106,12 +106,6 @@ inline void Blank(TextRunCommand& c) {
     text.clear();
     c.text = std::move(text);
 }
-inline void Blank(TextCommand& c) {
-    std::vector<TextRunCommand> runs = std::move(c.runs);
-    c = TextCommand{};
-    for (TextRunCommand& r : runs) Blank(r);
-    c.runs = std::move(runs);
-}
 inline void Blank(MeshCommand& c) {
     std::vector<MeshVertex> vertices = std::move(c.vertices);
     std::vector<int> indices = std::move(c.indices);
@@ -121,12 +115,6 @@ inline void Blank(MeshCommand& c) {
 }
 inline void Blank(ImageCommand& c) { c = ImageCommand{}; }
 inline void Blank(RectCommand& c) { c = RectCommand{}; }
-
-// n runs, each at its default values, the kept ones with their text buffers.
-inline void ResizeRuns(TextCommand& c, size_t n) {
-    c.runs.resize(n);
-    for (TextRunCommand& r : c.runs) Blank(r);
-}
 
 struct DrawList {
     int width = 0;
@@ -141,15 +129,28 @@ struct DrawList {
         std::swap(commands, recycled_);
         commands.clear();
         nextRecycled_ = 0;
+        spareRuns_.clear();  // what the last frame did not take back
     }
-    // A new command at the end holding a T at its default values (clip and source too).
+    // A new command at the end holding a T at its default values (and the command's other
+    // fields at theirs): what a fresh list would hold, whatever was in that place before.
     template <typename T>
     DrawCommand& Append() {
         DrawCommand& cmd = commands.emplace_back();
         if (nextRecycled_ < recycled_.size()) {
             DrawCommand& old = recycled_[nextRecycled_++];
+            if (auto* text = std::get_if<TextCommand>(&old.item)) {
+                // Its runs wait for AddRun; the last run first, so that they come back in order.
+                for (auto r = text->runs.rbegin(); r != text->runs.rend(); ++r) spareRuns_.push_back(std::move(*r));
+                text->runs.clear();
+            }
             if (T* item = std::get_if<T>(&old.item)) {
-                Blank(*item);
+                if constexpr (std::is_same_v<T, TextCommand>) {
+                    std::vector<TextRunCommand> runs = std::move(item->runs);
+                    *item = TextCommand{};
+                    item->runs = std::move(runs);
+                } else {
+                    Blank(*item);
+                }
                 cmd.item = std::move(old.item);
                 return cmd;
             }
@@ -161,10 +162,21 @@ struct DrawList {
     T& Add() {
         return std::get<T>(Append<T>().item);
     }
+    // A run at the end of a text command of this list, at its default values, taking over the
+    // text buffer of a run of the command last frame had in its place. (Runs added otherwise are
+    // right too, they only allocate.)
+    TextRunCommand& AddRun(TextCommand& text) {
+        if (spareRuns_.empty()) return text.runs.emplace_back();
+        text.runs.push_back(std::move(spareRuns_.back()));
+        spareRuns_.pop_back();
+        Blank(text.runs.back());
+        return text.runs.back();
+    }
 
 private:
     std::vector<DrawCommand> recycled_;  // the last frame's commands, taken over in order
     size_t nextRecycled_ = 0;
+    std::vector<TextRunCommand> spareRuns_;  // runs of recycled text commands, for AddRun
 };
 
 }  // namespace engine::render

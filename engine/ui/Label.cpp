@@ -310,16 +310,14 @@ void Label::Fill(const DrawContext& ctx) const {
     // Written into the list's command in place, so that text already there keeps its buffer.
     render::TextCommand* cmd = runs > 0 ? &ctx.Add<render::TextCommand>() : nullptr;
     if (cmd) {
-        render::ResizeRuns(*cmd, runs);
         cmd->effect = static_cast<render::TextCommand::Effect>(effect_);
         cmd->effectColor = effectColor_ * glm::vec4(1, 1, 1, ctx.color.a);
         cmd->effectDistance = effectDistance_ * ctx.scale;
     }
-    size_t next = 0;
     for (const Line& line : layout_.lines) {
         for (const Run& run : line.runs) {
             glm::vec3 world = t.TransformPoint({run.x, line.top, 0.f});
-            render::TextRunCommand& rc = cmd->runs[next++];
+            render::TextRunCommand& rc = ctx.list.AddRun(*cmd);
             rc.text = run.text;
             glm::vec2 win = ctx.ToWindow({world.x, world.y});
             rc.x = win.x;

@@ -35,7 +35,8 @@ using Filler = std::function<void(DrawList&)>;
 // Every field away from its default: a place refilled with defaults afterwards shows whether
 // one was left over.
 void EverythingSet(DrawList& l) {
-    auto image = std::make_shared<render::Image>(2, 2);
+    // One image for every frame: the digest tells images apart by identity.
+    static const auto image = std::make_shared<render::Image>(2, 2);
     {
         render::DrawCommand& c = l.Append<render::ShapeCommand>();
         auto& s = std::get<render::ShapeCommand>(c.item);
@@ -64,7 +65,8 @@ void EverythingSet(DrawList& l) {
 // The same places with as little set as a command can have.
 void NearlyDefaults(DrawList& l) {
     l.Add<render::ShapeCommand>().sprite = "s";
-    render::ResizeRuns(l.Add<render::TextCommand>(), 1);
+    auto& text = l.Add<render::TextCommand>();
+    l.AddRun(text);
     auto& m = l.Add<render::MeshCommand>();
     m.vertices.resize(3);
     m.indices = {0, 1, 2};
@@ -76,7 +78,9 @@ void NearlyDefaults(DrawList& l) {
 void Shifted(DrawList& l) {
     l.Add<render::RectCommand>().color = glm::vec4(0.9f);
     l.Add<render::ShapeCommand>().atlas = "b";
-    render::ResizeRuns(l.Add<render::TextCommand>(), 2);
+    auto& text = l.Add<render::TextCommand>();
+    l.AddRun(text).text = "y";
+    l.AddRun(text).bold = true;
     l.Add<render::MeshCommand>().indices = {0, 0, 0};
 }
 
@@ -135,7 +139,7 @@ private:
 // places and shorten text.
 TEST(KeptDrawList, TheFrameLoopsListFollowsTheWorld) {
     log::SetEchoToStderr(false);
-    testing::TestWorld tw;
+    engine::testing::TestWorld tw;
     World& world = tw.GetWorld();
     ComparingBackend backend(world);
     world.SetBackend(&backend);
@@ -190,7 +194,9 @@ TEST(KeptDrawList, TheFrameLoopsListFollowsTheWorld) {
             }
         }
         EXPECT_EQ(runs, s.runs);
-        if (s.runs == 1) EXPECT_EQ(text, "x");
+        if (s.runs == 1) {
+            EXPECT_EQ(text, "x");
+        }
     }
     world.SetBackend(nullptr);
 }
