@@ -59,11 +59,14 @@ public:
 
 private:
     SdlBackend() = default;
-    void DrawShape(const ShapeCommand& c);
-    void DrawText(const TextCommand& c);
-    void DrawImage(const ImageCommand& c);
-    void DrawRect(const RectCommand& c);
+    // Each draws its command turned by the rotation (unturned, the exact axis-aligned path).
+    void DrawShape(const ShapeCommand& c, const Rotation& r);
+    void DrawText(const TextCommand& c, const Rotation& r);
+    void DrawImage(const ImageCommand& c, const Rotation& r);
+    void DrawRect(const RectCommand& c, const Rotation& r);
     void DrawMesh(const MeshCommand& c);
+    // Triangles over an SDL texture (none: plain colours); vertex colours multiply the texels.
+    void DrawGeometry(SDL_Texture* texture, const MeshCommand& c);
     void UpdateScreenSize();
     void EvictTextures();
     SDL_Texture* TextureOf(const Image& img);
