@@ -338,6 +338,13 @@ void SdlBackend::DrawGeometry(SDL_Texture* texture, const MeshCommand& c) {
                        static_cast<int>(c.indices.size()));
 }
 
+void SdlBackend::DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color, const Rotation& r) {
+    MeshCommand quad;
+    TessellateQuad(rect.x, rect.y, rect.w, rect.h, color, quad);
+    RotateMesh(r, quad);
+    DrawGeometry(texture, quad);
+}
+
 void SdlBackend::DrawShape(const ShapeCommand& c, const Rotation& r) {
     const SpriteStyle* style = Skin::Find(c.atlas, c.sprite);
     if (!style) return;
@@ -349,10 +356,7 @@ void SdlBackend::DrawShape(const ShapeCommand& c, const Rotation& r) {
 
 void SdlBackend::DrawRect(const RectCommand& c, const Rotation& r) {
     if (r.Any()) {
-        MeshCommand mesh;
-        TessellateQuad(c.x, c.y, c.w, c.h, c.color, mesh);
-        RotateMesh(r, mesh);
-        DrawGeometry(nullptr, mesh);
+        DrawTurnedQuad(nullptr, {c.x, c.y, c.w, c.h}, c.color, r);
         return;
     }
     SDL_Color col = ToSdl(c.color);
@@ -382,10 +386,7 @@ void SdlBackend::DrawImage(const ImageCommand& c, const Rotation& r) {
     SDL_Texture* texture = TextureOf(*c.image);
     if (!texture) return;
     if (r.Any()) {
-        MeshCommand mesh;
-        TessellateQuad(c.x, c.y, c.w, c.h, c.tint, mesh);
-        RotateMesh(r, mesh);
-        DrawGeometry(texture, mesh);
+        DrawTurnedQuad(texture, {c.x, c.y, c.w, c.h}, c.tint, r);
         return;
     }
     SDL_Color col = ToSdl(c.tint);
@@ -430,10 +431,7 @@ void SdlBackend::DrawText(const TextCommand& c, const Rotation& r) {
                               static_cast<float>(t.h)};
                 if (r.Any()) {
                     // The run's texture as a turned quad; the effect's offsets turn with it.
-                    MeshCommand quad;
-                    TessellateQuad(dst.x, dst.y, dst.w, dst.h, color, quad);
-                    RotateMesh(r, quad);
-                    DrawGeometry(t.texture, quad);
+                    DrawTurnedQuad(t.texture, dst, color, r);
                     return;
                 }
                 SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);

@@ -19,6 +19,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine::render {
@@ -67,6 +68,8 @@ private:
     void DrawMesh(const MeshCommand& c);
     // Triangles over an SDL texture (none: plain colours); vertex colours multiply the texels.
     void DrawGeometry(SDL_Texture* texture, const MeshCommand& c);
+    // A rectangle (of the whole texture, or plain) turned by r.
+    void DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color, const Rotation& r);
     void UpdateScreenSize();
     void EvictTextures();
     SDL_Texture* TextureOf(const Image& img);
