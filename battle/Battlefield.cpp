@@ -28,6 +28,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/PlayerInfoPanel.h"
 #include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
 
@@ -222,6 +223,7 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
                                        [this](ObjectProperty, const engine::peer::Value& prev, ObjectInfo&) { OnMoneyUpdate(prev); },
                                        true);
         selfTeamIndex = team;
+        if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->InitPlayerInfoPanel(unit);
         for (ObjectProperty p : {ObjectProperty::MaxDamageMod, ObjectProperty::MinDamageMod, ObjectProperty::MaxHealth,
                                  ObjectProperty::TurnShots, ObjectProperty::SightRangeMod, ObjectProperty::ShootRangeMod,
                                  ObjectProperty::SpeedMod}) {
@@ -501,6 +503,8 @@ void Battlefield::Update() {
     ProcessQueuePackets();
     if (needUpdateSelfTankPropertyInfo) updateBattleRoyaleSelfTankInfo();
 }
+
+void Battlefield::LateUpdate() { placeMinimap(); }
 
 void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
     BattlefieldClicked.Emit(cell, object);

@@ -39,7 +39,11 @@ namespace engine::ui {
 class Button;
 class Label;
 class Sprite;
+class Widget;
 }  // namespace engine::ui
+namespace engine::scene3d {
+class Animation;
+}  // namespace engine::scene3d
 
 // A bonus box waiting for the next airdrop: its bag, its cell and, once the plane's line is
 // known, how far along that line it is dropped.
@@ -111,6 +115,11 @@ public:
     std::array<engine::Ptr<engine::GameObject>, 2> battlefieldRecords;
     engine::Ptr<engine::GameObject> airPlaneGO;
     engine::Ptr<engine::GameObject> exitBattlePanel;
+    // The HUD panels that slide out at a round end and back at the next round start: [0] player
+    // info panel, [1] timer, [2] minimap, [3] consume panel, [4] shop panel, [5] round money panel,
+    // [6] allied list, [7] enemy list. An entry stays empty where the content has no animation;
+    // the timer's leaves the list when the own tank dies.
+    std::vector<engine::Ptr<engine::scene3d::Animation>> animsHUDlist;
     // Null in a battle without bases; else row 0 for team 1 and row 1 for team 2.
     std::optional<std::array<std::array<int32_t, 5>, 2>> captureBaseInfo;
     int64_t battleId = 0;
@@ -268,6 +277,10 @@ public:
     float cameraObserverDist = 0, cameraObserverTilt = 0, cameraObserverRotate = 0;
     float miniMapCamSize = 0;
     engine::Ptr<engine::GameObject> minimapCamera;
+    // The HUD widget whose screen rectangle the minimap camera draws into, and the map's shape
+    // (width over height) kept inside it.
+    engine::Ptr<engine::ui::Widget> minimapRender;
+    float minimapAspect = 1.f;
     // Whether the round-start sequence still runs (the queue's tests and the lead read it).
     bool roundStartProcessRunning = false;
 
@@ -298,6 +311,10 @@ public:
     // A pinch or wheel amount; positive brings the camera closer.
     void OnZoomCamera(float amount);
     void OnMoneyUpdate(const engine::peer::Value& prevValue);
+    // The panels hide by playing their clip forwards and show by playing it backwards from its end.
+    void showHideHUD(bool pShow);
+    static void showHideAnim(bool pShow, engine::scene3d::Animation* animation);
+    bool FirstHUDAnimationPlaying() const;
 
     // ---- orders ----
     bool ControlsLocked() const;
@@ -379,9 +396,12 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    // The minimap camera follows its HUD widget (anchored and sliding with the HUD).
+    void placeMinimap();
     engine::Routine roundStartProcess(bool pSessionRestoring);
     void updateTimer();
     bool timerShownRed = false;

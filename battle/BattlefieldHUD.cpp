@@ -18,9 +18,11 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
+#include "engine/scene3d/Animation.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Widget.h"
 
 namespace {
 
@@ -32,6 +34,15 @@ T* Find(engine::GameObject* parent, std::string_view name) {
 
 void Hide(engine::GameObject* go) {
     if (go) go->SetActive(false);
+}
+
+engine::Ptr<engine::scene3d::Animation> AnimationOf(engine::GameObject* go) {
+    return go ? go->GetComponentInChildren<engine::scene3d::Animation>(true) : nullptr;
+}
+
+engine::GameObject* ParentOf(engine::GameObject* go) {
+    engine::Transform* parent = go ? go->GetTransform().Parent() : nullptr;
+    return parent ? parent->GetGameObject() : nullptr;
 }
 
 void HideParent(engine::GameObject* go) {
@@ -51,11 +62,21 @@ void Battlefield::loadGUI() {
     unitsParentGO = world.CreateGameObject("Units");
     itemsParentGO = world.CreateGameObject("Items");
     if (!buildHUD) return;
+    engine::GameObject* playerInfo = Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(), "GUI/PlayerInfoPanel", false);
     engine::GameObject* screen =
         Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(), "GUI/Battlefield/BattlefieldScreen", false);
     if (!screen) return;
+    animsHUDlist.clear();
+    animsHUDlist.push_back(AnimationOf(playerInfo));
 
     engine::GameObject* timer = Helper::FindChild(screen, "BattlefieldTimer");
+    animsHUDlist.push_back(AnimationOf(timer));
+    engine::GameObject* minimap = Helper::FindChild(screen, "BattlefieldMinimap");
+    animsHUDlist.push_back(AnimationOf(minimap));
+    minimapRender = Find<engine::ui::Widget>(minimap, "minimapLocationRender");
+    for (const char* name : {"minimapLocationRender", "minimapMarkersRender"}) {
+        if (engine::GameObject* go = Helper::FindChild(minimap, name)) go->SetActive(true);
+    }
     timerProgress = Find<engine::ui::Sprite>(timer, "timerProgress");
     if (timerProgress) timerProgress->SetFillAmount(0.f);
     timerTimeLbl = Find<engine::ui::Label>(timer, "timerTime");
@@ -73,6 +94,7 @@ void Battlefield::loadGUI() {
 
     bulletsPanelGO = Helper::FindChild(screen, "BattlefieldConsumePanel");
     engine::GameObject* panel = bulletsPanelGO.Get();
+    animsHUDlist.push_back(AnimationOf(panel));
     for (int k = 0; k < kBulletKinds; ++k) {
         engine::GameObject* bullet = Helper::FindChild(panel, "Bullet_" + std::to_string(k));
         bulletsLbl[static_cast<size_t>(k)] = Find<engine::ui::Label>(bullet, "Count");
@@ -83,6 +105,7 @@ void Battlefield::loadGUI() {
     Hide(premiumConsumeGO.Get());
 
     engine::GameObject* shop = Helper::FindChild(screen, "BattlefieldShopPanel");
+    animsHUDlist.push_back(AnimationOf(shop));
     endRoundBtn = Find<engine::ui::Button>(shop, "EndRoundBtn");
     if (endRoundBtn) endRoundBtn->Clicked.Connect([this] { OnEndRoundBtnClick(); });
     moneyCounter = Find<engine::ui::Label>(shop, "GoldLbl");
@@ -99,6 +122,7 @@ void Battlefield::loadGUI() {
         Hide(Helper::FindChild(item, "Checkmark"));
     }
     roundMoneyLbl = Find<engine::ui::Label>(Helper::FindChild(screen, "BattlefieldRoundMoneyPanel"), "GoldLbl");
+    animsHUDlist.push_back(AnimationOf(ParentOf(roundMoneyLbl ? roundMoneyLbl->GetGameObject() : nullptr)));
 
     SceneManager::InitAnchors(screen);
     exitBattlePanel = Helper::FindChild(screen, "ExitBattlePanel");
@@ -108,9 +132,27 @@ void Battlefield::loadGUI() {
     airPlaneGO->SetActive(false);
     battlefieldRecords[0] = Helper::FindChild(screen, "FriendsPlayersGrid");
     battlefieldRecords[1] = Helper::FindChild(screen, "EnemyPlayersGrid");
+    for (auto& list : battlefieldRecords) animsHUDlist.push_back(AnimationOf(ParentOf(list.Get())));
     parachuteIcon = Helper::FindChild(screen, "ParachuteIcon");
     HideParent(parachuteIcon.Get());
     wireEconomyGUI();
+}
+
+void Battlefield::showHideAnim(bool pShow, engine::scene3d::Animation* animation) {
+    if (!animation) return;
+    engine::scene3d::AnimationState* state = animation->FirstState();
+    if (!state) return;
+    state->time = pShow ? state->length : 0.f;
+    state->speed = pShow ? -1.f : 1.f;
+    animation->Play(state->name);
+}
+
+void Battlefield::showHideHUD(bool pShow) {
+    for (const auto& animation : animsHUDlist) showHideAnim(pShow, animation.Get());
+}
+
+bool Battlefield::FirstHUDAnimationPlaying() const {
+    return !animsHUDlist.empty() && animsHUDlist.front() && animsHUDlist.front()->IsPlaying();
 }
 
 void Battlefield::ApplySettings() {

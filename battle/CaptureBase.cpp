@@ -327,7 +327,7 @@ engine::Routine IntuitionLamp(engine::Ptr<Battlefield> b) {
         InputManager* i = InputManager::Instance.Get();
         return i && i->EnableMovingInput();
     };
-    while (b && !input() && !b->isSelfRoundReady) co_await engine::NextFrame{};
+    while (b && ((!input() && !b->isSelfRoundReady) || b->FirstHUDAnimationPlaying())) co_await engine::NextFrame{};
     if (!b || !b->lampIcon || !b->SelfUnit || b->SelfUnit->IsDead()) co_return;
     const int32_t level = std::clamp(b->intuitionCode[1], 0, 3);
     const char* sprite = sprites[static_cast<size_t>(level)];

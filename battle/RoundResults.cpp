@@ -18,6 +18,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Layers.h"
 #include "engine/scene/Transform.h"
+#include "engine/scene3d/Animation.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "net/PacketsReceiver.h"
@@ -447,7 +448,16 @@ void Battlefield::OnUnitDeath(Unit* unit) {
     ordersOnUnitDeath(unit);
     if (unit == SelfUnit.Get()) {
         selfUnitAlive = false;
-        // The timer stays visible for the watching player; the way out is shown.
+        // The timer stays visible for the watching player, also through later hides; the way out
+        // is shown.
+        auto timer = std::find_if(animsHUDlist.begin(), animsHUDlist.end(), [](const auto& animation) {
+            engine::Transform* parent = animation ? animation->GetGameObject()->GetTransform().Parent() : nullptr;
+            return parent && parent->GetGameObject()->Name() == "BattlefieldTimer";
+        });
+        if (timer != animsHUDlist.end()) {
+            showHideAnim(true, timer->Get());
+            animsHUDlist.erase(timer);
+        }
         if (roundMoneyLbl) roundMoneyLbl->GetGameObject()->SetActive(false);
         if (exitBattlePanel) exitBattlePanel->SetActive(true);
     }

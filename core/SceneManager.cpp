@@ -376,7 +376,9 @@ bool SceneManager::IsMainPlayer(const BaseObject* object) const {
     switch (gameMode) {
         case GameMode::Lobby: return object && object->objType == ObjectType::MainPlayer;
         case GameMode::Battlefield: {
-            // The own unit is the one whose bag is the main player's in this battle.
+            // The own unit is the one the battle created as the main player's, or whose bag is the
+            // main player's in this battle.
+            if (object && object->objType == ObjectType::MainPlayer) return true;
             auto info = MainPlayer::MainPlayerInfo();
             return object && info && object->Info() == info;
         }

@@ -232,31 +232,53 @@ void WindowBase::Update() {
 
 // ---- Animation ----
 
-void WindowAnimation::PlayDefault() {
+void WindowAnimation::addDefaultClips() {
     GameObject* go = GetGameObject();
-    go->GetTransform().SetLocalScale(glm::vec3(startScale));
-    engine::ui::TweenScale::Begin(go, showDuration, glm::vec3(1.f));
-    if (go->GetComponent<engine::ui::Widget>() || go->GetComponent<engine::ui::Panel>()) {
-        auto* alpha = engine::ui::TweenAlpha::Begin(go, showDuration, 1.f);
-        alpha->from = 0.f;
+    const bool fades = go->GetComponent<engine::ui::Widget>() || go->GetComponent<engine::ui::Panel>();
+    using Track = engine::scene3d::AnimationTrack;
+    auto clipOf = [fades](const char* name, float length, float fromScale, float toScale, float fromAlpha,
+                          float toAlpha) {
+        engine::scene3d::AnimationClip c;
+        c.name = name;
+        c.length = length;
+        Track scale;
+        scale.property = Track::Property::Scale;
+        scale.keys = {{0.f, glm::vec3(fromScale)}, {length, glm::vec3(toScale)}};
+        c.tracks.push_back(scale);
+        if (fades) {
+            Track alpha;
+            alpha.property = Track::Property::Alpha;
+            alpha.keys = {{0.f, glm::vec3(fromAlpha)}, {length, glm::vec3(toAlpha)}};
+            c.tracks.push_back(alpha);
+        }
+        return c;
+    };
+    if (DefaultClip().empty()) {
+        AddClip(clipOf(kShowClip, showDuration, startScale, 1.f, 0.f, 1.f));
+        clip = kShowClip;
     }
+    if (!GetClip(kDismissClip)) AddClip(clipOf(kDismissClip, hideDuration, 1.f, startScale, 1.f, 0.f));
 }
 
-void WindowAnimation::Play(std::string_view clip) {
-    if (clip != kDismissClip) {
-        Log::warning("WindowAnimation.Play - unknown clip '{0}' on '{1}'", clip, GetGameObject()->Name());
+void WindowAnimation::Awake() {
+    // The window's container is authored at full size; the clips scale from there.
+    engine::scene3d::Animation::Awake();
+    addDefaultClips();
+}
+
+void WindowAnimation::PlayDefault() { PlayFromStart(DefaultClip()); }
+
+void WindowAnimation::Play(std::string_view name) {
+    if (!GetClip(name)) {
+        Log::warning("WindowAnimation.Play - unknown clip '{0}' on '{1}'", name, GetGameObject()->Name());
         return;
     }
-    GameObject* go = GetGameObject();
-    engine::ui::TweenScale::Begin(go, hideDuration, glm::vec3(startScale));
-    if (go->GetComponent<engine::ui::Widget>() || go->GetComponent<engine::ui::Panel>()) {
-        engine::ui::TweenAlpha::Begin(go, hideDuration, 0.f);
-    }
+    PlayFromStart(name);
 }
 
 void WindowAnimation::Stop() {
+    engine::scene3d::Animation::Stop();
     GameObject* go = GetGameObject();
-    for (auto* tween : go->GetComponents<engine::ui::Tween>()) tween->SetEnabled(false);
     go->GetTransform().SetLocalScale(glm::vec3(1.f));
     if (auto* widget = go->GetComponent<engine::ui::Widget>()) {
         widget->SetAlpha(1.f);
@@ -265,12 +287,8 @@ void WindowAnimation::Stop() {
     }
 }
 
-bool WindowAnimation::IsPlaying() const {
-    auto tweens = GetGameObject()->GetComponents<engine::ui::Tween>();
-    return std::any_of(tweens.begin(), tweens.end(), [](auto* t) { return t->Enabled(); });
-}
-
 void WindowAnimation::Deserialize(engine::content::Fields& fields) {
+    engine::scene3d::Animation::Deserialize(fields);
     fields.Get("showDuration", showDuration);
     fields.Get("hideDuration", hideDuration);
     fields.Get("startScale", startScale);

@@ -22,6 +22,7 @@
 #include "core/WindowTypes.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene3d/Animation.h"
 
 class WindowAnimation;
 
@@ -80,24 +81,35 @@ private:
     void startShowSequence(const WindowInfoRef& request);
 };
 
-// The window's animation: a default show clip and the "dismiss_window" clip, both played with
-// interface tweens on the object it sits on (scale and alpha, real time). Put it on the
-// "AnimationContainer" or below it.
-class WindowAnimation : public engine::Component {
+// The window's animation: named clips on the object it sits on, played in real time so that a
+// paused game still opens and closes windows. Unless content gives its own, it has the default
+// clip "show" (grows from startScale and fades in) and "dismiss_window" (the reverse), made from
+// showDuration, hideDuration and startScale; the fade applies when the object has a widget or a
+// panel. Put it on the "AnimationContainer" or below it.
+class WindowAnimation : public engine::scene3d::Animation {
 public:
     ENGINE_TYPE_NAME(WindowAnimation)
+    static constexpr const char* kShowClip = "show";
     static constexpr const char* kDismissClip = "dismiss_window";
 
-    // The default clip: grows from startScale and fades in.
+    WindowAnimation() { ignoreTimeScale = true; }
+
+    // The default clip from its start.
     void PlayDefault();
-    // A named clip; unknown names are a warning.
+    // A named clip from its start; unknown names are a warning.
     void Play(std::string_view clip);
+    // Stops every clip and puts the object back at full size and opacity.
     void Stop();
-    bool IsPlaying() const;
 
     float showDuration = 0.2f;
     float hideDuration = 0.2f;
     float startScale = 0.8f;
 
     void Deserialize(engine::content::Fields& fields) override;
+
+protected:
+    void Awake() override;
+
+private:
+    void addDefaultClips();
 };

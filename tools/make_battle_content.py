@@ -150,6 +150,22 @@ def button(name, pos, size, text, key=None, sprite_name="Button", atlas="Frame",
               + list(extra_children), (pos[0], pos[1], 0))
 
 
+HUD_SLIDE_SECONDS = 0.35
+
+
+def hud_slide(components, children, offset, name="Slide"):
+    """The part of a HUD panel that slides out by offset (and fades) when the HUD hides; the
+    panel object itself keeps its anchor, which places it every frame."""
+    clip = {"name": "hud_slide", "length": HUD_SLIDE_SECONDS, "tracks": [
+        {"property": "position", "method": "EaseIn",
+         "keys": [[0, [0, 0, 0]], [HUD_SLIDE_SECONDS, list(offset) + [0]]]},
+        {"property": "alpha", "keys": [[0, 1], [HUD_SLIDE_SECONDS, 0]]}]}
+    # The fade goes to the slide's panel, so a backdrop sprite sits on a child of its own.
+    backdrop = [ui("Backdrop", list(components))] if components else []
+    return ui(name, [{"type": "UIPanel", "fields": {"depth": 3}},
+                        {"type": "Animation", "fields": {"clips": [clip]}}], backdrop + list(children))
+
+
 def unit_gui():
     bar = ui("UnitBar", children=[
         ui("bg", [sprite("Default", "BarBack", (128, 12), depth=1, color="#101010dd")]),
@@ -186,7 +202,7 @@ def record_row():
 
 
 def hud():
-    timer = ui("BattlefieldTimer", [sprite("Frame", "Backdrop", (250, 86), depth=1)], [
+    timer = ui("BattlefieldTimer", [], [hud_slide([sprite("Frame", "Backdrop", (250, 86), depth=1)], [
         ui("timerProgress", [sprite("Default", "White", (220, 8), depth=2, type="Filled", fillAmount=0.0,
                                     color="#f2c25a")], pos=(0, -30, 0)),
         ui("timerTime", [label("", (160, 40), font=34, depth=3),
@@ -199,8 +215,8 @@ def hud():
             ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])]),
         ], pos=(-48, -48, 0)),
         ui("TanksLeftLbl", [label("", (100, 22), font=16, depth=3)], pos=(88, 0, 0)),
-    ], pos=(0, 310, 0))
-    timer["components"].append({"type": "UIAnchor", "fields": {"side": "Top", "pixelOffset": [0, -44]}})
+    ], (0, 200))], pos=(0, 310, 0))
+    timer["components"] = [{"type": "UIAnchor", "fields": {"side": "Top", "pixelOffset": [0, -44]}}]
 
     bullets = []
     for k, (name, colour) in enumerate([("AP", "#d8d8d8"), ("LT", "#f0e060"), ("HE", "#f08040")]):
@@ -219,13 +235,13 @@ def hud():
                    [ui("Background", [sprite("Frame", "Item", (72, 72), depth=1)]),
                     ui("icon", [sprite("Default", "White", (52, 52), depth=2)], active=False)], pos=(90 + i * 80, 0, 0))
                 for i in range(3)]
-    panel = ui("BattlefieldConsumePanel", [], bullets + consumes + [
+    panel = ui("BattlefieldConsumePanel", [], [hud_slide([], bullets + consumes + [
         button("SettingsBtn", (350, 20), (70, 40), "...", font=20),
         button("ExitBtn", (350, -26), (70, 40), "X", sprite_name="ButtonRed", font=20),
         ui("PremiumConsumeBG", [sprite("Frame", "Item", (72, 72), depth=1)],
            [ui("PremiumConsumeItem", [{"type": "UICollider"}, {"type": "UIButton"}]),
             ui("icon", [sprite("Default", "White", (52, 52), depth=2)], active=False)], pos=(-290, 0, 0)),
-    ], pos=(0, -305, 0))
+    ], (0, -200))], pos=(0, -305, 0))
     panel["components"] = [{"type": "UIAnchor", "fields": {"side": "Bottom", "pixelOffset": [0, 55]}}]
 
     shop_items = [ui("ShopItem_" + str(100 + i), [sprite("Frame", "Item", (56, 56), depth=1), {"type": "UICollider"},
@@ -236,24 +252,32 @@ def hud():
                       ui("cooldown", [sprite("Default", "White", (56, 56), depth=4, type="Filled", fillAmount=0.0,
                                              color="#00000099")], active=False)],
                      pos=((i % 2) * 60 - 30, 170 - (i // 2) * 60, 0)) for i in range(10)]
-    shop = ui("BattlefieldShopPanel", [], [
+    shop = ui("BattlefieldShopPanel", [], [hud_slide([], [
         ui("ShopItems", children=shop_items),
         ui("GoldLbl", [label("0", (140, 30), font=24, depth=3, color="#f2c25a")], pos=(0, -150, 0)),
         ui("LampIconRoot", children=[ui("LampIcon", [sprite("Default", "Info", (40, 40), depth=2)])], pos=(0, -120, 0)),
         button("EndRoundBtn", (0, -210), (190, 70), "End turn", key="Battle_EndTurn", font=24),
-    ], pos=(560, 0, 0))
+    ], (260, 0))], pos=(560, 0, 0))
     shop["components"] = [{"type": "UIAnchor", "fields": {"side": "Right", "pixelOffset": [-110, 0]}}]
 
-    money = ui("BattlefieldRoundMoneyPanel", [sprite("Frame", "Backdrop", (150, 40), depth=1)],
-               [ui("GoldLbl", [label("+0", (130, 30), font=22, depth=2, color="#f2c25a")])], pos=(200, 310, 0))
-    money["components"].append({"type": "UIAnchor", "fields": {"side": "Top", "pixelOffset": [200, -40]}})
+    money = ui("BattlefieldRoundMoneyPanel", [{"type": "UIAnchor", "fields": {"side": "Top", "pixelOffset": [200, -40]}}],
+               [hud_slide([sprite("Frame", "Backdrop", (150, 40), depth=1)],
+                          [ui("GoldLbl", [label("+0", (130, 30), font=22, depth=2, color="#f2c25a")])], (0, 150))],
+               pos=(200, 310, 0))
 
-    def players(name, side, x):
-        root = ui(name + "Root", [{"type": "UIAnchor", "fields": {"side": side, "pixelOffset": [x, -130]}}],
-                  [ui(name, [{"type": "UIGrid", "fields": {"arrangement": "Vertical", "cellWidth": 250,
-                                                            "cellHeight": 48}}])], pos=(0, 0, 0))
+    def players(name, side, x, y):
+        grid = ui(name, [{"type": "UIGrid", "fields": {"arrangement": "Vertical", "cellWidth": 250,
+                                                        "cellHeight": 48}}])
+        root = ui(name + "Root", [{"type": "UIAnchor", "fields": {"side": side, "pixelOffset": [x, y]}}],
+                  [hud_slide([], [grid], (-300 if x > 0 else 300, 0))], pos=(0, 0, 0))
         return root
 
+    # The minimap camera draws into the screen rectangle of "minimapLocationRender" (a widget that
+    # draws nothing), so the map slides with the HUD like the panels.
+    minimap = ui("BattlefieldMinimapRoot", [{"type": "UIAnchor", "fields": {"side": "BottomLeft", "pixelOffset": [12, 12]}}],
+                 [hud_slide([], [ui("minimapLocationRender", [{"type": "UIWidget", "fields": {"size": [300, 300],
+                                                                                                "pivot": "BottomLeft"}}]),
+                                 ui("minimapMarkersRender")], (-340, 0), name="BattlefieldMinimap")])
     exit_panel = ui("ExitBattlePanel", [sprite("Default", "White", (10, 10), depth=0, alpha=0.0)],
                     [ui("Background", [{"type": "UICollider"}, {"type": "UIButton"}])], active=True)
     parachute = ui("ParachuteRoot", children=[ui("ParachuteIcon", [sprite("Default", "ArrowDown", (40, 40), depth=2)])],
@@ -261,8 +285,8 @@ def hud():
     write("GUI/Battlefield/BattlefieldScreen", {
         "name": "BattlefieldScreen", "layer": "UI",
         "components": [{"type": "UIPanel", "fields": {"depth": 3}}],
-        "children": [timer, panel, shop, money, players("FriendsPlayersGrid", "TopLeft", 140),
-                     players("EnemyPlayersGrid", "TopRight", -140), exit_panel, parachute],
+        "children": [timer, panel, shop, money, players("FriendsPlayersGrid", "TopLeft", 140, -200),
+                     players("EnemyPlayersGrid", "TopRight", -140, -130), minimap, exit_panel, parachute],
     })
 
 

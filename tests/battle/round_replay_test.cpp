@@ -15,10 +15,13 @@
 #include "core/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
+#include "engine/scene3d/Animation.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Widget.h"
+#include "lobby/PlayerInfoPanel.h"
 #include "net/ClientManager.h"
 #include "net/VoxanProtocol.h"
 #include "tests/battle/BattleFixture.h"
@@ -387,6 +390,61 @@ TEST_F(RoundReplay, TheOwnTanksDeathKeepsTheTimerAndShowsTheWayOut) {
     // A dead own tank's round end pauses only 0.1 s.
     Play(Event("RoundEnd"));
     EXPECT_NEAR(B().packetsProcessingStartTime - engine::Time::GameTime(), 0.1, 1e-6);
+}
+
+// The HUD's panels slide out when a round ends, so that the replay has the screen, and come back
+// for the next round, which counts as begun once they are in place. The own tank's death leaves
+// the timer out of later hides.
+TEST_F(RoundReplay, TheHudSlidesOutAtTheRoundEndAndBackForTheNextRound) {
+    using engine::scene3d::Animation;
+    StartRound(1);
+    const std::vector<engine::Ptr<Animation>> anims = B().animsHUDlist;
+    ASSERT_EQ(anims.size(), 8u);
+    for (size_t i = 0; i < anims.size(); ++i) EXPECT_TRUE(anims[i]) << "entry " << i;
+    auto parentName = [](const engine::Ptr<Animation>& a) {
+        return a->GetGameObject()->GetTransform().Parent()->GetGameObject()->Name();
+    };
+    EXPECT_EQ(parentName(anims[1]), "BattlefieldTimer");
+    EXPECT_EQ(parentName(anims[4]), "BattlefieldShopPanel");
+    EXPECT_EQ(parentName(anims[6]), "FriendsPlayersGridRoot");
+    // The player panel shows the own tank's health.
+    ASSERT_TRUE(PlayerInfoPanel::Instance);
+    EXPECT_EQ(PlayerInfoPanel::Instance->HpProgressBarVal()->Text(), "200/200");
+    engine::GameObject* shop = anims[4]->GetGameObject();
+    const glm::vec3 rest = shop->GetTransform().LocalPosition();
+    auto alpha = [](const engine::Ptr<Animation>& a) { return a->GetGameObject()->GetComponent<engine::ui::Panel>()->Alpha(); };
+
+    Play(Event("RoundEnd"));
+    EXPECT_TRUE(anims[4]->IsPlaying());
+    battle->tw.RunFor(0.5f);
+    for (size_t i = 0; i < anims.size(); ++i) {
+        EXPECT_FALSE(anims[i]->IsPlaying()) << "entry " << i;
+        EXPECT_FLOAT_EQ(alpha(anims[i]), 0.f) << "entry " << i;
+    }
+    EXPECT_GT(shop->GetTransform().LocalPosition().x, rest.x + 100.f);  // out to the right
+
+    Play(Event("RoundStart", {I(30), I(2)}));
+    int back = RunUntil([&] { return B().roundNum == 2 && !B().UsePacketsQueue(); });
+    ASSERT_GE(back, 0);
+    // The round start waits for the first panel to be back.
+    EXPECT_TRUE(B().roundStartProcessRunning || !anims[0]->IsPlaying());
+    ASSERT_GE(RunUntil([&] { return !B().roundStartProcessRunning; }), 0);
+    EXPECT_FALSE(anims[0]->IsPlaying());
+    for (size_t i = 0; i < anims.size(); ++i) EXPECT_FLOAT_EQ(alpha(anims[i]), 1.f) << "entry " << i;
+    EXPECT_NEAR(shop->GetTransform().LocalPosition().x, rest.x, 1e-3f);
+
+    // Dead, the player watches the timer: its clip is shown and leaves the list.
+    Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));
+    EXPECT_EQ(B().animsHUDlist.size(), 7u);
+    for (const auto& a : B().animsHUDlist) {
+        if (a) {
+            EXPECT_NE(parentName(a), "BattlefieldTimer");
+        }
+    }
+    B().showHideHUD(false);
+    battle->tw.RunFor(0.5f);
+    EXPECT_FLOAT_EQ(alpha(anims[1]), 1.f);
+    EXPECT_FLOAT_EQ(alpha(anims[3]), 0.f);
 }
 
 }  // namespace
