@@ -504,6 +504,8 @@ void Battlefield::Update() {
     if (needUpdateSelfTankPropertyInfo) updateBattleRoyaleSelfTankInfo();
 }
 
+void Battlefield::LateUpdate() { placeMinimap(); }
+
 void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
     BattlefieldClicked.Emit(cell, object);
     onBattlefieldTap(cell, object);

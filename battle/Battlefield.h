@@ -39,6 +39,7 @@ namespace engine::ui {
 class Button;
 class Label;
 class Sprite;
+class Widget;
 }  // namespace engine::ui
 namespace engine::scene3d {
 class Animation;
@@ -276,6 +277,10 @@ public:
     float cameraObserverDist = 0, cameraObserverTilt = 0, cameraObserverRotate = 0;
     float miniMapCamSize = 0;
     engine::Ptr<engine::GameObject> minimapCamera;
+    // The HUD widget whose screen rectangle the minimap camera draws into, and the map's shape
+    // (width over height) kept inside it.
+    engine::Ptr<engine::ui::Widget> minimapRender;
+    float minimapAspect = 1.f;
     // Whether the round-start sequence still runs (the queue's tests and the lead read it).
     bool roundStartProcessRunning = false;
 
@@ -391,9 +396,12 @@ protected:
     void Awake() override;
     void Start() override;
     void Update() override;
+    void LateUpdate() override;
     void OnDestroy() override;
 
 private:
+    // The minimap camera follows its HUD widget (anchored and sliding with the HUD).
+    void placeMinimap();
     engine::Routine roundStartProcess(bool pSessionRestoring);
     void updateTimer();
     bool timerShownRed = false;

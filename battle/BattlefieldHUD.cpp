@@ -22,6 +22,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Widget.h"
 
 namespace {
 
@@ -70,7 +71,12 @@ void Battlefield::loadGUI() {
 
     engine::GameObject* timer = Helper::FindChild(screen, "BattlefieldTimer");
     animsHUDlist.push_back(AnimationOf(timer));
-    animsHUDlist.push_back(AnimationOf(Helper::FindChild(screen, "BattlefieldMinimap")));
+    engine::GameObject* minimap = Helper::FindChild(screen, "BattlefieldMinimap");
+    animsHUDlist.push_back(AnimationOf(minimap));
+    minimapRender = Find<engine::ui::Widget>(minimap, "minimapLocationRender");
+    for (const char* name : {"minimapLocationRender", "minimapMarkersRender"}) {
+        if (engine::GameObject* go = Helper::FindChild(minimap, name)) go->SetActive(true);
+    }
     timerProgress = Find<engine::ui::Sprite>(timer, "timerProgress");
     if (timerProgress) timerProgress->SetFillAmount(0.f);
     timerTimeLbl = Find<engine::ui::Label>(timer, "timerTime");

@@ -29,6 +29,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Widget.h"
 
 using Orvan::Sound::SoundController;
 
@@ -55,7 +56,7 @@ void SetUpMarker(Unit* unit, const glm::vec4& colour, float miniMapCamSize) {
 // The minimap: an orthographic camera over the whole map drawing the ground and the tanks
 // (with their coloured markers) into the bottom-left corner of the screen. A scene may bring
 // its own camera on "MinimapCamera"; else one is made here.
-engine::scene3d::Camera* SetUpMinimap(engine::GameObject* go, float yaw) {
+engine::scene3d::Camera* SetUpMinimap(engine::GameObject* go, float yaw, float& aspect) {
     auto* camera = go->GetComponent<engine::scene3d::Camera>();
     HexMapManager* m = HexMapManager::Instance.Get();
     if (!camera) {
@@ -72,6 +73,7 @@ engine::scene3d::Camera* SetUpMinimap(engine::GameObject* go, float yaw) {
             const glm::vec3 centre = (a + b) * 0.5f;
             const float halfX = std::abs(b.x - a.x) * 0.5f + m->cellSize * 1.5f;
             const float halfZ = std::abs(b.z - a.z) * 0.5f + m->cellSize * 1.5f;
+            aspect = halfX / halfZ;
             // 200 pixels on the long side of a 1280 x 720 screen, the map's shape kept.
             const float screenW = std::max(1.f, static_cast<float>(engine::Application::ScreenWidth()));
             const float screenH = std::max(1.f, static_cast<float>(engine::Application::ScreenHeight()));
@@ -130,6 +132,24 @@ void Battlefield::updateMinimap() {
     // lives.
     if (!minimapCamera) return;
     minimapCamera->SetActive(SelfUnit && !SelfUnit->IsDead());
+}
+
+void Battlefield::placeMinimap() {
+    if (!minimapCamera || !minimapRender) return;
+    auto* camera = minimapCamera->GetComponent<engine::scene3d::Camera>();
+    if (!camera) return;
+    const float screenW = std::max(1.f, static_cast<float>(engine::Application::ScreenWidth()));
+    const float screenH = std::max(1.f, static_cast<float>(engine::Application::ScreenHeight()));
+    const engine::ui::Rect r = minimapRender->ScreenRect();
+    float w = r.Width(), h = r.Height();
+    if (w <= 0.f || h <= 0.f || minimapAspect <= 0.f) return;
+    // The map's shape kept, in the widget's bottom-left corner.
+    if (minimapAspect >= w / h) {
+        h = w / minimapAspect;
+    } else {
+        w = h * minimapAspect;
+    }
+    camera->rect = {r.xMin / screenW, r.yMin / screenH, w / screenW, h / screenH};
 }
 
 // ---- round start ----
@@ -192,10 +212,11 @@ void Battlefield::OnBattleStart() {
     RtsCamera* rig = Rig();
     if (rig && SideIndex() == 1 && !IsBattleRoyal()) rig->ImmediatelyRotate(180.f);
     if (minimapGO) {
-        engine::scene3d::Camera* minimap = SetUpMinimap(minimapGO, rig ? rig->Rotation : 0.f);
+        engine::scene3d::Camera* minimap = SetUpMinimap(minimapGO, rig ? rig->Rotation : 0.f, minimapAspect);
         miniMapCamSize = minimap->orthographicSize;
         minimapCamera = minimapGO;
         minimapGO->SetActive(true);
+        placeMinimap();
     }
     BattlefieldSettings* settings = BattlefieldSettings::Instance.Get();
     if (rig) {

@@ -153,7 +153,7 @@ def button(name, pos, size, text, key=None, sprite_name="Button", atlas="Frame",
 HUD_SLIDE_SECONDS = 0.35
 
 
-def hud_slide(components, children, offset):
+def hud_slide(components, children, offset, name="Slide"):
     """The part of a HUD panel that slides out by offset (and fades) when the HUD hides; the
     panel object itself keeps its anchor, which places it every frame."""
     clip = {"name": "hud_slide", "length": HUD_SLIDE_SECONDS, "tracks": [
@@ -162,7 +162,7 @@ def hud_slide(components, children, offset):
         {"property": "alpha", "keys": [[0, 1], [HUD_SLIDE_SECONDS, 0]]}]}
     # The fade goes to the slide's panel, so a backdrop sprite sits on a child of its own.
     backdrop = [ui("Backdrop", list(components))] if components else []
-    return ui("Slide", [{"type": "UIPanel", "fields": {"depth": 3}},
+    return ui(name, [{"type": "UIPanel", "fields": {"depth": 3}},
                         {"type": "Animation", "fields": {"clips": [clip]}}], backdrop + list(children))
 
 
@@ -272,6 +272,12 @@ def hud():
                   [hud_slide([], [grid], (-300 if x > 0 else 300, 0))], pos=(0, 0, 0))
         return root
 
+    # The minimap camera draws into the screen rectangle of "minimapLocationRender" (a widget that
+    # draws nothing), so the map slides with the HUD like the panels.
+    minimap = ui("BattlefieldMinimapRoot", [{"type": "UIAnchor", "fields": {"side": "BottomLeft", "pixelOffset": [12, 12]}}],
+                 [hud_slide([], [ui("minimapLocationRender", [{"type": "UIWidget", "fields": {"size": [300, 300],
+                                                                                                "pivot": "BottomLeft"}}]),
+                                 ui("minimapMarkersRender")], (-340, 0), name="BattlefieldMinimap")])
     exit_panel = ui("ExitBattlePanel", [sprite("Default", "White", (10, 10), depth=0, alpha=0.0)],
                     [ui("Background", [{"type": "UICollider"}, {"type": "UIButton"}])], active=True)
     parachute = ui("ParachuteRoot", children=[ui("ParachuteIcon", [sprite("Default", "ArrowDown", (40, 40), depth=2)])],
@@ -280,7 +286,7 @@ def hud():
         "name": "BattlefieldScreen", "layer": "UI",
         "components": [{"type": "UIPanel", "fields": {"depth": 3}}],
         "children": [timer, panel, shop, money, players("FriendsPlayersGrid", "TopLeft", 140, -200),
-                     players("EnemyPlayersGrid", "TopRight", -140, -130), exit_panel, parachute],
+                     players("EnemyPlayersGrid", "TopRight", -140, -130), minimap, exit_panel, parachute],
     })
 
 

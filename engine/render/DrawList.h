@@ -89,7 +89,7 @@ struct DrawCommand {
     std::variant<ShapeCommand, TextCommand, ImageCommand, RectCommand, MeshCommand> item;
     ClipRect clip;
     uint64_t source = 0;  // instance id of the component that asked for it
-    Rotation rotation;
+    Rotation rotation{};
 };
 
 // Default values for a command whose strings and vectors keep their buffers: assigning the

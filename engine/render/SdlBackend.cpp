@@ -303,10 +303,10 @@ void SdlBackend::Render(const DrawList& list) {
         std::visit(
             [&](const auto& item) {
                 using T = std::decay_t<decltype(item)>;
-                if constexpr (std::is_same_v<T, ShapeCommand>) DrawShape(item);
-                if constexpr (std::is_same_v<T, TextCommand>) DrawText(item);
-                if constexpr (std::is_same_v<T, ImageCommand>) DrawImage(item);
-                if constexpr (std::is_same_v<T, RectCommand>) DrawRect(item);
+                if constexpr (std::is_same_v<T, ShapeCommand>) DrawShape(item, cmd.rotation);
+                if constexpr (std::is_same_v<T, TextCommand>) DrawText(item, cmd.rotation);
+                if constexpr (std::is_same_v<T, ImageCommand>) DrawImage(item, cmd.rotation);
+                if constexpr (std::is_same_v<T, RectCommand>) DrawRect(item, cmd.rotation);
                 if constexpr (std::is_same_v<T, MeshCommand>) DrawMesh(item);
             },
             cmd.item);
@@ -320,6 +320,12 @@ void SdlBackend::DrawMesh(const MeshCommand& c) {
     if (c.texture && !c.texture->Empty()) {
         texture = TextureOf(*c.texture);
         if (!texture) return;
+    }
+    DrawGeometry(texture, c);
+}
+
+void SdlBackend::DrawGeometry(SDL_Texture* texture, const MeshCommand& c) {
+    if (texture) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
     }
@@ -332,19 +338,31 @@ void SdlBackend::DrawMesh(const MeshCommand& c) {
                        static_cast<int>(c.indices.size()));
 }
 
-void SdlBackend::DrawShape(const ShapeCommand& c) {
+void SdlBackend::DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color, const Rotation& r) {
+    MeshCommand quad;
+    TessellateQuad(rect.x, rect.y, rect.w, rect.h, color, quad);
+    RotateMesh(r, quad);
+    DrawGeometry(texture, quad);
+}
+
+void SdlBackend::DrawShape(const ShapeCommand& c, const Rotation& r) {
     const SpriteStyle* style = Skin::Find(c.atlas, c.sprite);
     if (!style) return;
     MeshCommand mesh;
     TessellateShape(c, *style, mesh);
+    RotateMesh(r, mesh);
     DrawMesh(mesh);
 }
 
-void SdlBackend::DrawRect(const RectCommand& c) {
+void SdlBackend::DrawRect(const RectCommand& c, const Rotation& r) {
+    if (r.Any()) {
+        DrawTurnedQuad(nullptr, {c.x, c.y, c.w, c.h}, c.color, r);
+        return;
+    }
     SDL_Color col = ToSdl(c.color);
     SDL_SetRenderDrawColor(renderer_, col.r, col.g, col.b, col.a);
-    SDL_FRect r{c.x, c.y, c.w, c.h};
-    SDL_RenderFillRectF(renderer_, &r);
+    SDL_FRect rect{c.x, c.y, c.w, c.h};
+    SDL_RenderFillRectF(renderer_, &rect);
 }
 
 SDL_Texture* SdlBackend::TextureOf(const Image& img) {
@@ -364,9 +382,13 @@ SDL_Texture* SdlBackend::TextureOf(const Image& img) {
     return t.texture;
 }
 
-void SdlBackend::DrawImage(const ImageCommand& c) {
+void SdlBackend::DrawImage(const ImageCommand& c, const Rotation& r) {
     SDL_Texture* texture = TextureOf(*c.image);
     if (!texture) return;
+    if (r.Any()) {
+        DrawTurnedQuad(texture, {c.x, c.y, c.w, c.h}, c.tint, r);
+        return;
+    }
     SDL_Color col = ToSdl(c.tint);
     SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
     SDL_SetTextureAlphaMod(texture, col.a);
@@ -374,7 +396,7 @@ void SdlBackend::DrawImage(const ImageCommand& c) {
     SDL_RenderCopyF(renderer_, texture, nullptr, &dst);
 }
 
-void SdlBackend::DrawText(const TextCommand& c) {
+void SdlBackend::DrawText(const TextCommand& c, const Rotation& r) {
     for (int pass = 0; pass < 2; ++pass) {
         // First the effect (shadow or outline) in its colour, then the text.
         if (pass == 0 && c.effect == TextCommand::Effect::None) continue;
@@ -407,6 +429,11 @@ void SdlBackend::DrawText(const TextCommand& c) {
             auto blit = [&](float dx, float dy) {
                 SDL_FRect dst{std::round(run.x + dx), std::round(run.y + dy), static_cast<float>(t.w),
                               static_cast<float>(t.h)};
+                if (r.Any()) {
+                    // The run's texture as a turned quad; the effect's offsets turn with it.
+                    DrawTurnedQuad(t.texture, dst, color, r);
+                    return;
+                }
                 SDL_RenderCopyF(renderer_, t.texture, nullptr, &dst);
             };
             if (pass == 1) {

@@ -19,6 +19,7 @@ struct SDL_Window;
 struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
+struct SDL_FRect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine::render {
@@ -59,11 +60,16 @@ public:
 
 private:
     SdlBackend() = default;
-    void DrawShape(const ShapeCommand& c);
-    void DrawText(const TextCommand& c);
-    void DrawImage(const ImageCommand& c);
-    void DrawRect(const RectCommand& c);
+    // Each draws its command turned by the rotation (unturned, the exact axis-aligned path).
+    void DrawShape(const ShapeCommand& c, const Rotation& r);
+    void DrawText(const TextCommand& c, const Rotation& r);
+    void DrawImage(const ImageCommand& c, const Rotation& r);
+    void DrawRect(const RectCommand& c, const Rotation& r);
     void DrawMesh(const MeshCommand& c);
+    // Triangles over an SDL texture (none: plain colours); vertex colours multiply the texels.
+    void DrawGeometry(SDL_Texture* texture, const MeshCommand& c);
+    // A rectangle (of the whole texture, or plain) turned by r.
+    void DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color, const Rotation& r);
     void UpdateScreenSize();
     void EvictTextures();
     SDL_Texture* TextureOf(const Image& img);

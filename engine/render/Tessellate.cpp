@@ -219,6 +219,30 @@ void TessellateShape(const ShapeCommand& cmd, const SpriteStyle& s, MeshCommand&
     }
 }
 
+glm::vec2 Rotate(const Rotation& rotation, glm::vec2 p) {
+    if (!rotation.Any()) return p;
+    const float c = std::cos(rotation.angle), s = std::sin(rotation.angle);
+    const glm::vec2 d = p - rotation.pivot;
+    // y points down, so this turns clockwise on the screen for a positive angle.
+    return rotation.pivot + glm::vec2{c * d.x - s * d.y, s * d.x + c * d.y};
+}
+
+void RotateMesh(const Rotation& rotation, MeshCommand& mesh, size_t first) {
+    if (!rotation.Any()) return;
+    for (size_t i = first; i < mesh.vertices.size(); ++i) {
+        mesh.vertices[i].position = Rotate(rotation, mesh.vertices[i].position);
+    }
+}
+
+void TessellateQuad(float x, float y, float w, float h, glm::vec4 color, MeshCommand& out) {
+    int base = Base(out);
+    out.vertices.push_back({{x, y}, color, {0.f, 0.f}});
+    out.vertices.push_back({{x + w, y}, color, {1.f, 0.f}});
+    out.vertices.push_back({{x + w, y + h}, color, {1.f, 1.f}});
+    out.vertices.push_back({{x, y + h}, color, {0.f, 1.f}});
+    out.indices.insert(out.indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+}
+
 float MeshArea(const MeshCommand& mesh) {
     float area = 0.f;
     for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {

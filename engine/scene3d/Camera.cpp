@@ -29,11 +29,12 @@ glm::vec2 ToNdc(glm::vec2 screen, int width, int height) {
 }  // namespace
 
 glm::vec4 Camera::PixelRect(int width, int height) const {
-    const glm::vec4 r = glm::clamp(rect, glm::vec4(0.f), glm::vec4(1.f));
-    const float w = std::max(1.f, std::round(r.z * static_cast<float>(width)));
-    const float h = std::max(1.f, std::round(r.w * static_cast<float>(height)));
-    const float x = std::round(r.x * static_cast<float>(width));
-    const float y = std::round((1.f - r.y) * static_cast<float>(height)) - h;
+    // A rectangle that reaches past the screen's edge keeps its size and place (a HUD panel
+    // sliding out carries its minimap along); what lies outside is clipped away when drawn.
+    const float w = std::max(1.f, std::round(std::min(rect.z, 1.f) * static_cast<float>(width)));
+    const float h = std::max(1.f, std::round(std::min(rect.w, 1.f) * static_cast<float>(height)));
+    const float x = std::round(rect.x * static_cast<float>(width));
+    const float y = std::round((1.f - rect.y) * static_cast<float>(height)) - h;
     return {x, y, w, h};
 }
 

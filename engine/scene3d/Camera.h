@@ -29,7 +29,7 @@ public:
     float depth = 0.f;
     bool main = false;  // the scene's main camera (the battle's view)
     // The part of the screen the camera draws into: x, y, width, height in 0..1 from the
-    // bottom-left corner ("rect"). A camera with a smaller rectangle draws its own picture
+    // bottom-left corner ("rect"; it may reach past the edges). A camera with a smaller rectangle draws its own picture
     // there, clipped to it, over the cameras of lower depth (the battle's minimap).
     glm::vec4 rect{0.f, 0.f, 1.f, 1.f};
     // Filled into the rectangle before the camera draws ("background"); nothing when its alpha

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+#include <glm/gtc/quaternion.hpp>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widget.h"
@@ -12,6 +14,8 @@
 namespace engine::ui {
 
 namespace {
+constexpr float kPi = 3.14159265358979f;
+
 struct Entry {
     Widget* widget;
     int objectOrder;
@@ -53,6 +57,39 @@ void Sort(World& world, std::vector<Widget*>& out) {
     out.clear();
     for (const Entry& e : gEntries) out.push_back(e.widget);
 }
+
+// The turn of a world rotation about the screen's axis (radians, counter-clockwise in the
+// y-up interface): the twist part of the quaternion about z. Turns about x or y (flips)
+// have no twist and are left to the layout, as before.
+float TwistAboutZ(const glm::quat& q) {
+    if (q.z == 0.f) return 0.f;
+    float angle = 2.f * std::atan2(q.z, q.w);
+    if (angle > kPi) angle -= 2.f * kPi;
+    if (angle < -kPi) angle += 2.f * kPi;
+    // Float noise from composed rotations (a turn there and back) is no turn: drawing it
+    // would leave the exact path for the turned one.
+    return std::abs(angle) < 1e-5f ? 0.f : angle;
+}
+
+// While a widget fills its commands, its transform is turned back by its twist, so that Fill
+// works in the unturned layout (its rectangle, its text lines); the command's rotation turns
+// the drawing about the widget's origin afterwards. The exact local rotation is put back.
+class Unturned {
+public:
+    Unturned(Transform& t, float twist) : t_(t), local_(t.LocalRotation()), active_(twist != 0.f) {
+        if (active_) t_.SetRotation(glm::angleAxis(-twist, glm::vec3{0.f, 0.f, 1.f}) * t_.Rotation());
+    }
+    ~Unturned() {
+        if (active_) t_.SetLocalRotation(local_);
+    }
+    Unturned(const Unturned&) = delete;
+    Unturned& operator=(const Unturned&) = delete;
+
+private:
+    Transform& t_;
+    glm::quat local_;
+    bool active_;
+};
 }  // namespace
 
 SortKey Canvas::KeyOf(const GameObject& object, int depth, int order) {
@@ -99,8 +136,16 @@ void Canvas::AppendWidgets(World& world, render::DrawList& list) {
                 clip = {true, visible.xMin, static_cast<float>(height) - visible.yMax, visible.Width(), visible.Height()};
             }
         }
-        glm::vec3 scale = w->GetTransform().LossyScale();
+        Transform& t = w->GetTransform();
+        glm::vec3 scale = t.LossyScale();
         DrawContext ctx{list, clip, static_cast<float>(height), color, std::abs(scale.y), w->InstanceId(), {}};
+        const float twist = TwistAboutZ(t.Rotation());
+        if (twist != 0.f) {
+            // y down in the window: a counter-clockwise turn on screen is a negative angle there.
+            ctx.rotation.angle = -twist;
+            ctx.rotation.pivot = ctx.ToWindow(glm::vec2(t.Position()));
+        }
+        Unturned unturned(t, twist);
         w->Fill(ctx);
     }
 }

@@ -31,7 +31,7 @@ struct DrawContext {
     float scale = 1.f;     // window pixels per local unit
     uint64_t source = 0;
     // The widget's turn about the screen's axis; its Fill works in the unturned layout.
-    render::Rotation rotation;
+    render::Rotation rotation{};
     // A y-up screen point to window pixels (y down).
     glm::vec2 ToWindow(glm::vec2 p) const { return {p.x, screenHeight - p.y}; }
     // A new command at the end of the list, stamped for this widget, its item at its default

@@ -1,7 +1,8 @@
 // A round of "battlefield1" replayed and drawn by the window backend (offscreen) at 1280x720:
-// the own tank driving, its shot in flight, and the crater with the hit over the enemy, each
-// with the minimap in the bottom-left corner. HEXTANKS_KEEP_SCREENSHOTS=1 keeps the pictures in
-// the temporary folder (replay_drive_PID.png, replay_shot_PID.png, replay_crater_PID.png).
+// the own tank driving, its shot in flight, and the crater with the hit over the enemy, while the
+// HUD and its minimap are slid out of the way; then the next round with the HUD and the minimap
+// back. HEXTANKS_KEEP_SCREENSHOTS=1 keeps the pictures in the temporary folder
+// (replay_drive_PID.png, replay_shot_PID.png, replay_crater_PID.png, replay_next-round_PID.png).
 #include <gtest/gtest.h>
 
 #include <unistd.h>
@@ -60,7 +61,7 @@ TEST(ReplayScreenshot, ADriveAShotAndItsCraterWithTheMinimap) {
             for (int i = 0; i < 500 && !done(); ++i) scene.RunFrames(1);
             return done();
         };
-        auto shoot = [&](const char* moment) {
+        auto shoot = [&](const char* moment, bool minimap) {
             auto path = std::filesystem::temp_directory_path() /
                         ("replay_" + std::string(moment) + "_" + std::to_string(::getpid()) + ".png");
             engine::render::SdlBackend* backend = scene.Backend();
@@ -69,21 +70,27 @@ TEST(ReplayScreenshot, ADriveAShotAndItsCraterWithTheMinimap) {
             EXPECT_EQ(backend->ScreenshotState(), 1);
             Image shot = Image::ReadPng(path.string());
             EXPECT_EQ(shot.Width(), 1280);
-            // The minimap's corner is drawn: its dark background and the map over it.
-            EXPECT_NE(shot.PixelAt(20, 700), shot.PixelAt(640, 700)) << moment;
+            // The minimap's corner is drawn (its dark background and the map over it), or the
+            // corner shows what is behind it, like the screen's bottom edge.
+            EXPECT_EQ(shot.PixelAt(20, 700) != shot.PixelAt(640, 700), minimap) << moment;
             if (!std::getenv("HEXTANKS_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
         };
         ASSERT_TRUE(runUntil([&] { return self->movePath.size() > 0 && self->movePathStep <= 1; }));
-        shoot("drive");
+        shoot("drive", false);
         ASSERT_TRUE(runUntil([&] { return self->lastAttackInfo != nullptr; }));
         scene.RunFrames(12);
-        shoot("shot");
+        shoot("shot", false);
         SelectionGrid* grid = SelectionGrid::Instance.Get();
         ASSERT_TRUE(runUntil([&] { return grid->CheckPointInSelection(HexGridType::Crater, Point(6, 4)); }));
         scene.RunFrames(24);
-        shoot("crater");
+        shoot("crater", false);
         EXPECT_EQ(self->MapPosition(), Point(6, 8));
         EXPECT_TRUE(b->minimapCamera && b->minimapCamera->ActiveSelf());
+        Play(Event("RoundStart", {I(45), I(2)}));
+        ASSERT_TRUE(runUntil([&] { return b->roundNum == 2 && !b->UsePacketsQueue(); }));
+        ASSERT_TRUE(runUntil([&] { return !b->roundStartProcessRunning; }));
+        scene.RunFrames(2);
+        shoot("next-round", true);
     }
     IServerEmulator::Instance = nullptr;
 }

@@ -400,8 +400,7 @@ TEST_F(RoundReplay, TheHudSlidesOutAtTheRoundEndAndBackForTheNextRound) {
     StartRound(1);
     const std::vector<engine::Ptr<Animation>> anims = B().animsHUDlist;
     ASSERT_EQ(anims.size(), 8u);
-    // Every panel but the minimap (a camera's corner of the screen, no panel) has its clip.
-    for (size_t i = 0; i < anims.size(); ++i) EXPECT_EQ(static_cast<bool>(anims[i]), i != 2) << "entry " << i;
+    for (size_t i = 0; i < anims.size(); ++i) EXPECT_TRUE(anims[i]) << "entry " << i;
     auto parentName = [](const engine::Ptr<Animation>& a) {
         return a->GetGameObject()->GetTransform().Parent()->GetGameObject()->Name();
     };
@@ -418,7 +417,7 @@ TEST_F(RoundReplay, TheHudSlidesOutAtTheRoundEndAndBackForTheNextRound) {
     Play(Event("RoundEnd"));
     EXPECT_TRUE(anims[4]->IsPlaying());
     battle->tw.RunFor(0.5f);
-    for (size_t i : {0u, 1u, 3u, 4u, 5u, 6u, 7u}) {
+    for (size_t i = 0; i < anims.size(); ++i) {
         EXPECT_FALSE(anims[i]->IsPlaying()) << "entry " << i;
         EXPECT_FLOAT_EQ(alpha(anims[i]), 0.f) << "entry " << i;
     }
@@ -431,7 +430,7 @@ TEST_F(RoundReplay, TheHudSlidesOutAtTheRoundEndAndBackForTheNextRound) {
     EXPECT_TRUE(B().roundStartProcessRunning || !anims[0]->IsPlaying());
     ASSERT_GE(RunUntil([&] { return !B().roundStartProcessRunning; }), 0);
     EXPECT_FALSE(anims[0]->IsPlaying());
-    for (size_t i : {0u, 1u, 3u, 4u, 5u, 6u, 7u}) EXPECT_FLOAT_EQ(alpha(anims[i]), 1.f) << "entry " << i;
+    for (size_t i = 0; i < anims.size(); ++i) EXPECT_FLOAT_EQ(alpha(anims[i]), 1.f) << "entry " << i;
     EXPECT_NEAR(shop->GetTransform().LocalPosition().x, rest.x, 1e-3f);
 
     // Dead, the player watches the timer: its clip is shown and leaves the list.

@@ -125,6 +125,12 @@ TEST_F(Scene3dTest, ACameraWithItsOwnRectangleDrawsIntoItClippedOverTheMainPictu
     // Projected again with nothing changed, the corner stays in place.
     render::DrawList again = Project();
     EXPECT_EQ(MeshAt(again, 2).vertices[0].position, small.vertices[0].position);
+    // Half slid out past the left edge, the corner keeps its size and is clipped to it.
+    corner->rect.x = -0.125f;
+    EXPECT_EQ(corner->PixelRect(kW, kH), glm::vec4(-160.f, kH - 180.f, 320.f, 180.f));
+    render::DrawList out = Project();
+    EXPECT_FLOAT_EQ(out.commands[2].clip.x, -160.f);
+    EXPECT_NEAR(MeshAt(out, 2).vertices[0].position.x, small.vertices[0].position.x - 160.f, 0.01f);
 }
 
 TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
