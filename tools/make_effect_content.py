@@ -104,7 +104,7 @@ effect("Effects/HitUnit", [
 effect("Effects/HitExplosive", [
     particles("Blast", 40, 0.7, 6.0, 85, "#ffe890", "#ff300000", size=(0.4, 0.15), gravity=3.0, rot=[-90, 0, 0]),
     particles("Smoke", 18, 1.6, 1.8, 60, "#5a524acc", "#2a262200", size=(0.45, 1.0), rot=[-90, 0, 0])],
-    2.0, "Effects/explosion", [{"type": "Light", "fields": {"range": 6, "intensity": 0}},
+    2.0, "Effects/explosion", [{"type": "Light", "fields": {"color": "#ffc070", "range": 6, "intensity": 0}},
                                {"type": "ExplosionFlash"}])
 effect("Effects/HitLight", [
     solid("Glow", "disc", (0, 0.04, 0), "#fff6c0", sides=16, radius=1.3),
@@ -114,7 +114,7 @@ effect("Effects/TankExplosion", [
     particles("Fire", 48, 0.9, 5.0, 75, "#ffd060", "#ff200000", size=(0.5, 0.2), gravity=2.0, rot=[-90, 0, 0]),
     particles("Smoke", 24, 2.2, 1.6, 40, "#3a3633dd", "#1a181600", size=(0.6, 1.4), drag=1.0, rot=[-90, 0, 0]),
     particles("Debris", 14, 1.3, 4.5, 60, "#2a2a28", "#2a2a2800", size=(0.2, 0.2), gravity=9.0, rot=[-90, 0, 0])],
-    2.8, "Effects/explosion", [{"type": "Light", "fields": {"range": 8, "intensity": 0}},
+    2.8, "Effects/explosion", [{"type": "Light", "fields": {"color": "#ffb060", "range": 8, "intensity": 0}},
                                {"type": "ExplosionFlash"}])
 write("Effects/AirdropFlare", {"name": "AirdropFlare", "layer": "Units", "components": [
     {"type": "GunBullet", "fields": {"speed": 50, "lifeTime": 4}}, sound("Effects/flare", 0.8)], "children": [
