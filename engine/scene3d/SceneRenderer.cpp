@@ -10,6 +10,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/scene3d/Camera.h"
+#include "engine/scene3d/Light.h"
 #include "engine/scene3d/MeshRenderer.h"
 
 namespace engine::scene3d {
@@ -219,8 +220,11 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
     const Mesh& m = *r.mesh;
     glm::mat4 mvp = vp * r.GetTransform().LocalToWorldMatrix();
     int passes = std::clamp(r.uvPasses, 1, 2);
+    // Lights brighten the whole mesh by where its origin stands; a light coming or going
+    // changes the tint and so projects the mesh again.
+    const glm::vec4 tint = r.tint * Light::TintAt(r.GetTransform().Position());
     bool same = k.mesh == r.mesh && k.structure == m.StructureVersion() && k.mvp == mvp && k.width == width &&
-                k.height == height && k.tint == r.tint && k.texture == r.texture.get() && k.passes == passes;
+                k.height == height && k.tint == tint && k.texture == r.texture.get() && k.passes == passes;
     if (same && k.version == m.Version()) {
         ++s.stats.reused;
         reused = true;
@@ -237,7 +241,7 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
     k.mvp = mvp;
     k.width = width;
     k.height = height;
-    k.tint = r.tint;
+    k.tint = tint;
     k.texture = r.texture.get();
     k.passes = passes;
     ProjectAll(k, m);

@@ -11,6 +11,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/scene3d/Collider.h"
+#include "engine/scene3d/Light.h"
 #include "engine/scene3d/Mesh.h"
 #include "engine/scene3d/MeshBuilder.h"
 #include "engine/scene3d/MeshRenderer.h"
@@ -162,6 +163,42 @@ TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
     list = Project();
     ASSERT_EQ(list.commands.size(), 2u);
     EXPECT_EQ(MeshAt(list, 0).vertices.front().color, glm::vec4(0, 1, 0, 1));
+}
+
+TEST_F(Scene3dTest, ALightBrightensTheMeshesInItsRangeWhileItShines) {
+    MakeCamera({0.f, 0.f, -5.f}, glm::vec3(0.f));
+    const glm::vec4 grey{0.5f, 0.5f, 0.5f, 1.f};
+    Render(Object("Lit", {-3.f, 0.f, 0.f}), Quad(0.f, grey, 0.5f));
+    Render(Object("Unlit", {3.f, 0.f, 0.f}), Quad(0.f, grey, 0.5f));
+    auto colours = [] {
+        render::DrawList list = Project();
+        const auto& mesh = MeshAt(list, 0);
+        std::vector<glm::vec4> out;
+        for (const auto& v : mesh.vertices) out.push_back(v.color);
+        return out;
+    };
+    for (const glm::vec4& c : colours()) EXPECT_EQ(c, grey);
+    GameObject* flash = Object("Flash", {-3.f, 0.f, 0.f});
+    auto* light = flash->AddComponent<Light>();
+    light->color = {1.f, 0.5f, 0.f, 1.f};
+    light->range = 2.f;
+    light->SetIntensity(Light::kFullIntensity);
+    int brighter = 0, same = 0;
+    for (const glm::vec4& c : colours()) {
+        if (c == grey) {
+            ++same;
+        } else {
+            ++brighter;
+            EXPECT_NEAR(c.r, 0.5f * 1.8f, 1e-5f);
+            EXPECT_NEAR(c.g, 0.5f * 1.4f, 1e-5f);
+            EXPECT_FLOAT_EQ(c.b, 0.5f);
+        }
+    }
+    EXPECT_GT(brighter, 0);
+    EXPECT_EQ(brighter, same);  // the two quads have as many corners
+    // Switched off, the kept projection does not hold on to the light.
+    flash->SetActive(false);
+    for (const glm::vec4& c : colours()) EXPECT_EQ(c, grey);
 }
 
 TEST_F(Scene3dTest, TrianglesCrossingTheNearPlaneAreClipped) {
