@@ -97,9 +97,12 @@ void AddCommand(Digest& d, const render::MeshCommand& c) {
     // Floats only, so no padding whose bytes would be undefined.
     static_assert(sizeof(render::MeshVertex) == 8 * sizeof(float));
     d.Add(c.vertices.size());
-    if (!c.vertices.empty()) d.Bytes(c.vertices.data(), c.vertices.size() * sizeof(render::MeshVertex));
     d.Add(c.indices.size());
-    if (!c.indices.empty()) d.Bytes(c.indices.data(), c.indices.size() * sizeof(int));
+    d.Add(c.contentKey);
+    if (c.contentKey == 0) {
+        if (!c.vertices.empty()) d.Bytes(c.vertices.data(), c.vertices.size() * sizeof(render::MeshVertex));
+        if (!c.indices.empty()) d.Bytes(c.indices.data(), c.indices.size() * sizeof(int));
+    }
     d.Add(c.texture);
 }
 

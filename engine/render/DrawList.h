@@ -74,6 +74,11 @@ struct MeshCommand {
     std::vector<MeshVertex> vertices;
     std::vector<int> indices;  // three per triangle
     std::shared_ptr<const Image> texture;
+    // Set by a maker that knows when its vertices and indices change (the 3D projection keeps
+    // them from frame to frame): two commands with the same non-zero key hold the same ones,
+    // so the frame's digest reads the key instead of tens of thousands of vertices. 0: not
+    // known, the digest reads them all.
+    uint64_t contentKey = 0;
 };
 
 // A turn of a command's whole drawing about a point, in window pixels (y down): a point p of the

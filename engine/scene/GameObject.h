@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "engine/scene/Component.h"
+#include "engine/scene/FastCast.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Transform.h"
 
@@ -42,7 +43,7 @@ public:
     template <typename T>
     T* GetComponent() const {
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) return t;
+            if (auto* t = FastCast<T>(c.get()); t && !c->IsDestroyPending()) return t;
         }
         return nullptr;
     }
@@ -50,7 +51,7 @@ public:
     std::vector<T*> GetComponents() const {
         std::vector<T*> out;
         for (const auto& c : components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+            if (auto* t = FastCast<T>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
         }
         return out;
     }
@@ -88,7 +89,7 @@ private:
     static void CollectInChildren(const GameObject& go, bool includeInactive, std::vector<T*>& out) {
         if (!includeInactive && !go.ActiveInHierarchy()) return;
         for (const auto& c : go.components_) {
-            if (auto* t = dynamic_cast<T*>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
+            if (auto* t = FastCast<T>(c.get()); t && !c->IsDestroyPending()) out.push_back(t);
         }
         for (Transform* child : go.GetTransform().Children()) {
             CollectInChildren<T>(*child->GetGameObject(), includeInactive, out);

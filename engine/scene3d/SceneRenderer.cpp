@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <map>
 #include <type_traits>
 #include <utility>
@@ -38,6 +39,7 @@ struct Kept {
     std::vector<float> depth;  // per kept triangle, larger is farther
     std::vector<ClipVertex> clipped;
     unsigned long lastFrame = 0;
+    uint64_t generation = 0;  // new whenever the projected vertices change
 };
 
 // The object queue of one camera, sorted: reused while every one of its renderers is.
@@ -46,6 +48,7 @@ struct KeptObjects {
     render::DrawList commands;
     size_t triangles = 0;
     unsigned long lastFrame = 0;
+    uint64_t generation = 0;  // new whenever the commands are sorted again
 };
 
 // One triangle of the object queue, for sorting back to front.
@@ -69,6 +72,7 @@ struct State {
     std::map<std::pair<uint64_t, uint64_t>, Kept> kept;  // (camera, renderer)
     std::map<uint64_t, KeptObjects> objects;             // camera
     unsigned long frame = 0;
+    uint64_t generation = 0;  // the last generation handed out, never reused
     SceneRenderer::Stats stats;
     std::vector<Mesh::DirtyRange> ranges;
     // Work lists of a frame, kept so that a frame like the last allocates nothing.
@@ -84,6 +88,13 @@ struct State {
 State& S() {
     static State state;
     return state;
+}
+
+// The content key of a command made from kept vertices: the same while they stay the same,
+// another one once they change (see render::MeshCommand::contentKey). Never 0.
+uint64_t ContentKey(uint64_t generation, uint64_t part) {
+    const uint64_t key = (generation ^ (part * 0x9E3779B97F4A7C15ull)) * 0xBF58476D1CE4E5B9ull;
+    return key ? key : 1;
 }
 
 glm::vec4 ColorAt(const Mesh& m, size_t i, const glm::vec4& tint) {
@@ -232,6 +243,7 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
     }
     if (same && m.ChangesSince(k.version, s.ranges) && UpdateRanges(k, m, s.ranges)) {
         k.version = m.Version();
+        k.generation = ++s.generation;
         ++s.stats.updated;
         return k;
     }
@@ -245,6 +257,7 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
     k.texture = r.texture.get();
     k.passes = passes;
     ProjectAll(k, m);
+    k.generation = ++s.generation;
     ++s.stats.projected;
     return k;
 }
@@ -255,12 +268,15 @@ void Emit(const Kept& k, int pass, const std::shared_ptr<const render::Image>& t
     cmd.vertices = k.pass[static_cast<size_t>(pass)];
     cmd.indices = k.indices;
     cmd.texture = texture;
+    cmd.contentKey = ContentKey(k.generation, static_cast<uint64_t>(pass));
     S().stats.triangles += k.indices.size() / 3;
 }
 
 // The object queue's triangles back to front, one command per run of the same texture.
-void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects, render::DrawList& out,
-                size_t& triangleCount) {
+void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects, KeptObjects& kept) {
+    render::DrawList& out = kept.commands;
+    size_t& triangleCount = kept.triangles;
+    kept.generation = ++S().generation;
     triangleCount = 0;
     out.Recycle();
     std::vector<Tri>& tris = S().tris;
@@ -282,6 +298,7 @@ void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& 
             cmd = &out.Add<render::MeshCommand>();
             current = t.texture;
             cmd->texture = *t.textureRef;
+            cmd->contentKey = ContentKey(kept.generation, out.commands.size());
         }
         for (int j = 0; j < 3; ++j) {
             cmd->indices.push_back(static_cast<int>(cmd->vertices.size()));
@@ -326,6 +343,11 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
                 cmd.clip = {true, px.x, px.y, px.z, px.w};
                 if (auto* mesh = std::get_if<render::MeshCommand>(&cmd.item)) {
                     for (render::MeshVertex& v : mesh->vertices) v.position += glm::vec2(px.x, px.y);
+                    // Kept vertices moved elsewhere are other vertices.
+                    if (mesh->contentKey) {
+                        mesh->contentKey = ContentKey(mesh->contentKey ^ std::bit_cast<uint32_t>(px.x),
+                                                      std::bit_cast<uint32_t>(px.y) + 1ull);
+                    }
                 }
             }
         };
@@ -342,7 +364,7 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
             KeptObjects& ko = s.objects[camera->InstanceId()];
             ko.lastFrame = s.frame;
             if (!objectsReused || ko.renderers != objectIds) {
-                EmitSorted(objects, ko.commands, ko.triangles);
+                EmitSorted(objects, ko);
                 ko.renderers = objectIds;
             }
             // Copied by assignment, into commands that keep their buffers.

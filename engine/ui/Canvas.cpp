@@ -7,6 +7,7 @@
 
 #include <glm/gtc/quaternion.hpp>
 
+#include "engine/scene/FastCast.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Widget.h"
@@ -35,7 +36,7 @@ void Walk(GameObject& go, int& order, std::vector<Entry>& out) {
     const int own = order++;
     gOrders.emplace_back(&go, own);
     for (const auto& c : go.Components()) {
-        auto* w = dynamic_cast<Widget*>(c.get());
+        auto* w = FastCast<Widget>(c.get());
         if (w && w->Enabled() && !w->IsDestroyPending()) out.push_back({w, own, out.size(), {}});
     }
     for (Transform* child : go.GetTransform().Children()) Walk(*child->GetGameObject(), order, out);

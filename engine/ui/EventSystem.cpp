@@ -6,6 +6,7 @@
 
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
+#include "engine/scene/FastCast.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
@@ -64,7 +65,7 @@ bool ForHandlers(GameObject* go, F&& f) {
     for (auto& ref : snapshot) {
         Component* c = ref.Get();
         if (!c || !c->Enabled() || c->IsDestroyPending()) continue;
-        if (auto* h = dynamic_cast<EventHandler*>(c)) handled = f(*h) || handled;
+        if (auto* h = FastCast<EventHandler>(c)) handled = f(*h) || handled;
     }
     return handled;
 }

@@ -57,6 +57,7 @@ void EverythingSet(DrawList& l) {
         for (int i = 0; i < 6; ++i) m.vertices.push_back({{i, i}, glm::vec4(0.1f), {0.5f, 0.5f}});
         m.indices = {0, 1, 2, 3, 4, 5};
         m.texture = image;
+        m.contentKey = 7;
     }
     l.Add<render::ImageCommand>() = {image, 1, 2, 3, 4, glm::vec4(0.6f)};
     l.Add<render::RectCommand>() = {1, 2, 3, 4, glm::vec4(0.7f)};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -260,6 +261,45 @@ TEST_F(Scene3dTest, KeptProjectionsAreReusedOrUpdatedByRange) {
     r->GetTransform().SetPosition({0.f, 0.f, 1.f});
     Project();
     EXPECT_EQ(SceneRenderer::LastFrame().projected, 1u);
+}
+
+// The frame's digest reads the projection's content keys instead of its vertices: every change
+// of what is drawn must still change it, and a frame with nothing changed must keep it.
+TEST_F(Scene3dTest, TheFrameDigestSeesEveryChangeOfTheProjectedPicture) {
+    MakeCamera({0.f, 1.f, -5.f}, glm::vec3(0.f));
+    Camera* corner = MakeCamera({0.f, 1.f, -5.f}, glm::vec3(0.f));
+    corner->depth = 5.f;
+    corner->rect = {0.f, 0.f, 0.25f, 0.25f};
+    MeshRenderer* tank = Render(Object("Tank"), Quad(2.f, glm::vec4(1.f)));
+    auto ground = std::make_shared<Mesh>();
+    ground->SetPositions({{-3, 0, 0}, {3, 0, 0}, {3, 0, 8}, {-3, 0, 8}});
+    ground->SetUvs(1, std::vector<glm::vec2>(4, glm::vec2(0.f)));
+    ground->SetIndices({0, 3, 2, 0, 2, 1});
+    Render(Object("Ground"), ground, MeshRenderer::kGroundOverlay);
+    auto digest = [] { return frame::Signature(Project()); };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        bool changes;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}, false},
+        {"an object moved", [&] { tank->GetTransform().SetPosition({0.5f, 0.f, 0.f}); }, true},
+        {"nothing again", [] {}, false},
+        {"an object tinted", [&] { tank->tint = {1.f, 0.f, 0.f, 1.f}; }, true},
+        {"texture coordinates updated in place",
+         [&] { ASSERT_TRUE(ground->SetUvRange(1, 0, std::vector<glm::vec2>(4, glm::vec2(0.5f)))); }, true},
+        {"the corner camera slid, its size kept", [&] { corner->rect.x = 0.5f; }, true},
+        {"nothing after the slide", [] {}, false},
+    };
+    uint64_t last = digest();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const uint64_t now = digest();
+        EXPECT_EQ(now != last, step.changes);
+        last = now;
+    }
 }
 
 TEST_F(Scene3dTest, MeshChangeLog) {
