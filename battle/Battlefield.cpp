@@ -173,6 +173,14 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
         unitsList.erase(it);
         if (old) {
             if (SelfUnit.Get() == old) SelfUnit = nullptr;
+            // The new object makes its own row in the players list.
+            if (engine::GameObject* row = old->battlefieldRecord.Get()) {
+                engine::Transform* list = row->GetTransform().Parent();
+                engine::Destroy(row);
+                if (auto* layout = list ? list->GetGameObject()->GetComponent<engine::ui::Grid>() : nullptr) {
+                    layout->repositionNow = true;
+                }
+            }
             OnDestroyObjectImpl(old);
         }
     }
@@ -234,13 +242,21 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
         showCaptureBaseGUI(selfBaseInfo.Get(), team);
         showCaptureBaseGUI(enemyBaseInfo.Get(), 1 - team);
     }
-    // Every tank keeps a row in its side's list; the rows are made from the list's first row.
-    engine::GameObject* grid = battlefieldRecords[objType == ObjectType::MainPlayer || !unit->IsEnemyUnit() ? 0 : 1].Get();
-    if (grid && !Unit::IsObjectX(info->TemplateId())) {
-        if (engine::GameObject* row = Helper::CreateChild(grid, "GUI/Battlefield/BattlefieldRecord", false)) {
-            unit->AddBattleRecord(row);
-            if (auto* layout = grid->GetComponent<engine::ui::Grid>()) layout->repositionNow = true;
-        }
+    // The players lists are filled at the battle start, when the own tank, and so which side
+    // every tank is on, is known whatever order the tanks came in; a tank that arrives later
+    // gets its row at once.
+    if (roundNum != 0 && !IsBattleRoyal()) AddBattlefieldRecord(unit);
+}
+
+void Battlefield::AddBattlefieldRecord(Unit* unit) {
+    if (!unit || unit->battlefieldRecord) return;
+    const ObjectInfoRef& info = unit->Info();
+    if (!info || Unit::IsObjectX(info->TemplateId())) return;
+    engine::GameObject* grid = battlefieldRecords[unit == SelfUnit.Get() || !unit->IsEnemyUnit() ? 0 : 1].Get();
+    if (!grid) return;
+    if (engine::GameObject* row = Helper::CreateChild(grid, "GUI/Battlefield/BattlefieldRecord", false)) {
+        unit->AddBattleRecord(row);
+        if (auto* layout = grid->GetComponent<engine::ui::Grid>()) layout->repositionNow = true;
     }
 }
 

@@ -408,5 +408,7 @@ private:
     void createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info);
     void setEndTurnEnabled(bool enabled);
     void faceEnemyBase(Unit* unit, int32_t team);
+    // Gives the unit its row in its side's players list, once.
+    void AddBattlefieldRecord(Unit* unit);
     HexMapManager* map() const;
 };

@@ -89,10 +89,16 @@ engine::scene3d::Camera* SetUpMinimap(engine::GameObject* go, float yaw, float& 
     return camera;
 }
 
+// The units in the order they were created (the players lists show them so), not in the
+// table's hash order.
 std::vector<engine::Ptr<Unit>> Snapshot(const std::unordered_map<int64_t, engine::Ptr<Unit>>& units) {
     std::vector<engine::Ptr<Unit>> out;
     out.reserve(units.size());
     for (const auto& [guid, unit] : units) out.push_back(unit);
+    std::sort(out.begin(), out.end(), [](const engine::Ptr<Unit>& a, const engine::Ptr<Unit>& b) {
+        const uint64_t ia = a ? a->InstanceId() : 0, ib = b ? b->InstanceId() : 0;
+        return ia < ib;
+    });
     return out;
 }
 
@@ -251,6 +257,7 @@ void Battlefield::OnBattleStart() {
             unit->OnDeath(true);
             if (self) showHideHUD(false);
         }
+        if (!IsBattleRoyal()) AddBattlefieldRecord(unit);
         for (auto* c : unit->GetGameObject()->GetComponentsInChildren<TextThemeController>(true)) {
             c->SetTextColorTheme(theme);
         }

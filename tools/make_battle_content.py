@@ -118,8 +118,10 @@ def heat_silhouette():
 
 # ---- interface ----
 
-def ui(name, components=(), children=(), pos=(0, 0, 0), active=True):
+def ui(name, components=(), children=(), pos=(0, 0, 0), active=True, scale=None):
     node = {"name": name, "layer": "UI", "transform": {"position": list(pos)}}
+    if scale is not None:
+        node["transform"]["scale"] = [scale, scale, 1]
     if components:
         node["components"] = list(components)
     if children:
@@ -171,8 +173,10 @@ def unit_gui():
         ui("bg", [sprite("Default", "BarBack", (128, 12), depth=1, color="#101010dd")]),
         ui("expectedDamageBarGO", [sprite("Default", "White", (124, 8), depth=2, type="Filled", fillAmount=0.0,
                                           color="#f0d040")]),
-        ui("healthBarGO", [sprite("Default", "White", (124, 8), depth=3, type="Filled", fillAmount=1.0,
-                                  color="#58d058")]),
+        # The fill's picture carries the side's colour (the battle swaps in the own and the
+        # allied one); the tint stays white but for the damage estimate's darkening.
+        ui("healthBarGO", [sprite("Default", "progress_fill_enemy", (124, 8), depth=3, type="Filled",
+                                  fillAmount=1.0)]),
         ui("PlayerNameLbl", [label("", (220, 26), font=20, depth=4)], pos=(0, -50, 0)),
         ui("hpGroup", children=[ui("hpValue", [label("", (160, 24), font=18, depth=4)])], pos=(0, -76, 0)),
         ui("bufsList", pos=(0, -10, 0)),
@@ -210,9 +214,14 @@ def hud():
         ui("RoundsCounterTitle", [label("Round", (80, 22), font=16, depth=3),
                                   {"type": "UILocalize", "fields": {"key": "Battle_Round"}}], pos=(-88, 22, 0)),
         ui("RoundsCounter", [label("", (60, 30), font=26, depth=3)], pos=(-88, -2, 0)),
+        # The points of a base are laid out 45 units apart, centred on their panel: at this
+        # scale two rows of 20 (a 2:1 screen) still leave a gap between the own base's points
+        # and the enemy's under the timer.
         ui("BasesRoot", children=[
-            ui("SelfBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])]),
-            ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)])]),
+            ui("SelfBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)],
+                                   scale=0.65)]),
+            ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)],
+                                    scale=0.65)]),
         ], pos=(-48, -48, 0)),
         ui("TanksLeftLbl", [label("", (100, 22), font=16, depth=3)], pos=(88, 0, 0)),
     ], (0, 200))], pos=(0, 310, 0))
@@ -222,7 +231,9 @@ def hud():
     for k, (name, colour) in enumerate([("AP", "#d8d8d8"), ("LT", "#f0e060"), ("HE", "#f08040")]):
         children = [ui("Background", [sprite("Frame", "Item", (84, 84), depth=1)]),
                     ui("Checkmark", [sprite("Default", "Checkmark", (30, 30), depth=3)], pos=(28, 28, 0), active=k == 0),
-                    ui("Icon", [sprite("Default", "White", (30, 44), depth=2, color=colour)], pos=(0, 6, 0)),
+                    # The shell stands right of the count, which the battle places left of the
+                    # middle (and turns on its side for an unlimited supply).
+                    ui("Icon", [sprite("Default", "White", (24, 44), depth=2, color=colour)], pos=(14, 4, 0)),
                     ui("Count", [label("0", (60, 24), font=20, depth=3)], pos=(0, -28, 0))]
         if k > 0:
             children.append(ui("Add_bullet", [sprite("Default", "Plus", (28, 28), depth=4), {"type": "UICollider"},

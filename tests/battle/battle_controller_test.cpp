@@ -5,7 +5,10 @@
 
 #include "core/WindowsQueue.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "battle/BattleServices.h"
 #include "battle/Battlefield.h"
@@ -98,9 +101,45 @@ TEST_F(BattleController, StartsByAcknowledgingTheLoadAndCreatesWhatTheServerRepo
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->MapPosition(), Point(6, 6));
     EXPECT_EQ(box->GetGameObject()->Name(), "bonus_box_4");
-    // Each side has its players' rows.
-    EXPECT_EQ(B().battlefieldRecords[0]->GetTransform().Children().size(), 2u);
-    EXPECT_EQ(B().battlefieldRecords[1]->GetTransform().Children().size(), 3u);
+}
+
+// The players lists are filled at the battle start: the own tank, and so every tank's side, is
+// known by then whatever order the server created them in; each list keeps that order. The
+// health bars take their side's picture, which the skin must have.
+TEST_F(BattleController, AtTheBattleStartEachSideGetsItsListAndItsBarWhateverOrderTheTanksCameIn) {
+    auto rows = [this](int list) { return B().battlefieldRecords[list]->GetTransform().Children().size(); };
+    Play(Event("CombatConstants", {Value::Null(), Value::Int32Array({30, 40, 2, 3}), L(kBattle), I(2)}));
+    Play(Event("CreateOther", {Point(4, 2), Tank(kEnemy, "Foe", 1, 2)}));
+    Play(Event("CreateOther", {Point::Unspecified, Tank(kHidden, "Ghost", 5, 2)}));
+    Play(Event("CreateOther", {Point(5, 9), Tank(kAlly, "Friend", 3, 1)}));
+    Play(Event("CreateSelf", {Point(3, 9), Tank(kSelf, "Me", 2, 1)}));
+    Run();
+    EXPECT_EQ(rows(0) + rows(1), 0u);
+    Play(Event("RoundStart", {I(45), I(1)}));
+    Run();
+    EXPECT_EQ(rows(0), 2u);
+    EXPECT_EQ(rows(1), 2u);
+    auto names = [this](int list) {
+        std::vector<std::string> out;
+        for (engine::Transform* row : B().battlefieldRecords[list]->GetTransform().Children()) {
+            if (row->GetGameObject()->IsDestroyPending()) continue;
+            out.push_back(Helper::FindChild(row->GetGameObject(), "playerName")->GetComponent<engine::ui::Label>()->Text());
+        }
+        return out;
+    };
+    // In the order the tanks were created.
+    EXPECT_EQ(names(0), (std::vector<std::string>{"Friend", "Me"}));
+    EXPECT_EQ(names(1), (std::vector<std::string>{"Foe", "Ghost"}));
+    const std::string self = UnitOf(kSelf)->healthBarGO->SpriteName(), ally = UnitOf(kAlly)->healthBarGO->SpriteName(),
+                      foe = UnitOf(kEnemy)->healthBarGO->SpriteName();
+    EXPECT_TRUE(self != ally && ally != foe && foe != self) << self << " " << ally << " " << foe;
+    for (int64_t guid : {kSelf, kAlly, kEnemy, kHidden}) EXPECT_TRUE(UnitOf(guid)->healthBarGO->IsValid()) << guid;
+    // A tank that arrives later gets its row at once; one created again keeps a single row.
+    Play(Event("CreateOther", {Point(8, 8), Tank(603, "Late", 2, 2)}));
+    Play(Event("CreateOther", {Point(4, 3), Tank(kEnemy, "Foe", 1, 2)}));
+    Run();
+    EXPECT_EQ(names(1), (std::vector<std::string>{"Ghost", "Late", "Foe"}));  // the new Foe comes last
+    EXPECT_EQ(names(0), (std::vector<std::string>{"Friend", "Me"}));
 }
 
 TEST_F(BattleController, ConstantsDecideTheBasesByModeAndSurviveAShortList) {
@@ -373,6 +412,7 @@ TEST_F(BattleController, TheHealthBarCarriesAMarkPerFiftyHealthUpToItsCap) {
 
 TEST_F(BattleController, HealthUpdatesRedrawTheBarAndZeroHealthIsDeath) {
     Open();
+    B().OnBattleStart();  // gives the tanks their rows in the players lists
     Unit* ally = UnitOf(kAlly);
     B().showHPValue = true;
     ally->updateUnitBarInfo();
