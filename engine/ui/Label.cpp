@@ -70,17 +70,42 @@ void Label::SetEffect(Effect e, glm::vec4 color, glm::vec2 distance) {
 
 std::string Label::PrintedText() const { return EncodeUtf8(ParseMarkup(text_, supportEncoding_).chars); }
 
-Label::Layout Label::Build(float size, float wrap) const {
+namespace {
+// The next element at the end of v, one of the spares when there is one (its storage reused).
+template <typename T>
+T& Extend(std::vector<T>& v, std::vector<T>& spares) {
+    if (spares.empty()) return v.emplace_back();
+    v.push_back(std::move(spares.back()));
+    spares.pop_back();
+    return v.back();
+}
+
+// Cuts v to n elements, the ones cut going to the spares with their storage.
+template <typename T>
+void Cut(std::vector<T>& v, size_t n, std::vector<T>& spares) {
+    while (v.size() > n) {
+        spares.push_back(std::move(v.back()));
+        v.pop_back();
+    }
+}
+}  // namespace
+
+void Label::Build(float size, float wrap, Layout& out) {
     const FontMetrics& metrics = Fonts::Metrics();
-    StyledText st = ParseMarkup(text_, supportEncoding_);
+    ParseMarkup(text_, supportEncoding_, styled_);
+    const StyledText& st = styled_;
     const int n = static_cast<int>(st.chars.size());
     float k = fontSize_ > 0 ? size / static_cast<float>(fontSize_) : 1.f;
     float sx = spacingX_ * k, sy = spacingY_ * k;
-    Layout out;
+    for (Line& line : out.lines) Cut(line.runs, 0, spareRuns_);
+    Cut(out.lines, 0, spareLines_);
+    out.printedSize = glm::vec2{0.f};
     out.fontSize = size;
     out.lineHeight = metrics.LineHeight(size) + sy;
+    out.truncated = false;
 
-    std::vector<float> adv(n);
+    std::vector<float>& adv = advances_;
+    adv.resize(static_cast<size_t>(n));
     for (int i = 0; i < n; ++i) {
         const TextStyle& s = st.styles[i];
         int style = fontStyle_ | (s.bold ? kBold : 0) | (s.italic ? kItalic : 0);
@@ -88,10 +113,8 @@ Label::Layout Label::Build(float size, float wrap) const {
     }
 
     // Lines as ranges of characters; the space or line feed a line breaks at is not printed.
-    struct Range {
-        int b, e;
-    };
-    std::vector<Range> ranges;
+    std::vector<Range>& ranges = ranges_;
+    ranges.clear();
     int b = 0, lastSpace = -1;
     float w = 0;
     for (int i = 0; i < n; ++i) {
@@ -136,16 +159,21 @@ Label::Layout Label::Build(float size, float wrap) const {
     out.caretLine.assign(n + 1, 0);
     for (size_t li = 0; li < ranges.size(); ++li) {
         const Range& r = ranges[li];
-        Line line;
+        Line& line = Extend(out.lines, spareLines_);
         line.firstChar = r.b;
         line.endChar = r.e;
         line.top = -static_cast<float>(li) * out.lineHeight;
+        line.left = 0;
         float x = 0;
         for (int i = r.b; i < r.e; ++i) {
             out.caretX[i] = x;
             out.caretLine[i] = static_cast<int>(li);
             if (line.runs.empty() || !(line.runs.back().style == st.styles[i])) {
-                line.runs.push_back(Run{{}, x, 0.f, st.styles[i]});
+                Run& run = Extend(line.runs, spareRuns_);
+                run.text.clear();
+                run.x = x;
+                run.width = 0;
+                run.style = st.styles[i];
             }
             AppendUtf8(line.runs.back().text, st.chars[i]);
             line.runs.back().width += adv[i];
@@ -157,20 +185,17 @@ Label::Layout Label::Build(float size, float wrap) const {
             out.caretX[i] = x;
             out.caretLine[i] = static_cast<int>(li);
         }
-        out.lines.push_back(std::move(line));
     }
     for (const Line& l : out.lines) out.printedSize.x = std::max(out.printedSize.x, l.width);
     out.printedSize.y = static_cast<float>(out.lines.size()) * out.lineHeight - sy;
-    return out;
 }
 
-namespace {
-// Drops the lines from index keep on; the carets of dropped characters go to the end of the
-// last line kept.
-void Truncate(Label::Layout& l, size_t keep, float spacingY) {
+// The carets of dropped characters go to the end of the last line kept.
+void Label::Truncate(Layout& l, size_t keep, float spacingY) {
     if (keep >= l.lines.size()) return;
     l.truncated = true;
-    l.lines.resize(keep);
+    for (size_t i = keep; i < l.lines.size(); ++i) Cut(l.lines[i].runs, 0, spareRuns_);
+    Cut(l.lines, keep, spareLines_);
     float endX = keep > 0 ? l.lines.back().width : 0.f;
     int from = keep > 0 ? l.lines.back().endChar : 0;
     for (size_t i = static_cast<size_t>(from); i < l.caretX.size(); ++i) {
@@ -181,7 +206,6 @@ void Truncate(Label::Layout& l, size_t keep, float spacingY) {
     for (const auto& line : l.lines) l.printedSize.x = std::max(l.printedSize.x, line.width);
     l.printedSize.y = keep > 0 ? static_cast<float>(keep) * l.lineHeight - spacingY : 0.f;
 }
-}  // namespace
 
 void Label::Place(Layout& layout) const {
     Rect r = LocalRect();
@@ -203,15 +227,16 @@ void Label::UpdateLayout() {
     if (!dirty_ && fontGeneration_ == Fonts::Generation() && laidOutPivot_ == GetPivot()) return;
     constexpr float inf = std::numeric_limits<float>::infinity();
     float k = 1.f;
-    auto limitLines = [&](Layout& l) {
-        if (maxLines_ > 0) Truncate(l, static_cast<size_t>(maxLines_), spacingY_ * k);
+    auto limitLines = [&](Layout& layout) {
+        if (maxLines_ > 0) Truncate(layout, static_cast<size_t>(maxLines_), spacingY_ * k);
     };
-    Layout l;
+    // Built in place: the lines, runs and carets of the last layout are reused.
+    Layout& l = layout_;
     switch (overflow_) {
         case Overflow::ResizeFreely:
         case Overflow::ResizeHeight: {
             bool freely = overflow_ == Overflow::ResizeFreely;
-            l = Build(static_cast<float>(fontSize_), freely ? (maxWidth_ > 0 ? maxWidth_ : inf) : Width());
+            Build(static_cast<float>(fontSize_), freely ? (maxWidth_ > 0 ? maxWidth_ : inf) : Width(), l);
             limitLines(l);
             resizing_ = true;
             int h = static_cast<int>(std::ceil(l.printedSize.y - 0.01f));
@@ -224,7 +249,7 @@ void Label::UpdateLayout() {
             break;
         }
         case Overflow::ClampContent: {
-            l = Build(static_cast<float>(fontSize_), static_cast<float>(Width()));
+            Build(static_cast<float>(fontSize_), static_cast<float>(Width()), l);
             limitLines(l);
             size_t fit = 0;
             while (fit < l.lines.size() &&
@@ -234,19 +259,16 @@ void Label::UpdateLayout() {
             Truncate(l, fit, spacingY_);
             // A line wider than the box (one long word) is cut at the box's edge.
             for (Line& line : l.lines) {
-                std::vector<Run> kept;
-                for (Run& run : line.runs) {
-                    if (run.x >= static_cast<float>(Width())) break;
-                    kept.push_back(run);
-                }
-                line.runs = std::move(kept);
+                auto past = std::find_if(line.runs.begin(), line.runs.end(),
+                                         [&](const Run& run) { return run.x >= static_cast<float>(Width()); });
+                Cut(line.runs, static_cast<size_t>(past - line.runs.begin()), spareRuns_);
             }
             break;
         }
         case Overflow::ShrinkContent: {
             for (int size = fontSize_; size >= 1; --size) {
                 k = static_cast<float>(size) / static_cast<float>(fontSize_);
-                l = Build(static_cast<float>(size), static_cast<float>(Width()));
+                Build(static_cast<float>(size), static_cast<float>(Width()), l);
                 limitLines(l);
                 if (l.printedSize.x <= Width() + 0.5f && l.printedSize.y <= Height() + 0.5f) break;
             }
@@ -254,7 +276,6 @@ void Label::UpdateLayout() {
         }
     }
     Place(l);
-    layout_ = std::move(l);
     dirty_ = false;
     fontGeneration_ = Fonts::Generation();
     laidOutPivot_ = GetPivot();

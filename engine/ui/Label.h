@@ -104,7 +104,10 @@ protected:
     }
 
 private:
-    Layout Build(float size, float wrapWidth) const;
+    // Lays the text out at a font size into out, replacing what it held.
+    void Build(float size, float wrapWidth, Layout& out);
+    // Drops the lines from index keep on.
+    void Truncate(Layout& layout, size_t keep, float spacingY);
     void Place(Layout& layout) const;
 
     std::string text_;
@@ -127,6 +130,16 @@ private:
     glm::vec4 selectionColor_{0.3f, 0.5f, 1.f, 0.5f};
 
     Layout layout_;
+    // Laying out again builds into layout_ and these, clearing rather than freeing, so that a
+    // label whose text changes (a timer) allocates nothing once it has held text as long.
+    struct Range {
+        int b, e;
+    };
+    StyledText styled_;
+    std::vector<float> advances_;
+    std::vector<Range> ranges_;
+    std::vector<Line> spareLines_;  // lines taken out of the layout, runs removed
+    std::vector<Run> spareRuns_;
     bool dirty_ = true;
     bool resizing_ = false;
     uint64_t fontGeneration_ = 0;

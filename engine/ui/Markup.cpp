@@ -5,14 +5,46 @@
 namespace engine::ui {
 
 namespace {
-bool IsHex(char32_t c) { return (c >= U'0' && c <= U'9') || (c >= U'a' && c <= U'f') || (c >= U'A' && c <= U'F'); }
+bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// Length of a tag at position i (including the brackets), 0 when there is none.
-size_t TagAt(const std::u32string& s, size_t i, TextStyle& style, std::vector<glm::vec4>& colors) {
-    size_t close = s.find(U']', i + 1);
-    if (close == std::u32string::npos || close - i > 10) return 0;
-    std::u32string tag = s.substr(i + 1, close - i - 1);
-    if (tag == U"-") {
+// The code point that starts at byte i, and the number of bytes it takes. A byte that does
+// not start a whole sequence is U+FFFD on its own, the rule DecodeUtf8 follows. The text is
+// parsed as bytes, so that no decoded copy of it is made: the tags are ASCII, and ASCII bytes
+// never occur inside a sequence.
+size_t CodePointAt(std::string_view s, size_t i, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    cp = lead;
+    if (lead < 0x80) return 1;
+    size_t len = 0;
+    char32_t value = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        len = 2;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        len = 3;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        len = 4;
+        value = lead & 0x07;
+    }
+    cp = U'\uFFFD';
+    if (len == 0 || i + len > s.size()) return 1;
+    for (size_t k = 1; k < len; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xC0) != 0x80) return 1;
+        value = (value << 6) | (next & 0x3F);
+    }
+    cp = value;
+    return len;
+}
+
+// Length of a tag at byte i (including the brackets), 0 when there is none. Every tag is
+// ASCII, so a bracketed text with other characters in it is never one, whatever its length.
+size_t TagAt(std::string_view s, size_t i, TextStyle& style, std::vector<glm::vec4>& colors) {
+    size_t close = s.find(']', i + 1);
+    if (close == std::string_view::npos || close - i > 10) return 0;
+    std::string_view tag = s.substr(i + 1, close - i - 1);
+    if (tag == "-") {
         if (!colors.empty()) colors.pop_back();
         style.hasColor = !colors.empty();
         if (style.hasColor) style.color = colors.back();
@@ -20,10 +52,9 @@ size_t TagAt(const std::u32string& s, size_t i, TextStyle& style, std::vector<gl
     }
     if (tag.size() == 6 || tag.size() == 8) {
         bool hex = true;
-        for (char32_t c : tag) hex = hex && IsHex(c);
+        for (char c : tag) hex = hex && IsHex(c);
         if (hex) {
-            std::string ascii(tag.begin(), tag.end());
-            colors.push_back(ColorFromHex(ascii));
+            colors.push_back(ColorFromHex(tag));
             style.hasColor = true;
             style.color = colors.back();
             return close - i + 1;
@@ -31,19 +62,17 @@ size_t TagAt(const std::u32string& s, size_t i, TextStyle& style, std::vector<gl
         return 0;
     }
     struct Flag {
-        std::u32string_view name;
+        std::string_view name;
         bool TextStyle::*member;
     };
-    static const Flag flags[] = {{U"b", &TextStyle::bold},
-                                 {U"i", &TextStyle::italic},
-                                 {U"u", &TextStyle::underline},
-                                 {U"s", &TextStyle::strike}};
+    static const Flag flags[] = {
+        {"b", &TextStyle::bold}, {"i", &TextStyle::italic}, {"u", &TextStyle::underline}, {"s", &TextStyle::strike}};
     for (const Flag& f : flags) {
         if (tag == f.name) {
             style.*f.member = true;
             return close - i + 1;
         }
-        if (tag.size() == 2 && tag[0] == U'/' && tag.substr(1) == f.name) {
+        if (tag.size() == 2 && tag[0] == '/' && tag.substr(1) == f.name) {
             style.*f.member = false;
             return close - i + 1;
         }
@@ -52,30 +81,36 @@ size_t TagAt(const std::u32string& s, size_t i, TextStyle& style, std::vector<gl
 }
 }  // namespace
 
-StyledText ParseMarkup(std::string_view text, bool markup) {
-    StyledText out;
-    std::u32string s = DecodeUtf8(text);
-    out.chars.reserve(s.size());
-    out.styles.reserve(s.size());
+void ParseMarkup(std::string_view text, bool markup, StyledText& out) {
+    out.chars.clear();
+    out.styles.clear();
+    // The colours open at this point, innermost last; kept so that parsing reuses its storage.
+    thread_local std::vector<glm::vec4> colors;
+    colors.clear();
     TextStyle style;
-    std::vector<glm::vec4> colors;
-    for (size_t i = 0; i < s.size();) {
-        if (markup && s[i] == U'[') {
-            if (i + 1 < s.size() && s[i + 1] == U'[') {
+    for (size_t i = 0; i < text.size();) {
+        if (markup && text[i] == '[') {
+            if (i + 1 < text.size() && text[i + 1] == '[') {
                 out.chars += U'[';
                 out.styles.push_back(style);
                 i += 2;
                 continue;
             }
-            if (size_t n = TagAt(s, i, style, colors); n > 0) {
+            if (size_t n = TagAt(text, i, style, colors); n > 0) {
                 i += n;
                 continue;
             }
         }
-        out.chars += s[i];
+        char32_t cp = 0;
+        i += CodePointAt(text, i, cp);
+        out.chars += cp;
         out.styles.push_back(style);
-        ++i;
     }
+}
+
+StyledText ParseMarkup(std::string_view text, bool markup) {
+    StyledText out;
+    ParseMarkup(text, markup, out);
     return out;
 }
 

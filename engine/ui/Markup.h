@@ -27,6 +27,9 @@ struct StyledText {
 
 // With markup false, the text is taken as it is, every character in the default style.
 StyledText ParseMarkup(std::string_view text, bool markup = true);
+// The same into out, reusing its storage: parsing again allocates nothing once out has held
+// text as long.
+void ParseMarkup(std::string_view text, bool markup, StyledText& out);
 std::string EscapeMarkup(std::string_view text);
 // The text without its tags, as it prints.
 std::string StripMarkup(std::string_view text);

@@ -1,6 +1,10 @@
 // Text: markup, escaping, layout and the overflow modes, measured with the fixed headless metrics.
 #include <gtest/gtest.h>
 
+#include <iterator>
+#include <string>
+#include <tuple>
+
 #include "engine/ui/Font.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Markup.h"
@@ -59,6 +63,45 @@ TEST(Markup, EscapedPlayerTextPrintsAsTypedAndStylesNothing) {
     }
     // With markup off, text is taken literally.
     EXPECT_EQ(EncodeUtf8(ParseMarkup("[b]x", false).chars), "[b]x");
+}
+
+TEST(Markup, DecodesTheTextAsUtf8AroundTheTags) {
+    // Valid and broken sequences, next to brackets and inside them: the printed characters are
+    // what DecodeUtf8 gives for the text as typed, with markup off or escaped.
+    for (std::string typed : {"h\xC3\xA9llo w\xD0\xB6rld", "\xF0\x9F\x98\x80 \xE2\x82\xAC", "a\xC3[b]x", "\xE2\x82",
+                              "\xFF\xFE]", "x\xF0\x9F\x98", "[\xC3\xA9]", "\xC3\xA9\xC3"}) {
+        const std::u32string decoded = DecodeUtf8(typed);
+        EXPECT_EQ(ParseMarkup(typed, false).chars, decoded) << typed;
+        EXPECT_EQ(ParseMarkup(EscapeMarkup(typed)).chars, decoded) << typed;
+    }
+    struct Case {
+        const char* text;
+        std::u32string printed;
+        const char* styles;
+    } cases[] = {
+        {"[b]\xC3\xA9[/b]\xE2\x82\xAC", U"\u00E9\u20AC", "b . "},
+        {"[\xC3\xA9]", U"[\u00E9]", ". . . "},                       // not a tag
+        {"[ff00\xC3\xA9]a", U"[ff00\u00E9]a", ". . . . . . . . "},  // nor a colour
+        {"\xC3[i]a", U"\uFFFDa", ". i "},                              // a broken byte, then a tag
+    };
+    for (const auto& c : cases) {
+        StyledText t = ParseMarkup(c.text);
+        EXPECT_EQ(t.chars, c.printed) << c.text;
+        EXPECT_EQ(Styles(t), c.styles) << c.text;
+    }
+}
+
+TEST(Markup, ParsingIntoUsedTextGivesWhatAFreshParseGives) {
+    // Each text after the one before it, into the same StyledText; the first leaves two
+    // colours open, which must not carry into the next.
+    const char* texts[] = {"[ff0000][00ff00]long green text [b]bold", "[-]b", "", "[[x[u]y", "[-]b"};
+    StyledText reused;
+    for (const char* text : texts) {
+        ParseMarkup(text, true, reused);
+        StyledText fresh = ParseMarkup(text);
+        EXPECT_EQ(reused.chars, fresh.chars) << text;
+        EXPECT_EQ(reused.styles, fresh.styles) << text;
+    }
 }
 
 class LabelLayout : public ::testing::Test {
@@ -185,6 +228,82 @@ TEST_F(LabelLayout, NewMetricsLayTheTextOutAgain) {
     EXPECT_FLOAT_EQ(l->PrintedSize().x, 60.f);
     EXPECT_NE(before, 60.f);
     Fonts::SetMetrics(nullptr);
+}
+
+// Everything a layout holds, compared exactly.
+void ExpectSameLayout(const Label::Layout& got, const Label::Layout& want, const std::string& what) {
+    auto fields = [](const Label::Layout& l) {
+        return std::tie(l.printedSize.x, l.printedSize.y, l.fontSize, l.lineHeight, l.truncated);
+    };
+    EXPECT_EQ(fields(got), fields(want)) << what;
+    EXPECT_EQ(got.caretX, want.caretX) << what;
+    EXPECT_EQ(got.caretLine, want.caretLine) << what;
+    ASSERT_EQ(got.lines.size(), want.lines.size()) << what;
+    for (size_t i = 0; i < got.lines.size(); ++i) {
+        auto line = [i](const Label::Layout& l) {
+            const Label::Line& x = l.lines[i];
+            return std::tie(x.top, x.left, x.width, x.firstChar, x.endChar);
+        };
+        const std::string at = what + ", line " + std::to_string(i);
+        EXPECT_EQ(line(got), line(want)) << at;
+        const auto &a = got.lines[i].runs, &b = want.lines[i].runs;
+        ASSERT_EQ(a.size(), b.size()) << at;
+        for (size_t r = 0; r < a.size(); ++r) {
+            EXPECT_EQ(std::tie(a[r].text, a[r].x, a[r].width), std::tie(b[r].text, b[r].x, b[r].width)) << at << ", run " << r;
+            EXPECT_EQ(a[r].style, b[r].style) << at << ", run " << r;
+        }
+    }
+}
+
+TEST_F(LabelLayout, LayingOutAgainGivesWhatAFreshLabelGives) {
+    // Long, marked up and wrapped (runs longer than a short string holds, a word longer than
+    // the width, a line feed), then short, then long again, on one label in every mode.
+    const std::string texts[] = {
+        "[ff0000]Red words[-] and [b]bold words that go on[/b] over lines, [i]unbreakablewordhere[/i]\nand "
+        "[u]more[/u] after the break",
+        "0:59",
+        "[ff0000]Red words[-] and [b]bold words that go on[/b] over lines, [i]unbreakablewordhere[/i]\nand "
+        "[u]more[/u] after the break",
+        "",
+        "0:58",
+    };
+    struct Case {
+        const char* name;
+        Label::Overflow overflow;
+        glm::ivec2 size;
+        int maxWidth, maxLines;
+    } cases[] = {
+        {"shrink", Label::Overflow::ShrinkContent, {140, 60}, 0, 0},
+        {"clamp", Label::Overflow::ClampContent, {140, 60}, 0, 0},
+        {"clamp, 2 lines", Label::Overflow::ClampContent, {140, 200}, 0, 2},
+        {"freely", Label::Overflow::ResizeFreely, {10, 10}, 0, 0},
+        {"freely at a width", Label::Overflow::ResizeFreely, {10, 10}, 150, 0},
+        {"height", Label::Overflow::ResizeHeight, {140, 10}, 0, 0},
+        {"height, 3 lines", Label::Overflow::ResizeHeight, {140, 10}, 0, 3},
+    };
+    for (const auto& c : cases) {
+        auto setUp = [&](Label* l, int maxLines) {
+            l->SetSpacing(1, 2);
+            l->SetMaxWidth(c.maxWidth);
+            l->SetMaxLines(maxLines);
+        };
+        Label* reused = Make(texts[0], c.overflow, c.size);
+        setUp(reused, c.maxLines);
+        auto check = [&](const std::string& text, int maxLines, const std::string& what) {
+            reused->SetText(text);
+            reused->SetMaxLines(maxLines);
+            const Label::Layout& got = reused->GetLayout();
+            Label* fresh = Make(text, c.overflow, c.size);
+            setUp(fresh, maxLines);
+            ExpectSameLayout(got, fresh->GetLayout(), what);
+            EXPECT_EQ(reused->PrintedSize(), fresh->PrintedSize()) << what;
+            EXPECT_EQ(reused->Width(), fresh->Width()) << what;
+            EXPECT_EQ(reused->Height(), fresh->Height()) << what;
+        };
+        for (size_t t = 0; t < std::size(texts); ++t) check(texts[t], c.maxLines, c.name + (", text " + std::to_string(t)));
+        // The lines a limit dropped come back when it is lifted.
+        check(texts[0], 0, c.name + std::string(", no limit"));
+    }
 }
 
 }  // namespace
