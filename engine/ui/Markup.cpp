@@ -7,37 +7,6 @@ namespace engine::ui {
 namespace {
 bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
 
-// The code point that starts at byte i, and the number of bytes it takes. A byte that does
-// not start a whole sequence is U+FFFD on its own, the rule DecodeUtf8 follows. The text is
-// parsed as bytes, so that no decoded copy of it is made: the tags are ASCII, and ASCII bytes
-// never occur inside a sequence.
-size_t CodePointAt(std::string_view s, size_t i, char32_t& cp) {
-    const auto lead = static_cast<unsigned char>(s[i]);
-    cp = lead;
-    if (lead < 0x80) return 1;
-    size_t len = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0) == 0xC0) {
-        len = 2;
-        value = lead & 0x1F;
-    } else if ((lead & 0xF0) == 0xE0) {
-        len = 3;
-        value = lead & 0x0F;
-    } else if ((lead & 0xF8) == 0xF0) {
-        len = 4;
-        value = lead & 0x07;
-    }
-    cp = U'\uFFFD';
-    if (len == 0 || i + len > s.size()) return 1;
-    for (size_t k = 1; k < len; ++k) {
-        const auto next = static_cast<unsigned char>(s[i + k]);
-        if ((next & 0xC0) != 0x80) return 1;
-        value = (value << 6) | (next & 0x3F);
-    }
-    cp = value;
-    return len;
-}
-
 // Length of a tag at byte i (including the brackets), 0 when there is none. Every tag is
 // ASCII, so a bracketed text with other characters in it is never one, whatever its length.
 size_t TagAt(std::string_view s, size_t i, TextStyle& style, std::vector<glm::vec4>& colors) {
@@ -88,6 +57,8 @@ void ParseMarkup(std::string_view text, bool markup, StyledText& out) {
     thread_local std::vector<glm::vec4> colors;
     colors.clear();
     TextStyle style;
+    // Read as bytes, with no decoded copy of the text: the tags are ASCII, and ASCII bytes never
+    // occur inside a multi-byte sequence.
     for (size_t i = 0; i < text.size();) {
         if (markup && text[i] == '[') {
             if (i + 1 < text.size() && text[i + 1] == '[') {
@@ -102,7 +73,7 @@ void ParseMarkup(std::string_view text, bool markup, StyledText& out) {
             }
         }
         char32_t cp = 0;
-        i += CodePointAt(text, i, cp);
+        i += DecodeUtf8At(text, i, cp);
         out.chars += cp;
         out.styles.push_back(style);
     }

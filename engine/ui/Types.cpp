@@ -48,32 +48,40 @@ void AppendUtf8(std::string& out, char32_t cp) {
     }
 }
 
+size_t DecodeUtf8At(std::string_view s, size_t i, char32_t& cp) {
+    const auto lead = static_cast<unsigned char>(s[i]);
+    cp = lead;
+    if (lead < 0x80) return 1;
+    size_t len = 0;
+    char32_t value = 0;
+    if ((lead & 0xE0) == 0xC0) {
+        len = 2;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        len = 3;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        len = 4;
+        value = lead & 0x07;
+    }
+    cp = U'\uFFFD';
+    if (len == 0 || i + len > s.size()) return 1;
+    for (size_t k = 1; k < len; ++k) {
+        const auto next = static_cast<unsigned char>(s[i + k]);
+        if ((next & 0xC0) != 0x80) return 1;
+        value = (value << 6) | (next & 0x3F);
+    }
+    cp = value;
+    return len;
+}
+
 std::u32string DecodeUtf8(std::string_view s) {
     std::u32string out;
     out.reserve(s.size());
-    size_t i = 0;
-    while (i < s.size()) {
-        auto c = static_cast<unsigned char>(s[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra == 0) {
-            out += c;
-            ++i;
-            continue;
-        }
-        bool good = extra > 0 && i + static_cast<size_t>(extra) < s.size();
-        char32_t cp = good ? (c & (0x3F >> extra)) : 0;
-        for (int k = 1; good && k <= extra; ++k) {
-            auto cc = static_cast<unsigned char>(s[i + k]);
-            if ((cc >> 6) != 2) good = false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        if (!good) {
-            out += U'\uFFFD';
-            ++i;
-            continue;
-        }
+    for (size_t i = 0; i < s.size();) {
+        char32_t cp;
+        i += DecodeUtf8At(s, i, cp);
         out += cp;
-        i += static_cast<size_t>(extra) + 1;
     }
     return out;
 }

@@ -47,6 +47,9 @@ using render::ColorToHex;
 
 // UTF-8 to code points and back. Invalid bytes become U+FFFD.
 std::u32string DecodeUtf8(std::string_view text);
+// The code point that starts at byte i (i < size) and the number of bytes it takes; a byte that
+// does not start a whole sequence decodes on its own as U+FFFD.
+size_t DecodeUtf8At(std::string_view text, size_t i, char32_t& cp);
 std::string EncodeUtf8(std::u32string_view text);
 void AppendUtf8(std::string& out, char32_t cp);
 
