@@ -20,8 +20,6 @@ namespace {
 
 constexpr size_t kNone = static_cast<size_t>(-1);
 
-const std::initializer_list<std::string_view> kMethods = {"Linear", "EaseIn", "EaseOut", "EaseInOut", "BounceIn",
-                                                          "BounceOut"};
 const std::initializer_list<std::string_view> kWraps = {"Once", "Loop", "PingPong"};
 const std::initializer_list<std::string_view> kProperties = {"position", "rotation", "scale", "alpha"};
 
@@ -73,7 +71,7 @@ bool ReadClip(const nlohmann::json& j, AnimationClip& clip, std::string& error) 
         if (p < 0) return error = "clip '" + clip.name + "': a track has no known property", false;
         track.property = static_cast<AnimationTrack::Property>(p);
         if (t.contains("method")) {
-            const int m = t["method"].is_string() ? IndexOf(kMethods, t["method"].get<std::string>()) : -1;
+            const int m = t["method"].is_string() ? IndexOf(ui::Tween::MethodNames(), t["method"].get<std::string>()) : -1;
             if (m < 0) return error = "clip '" + clip.name + "': unknown easing method", false;
             track.method = static_cast<ui::Tween::Method>(m);
         }

@@ -121,10 +121,16 @@ void Tween::Update() {
     Sample(factor_, false);
 }
 
+const std::initializer_list<std::string_view>& Tween::MethodNames() {
+    static const std::initializer_list<std::string_view> names = {"Linear",    "EaseIn",   "EaseOut",
+                                                                  "EaseInOut", "BounceIn", "BounceOut"};
+    return names;
+}
+
 void Tween::Deserialize(content::Fields& f) {
     f.Get("duration", duration);
     f.Get("delay", delay);
-    ReadEnum(f, "method", method, {"Linear", "EaseIn", "EaseOut", "EaseInOut", "BounceIn", "BounceOut"});
+    ReadEnum(f, "method", method, MethodNames());
     ReadEnum(f, "style", style, {"Once", "Loop", "PingPong"});
     f.Get("ignoreTimeScale", ignoreTimeScale);
     f.Get("tweenGroup", tweenGroup);

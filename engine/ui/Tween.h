@@ -10,6 +10,9 @@
 // itself, so they may play it again (ping-pong controllers do).
 // Registered as UITweenPosition, UITweenScale, UITweenRotation, UITweenAlpha,
 // UITweenColor, UITweenWidth and UITweenHeight.
+#include <initializer_list>
+#include <string_view>
+
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Signal.h"
 #include "engine/ui/Widget.h"
@@ -40,6 +43,8 @@ public:
     // Applies the value at a factor (0..1 before easing).
     void Sample(float factor, bool finished);
     static float Ease(Method method, float t);
+    // The methods' names in content, in the enum's order (tweens and animation clips read them).
+    static const std::initializer_list<std::string_view>& MethodNames();
 
     // The tween whose Finished listeners are running.
     static Tween* Current();
