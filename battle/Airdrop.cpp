@@ -6,7 +6,7 @@
 #include "battle/Battlefield.h"
 #include "battle/RtsCamera.h"
 #include "battle/CameraScrolling.h"
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "battle/hexmap/HexMapManager.h"
 #include "core/Helper.h"
 #include "core/Log.h"

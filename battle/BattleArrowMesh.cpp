@@ -9,7 +9,7 @@
 #include <glm/gtx/quaternion.hpp>
 
 #include "battle/Battlefield.h"
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "battle/hexmap/HexMapManager.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"

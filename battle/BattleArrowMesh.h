@@ -12,7 +12,7 @@
 
 #include <glm/glm.hpp>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 

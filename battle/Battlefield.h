@@ -17,7 +17,7 @@
 #include "battle/BattleGameMode.h"
 #include "battle/BattleServices.h"
 #include "battle/PacketsQueue.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"

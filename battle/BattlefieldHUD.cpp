@@ -6,7 +6,7 @@
 #include "battle/CameraScrolling.h"
 #include "battle/HexGridType.h"
 #include "battle/SelectionGrid.h"
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/HexMapManager.h"
 #include "core/ConfirmWindow.h"

@@ -1,8 +1,8 @@
 #include "battle/GunFire.h"
 
 #include "battle/Battlefield.h"
-#include "battle/Effects.h"
-#include "battle/Spawner.h"
+#include "core/Effects.h"
+#include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "core/Helper.h"
 #include "core/sound/SoundController.h"

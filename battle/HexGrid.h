@@ -15,7 +15,7 @@
 #include <glm/glm.hpp>
 
 #include "battle/HexGridType.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 #include "engine/scene3d/Mesh.h"

@@ -6,7 +6,7 @@
 // taps can be switched off as a whole (EnableMovingInput).
 #include <glm/vec2.hpp>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 

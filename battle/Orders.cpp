@@ -12,7 +12,7 @@
 #include "battle/HexGridType.h"
 #include "battle/InputManager.h"
 #include "battle/SelectionGrid.h"
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/HexMapManager.h"
 #include "battle/hexmap/MapItem.h"

@@ -13,7 +13,7 @@
 
 #include "battle/AttackInfo.h"
 #include "battle/BattleServices.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "core/FifoQueue.h"
 #include "engine/peer/Value.h"
 #include "net/ObjectProperty.h"

@@ -11,7 +11,7 @@
 #include "battle/InputManager.h"
 #include "battle/RtsCamera.h"
 #include "battle/SelectionGrid.h"
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/BattlefieldSettings.h"
 #include "battle/hexmap/HexMapManager.h"

@@ -4,9 +4,9 @@
 #include <algorithm>
 
 #include "battle/Battlefield.h"
-#include "battle/Effects.h"
+#include "core/Effects.h"
 #include "battle/HexGridType.h"
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/HexMapManager.h"
 #include "battle/hexmap/Tile.h"

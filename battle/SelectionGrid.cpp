@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "battle/hexmap/BattlefieldSettings.h"
 #include "battle/HexGridAtlas.h"
 #include "battle/hexmap/HexMapManager.h"

@@ -17,7 +17,7 @@
 
 #include "battle/HexGrid.h"
 #include "battle/HexGridType.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
 

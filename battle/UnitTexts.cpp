@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "battle/Battlefield.h"
-#include "battle/Effects.h"
+#include "core/Effects.h"
 #include "battle/Unit.h"
 #include "core/Helper.h"
 #include "core/Log.h"

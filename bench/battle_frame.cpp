@@ -16,7 +16,7 @@
 #include <benchmark/benchmark.h>
 
 #include "battle/Battlefield.h"
-#include "battle/Effects.h"
+#include "core/Effects.h"
 #include "core/SceneManager.h"
 #include "engine/content/Content.h"
 #include "engine/render/Backend.h"

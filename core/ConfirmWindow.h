@@ -10,7 +10,7 @@
 
 #include <glm/glm.hpp>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "core/TextColorTheme.h"
 #include "core/WindowBase.h"
 #include "engine/ui/Types.h"

@@ -6,7 +6,7 @@
 
 #include "core/Helper.h"
 #include "core/Log.h"
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
@@ -91,12 +91,12 @@ engine::Ptr<T> findComponent(engine::GameObject* root, std::string_view name) {
 
 void ConsoleWindow::Awake() {
     engine::GameObject* root = GetGameObject();
-    Logger* log = root->GetComponent<Logger>();
+    DebugConsole* log = root->GetComponent<DebugConsole>();
     if (!log) {
-        Log::error("ConsoleWindow.Awake - '{0}' has no Logger", root->Name());
+        Log::error("ConsoleWindow.Awake - '{0}' has no DebugConsole", root->Name());
         return;
     }
-    logger = engine::Ptr<Logger>(log);
+    logger = engine::Ptr<DebugConsole>(log);
     consolePanel = engine::Ptr<engine::GameObject>(Helper::FindChild(root, "ConsolePanel"));
     if (!consolePanel) Log::error("ConsoleWindow.Awake - no 'ConsolePanel'");
     warningsLbl = findComponent<engine::ui::Label>(root, "WarningsCounter");
@@ -114,28 +114,28 @@ void ConsoleWindow::Awake() {
     log->SetWidgets(std::make_unique<InputAdapter>(input.Get()), std::move(area));
 
     if (engine::ui::TextInput* in = input.Get()) {
-        engine::Ptr<Logger> target = logger;
+        engine::Ptr<DebugConsole> target = logger;
         submitConnection = in->Submitted.Connect([target](const std::string&) {
-            if (Logger* l = target.Get()) l->OnSubmit();
+            if (DebugConsole* l = target.Get()) l->OnSubmit();
         });
     }
-    bindButton("CloseButton", &Logger::OnHideConsole);
-    bindButton("ClearButton", &Logger::OnClearLog);
-    bindButton("CopyButton", &Logger::OnCopyLog);
-    bindButton("PgUpButton", &Logger::OnPgUpLog);
-    bindButton("PgDownButton", &Logger::OnPgDownLog);
-    bindButton("ShowHideButton", &Logger::OnShowConsoleClick);
+    bindButton("CloseButton", &DebugConsole::OnHideConsole);
+    bindButton("ClearButton", &DebugConsole::OnClearLog);
+    bindButton("CopyButton", &DebugConsole::OnCopyLog);
+    bindButton("PgUpButton", &DebugConsole::OnPgUpLog);
+    bindButton("PgDownButton", &DebugConsole::OnPgDownLog);
+    bindButton("ShowHideButton", &DebugConsole::OnShowConsoleClick);
     Sync();
 }
 
-void ConsoleWindow::bindButton(std::string_view name, void (Logger::*handler)()) {
+void ConsoleWindow::bindButton(std::string_view name, void (DebugConsole::*handler)()) {
     engine::Ptr<engine::ui::Button> button = findComponent<engine::ui::Button>(GetGameObject(), name);
     if (!button) return;
-    engine::Ptr<Logger> target = logger;
+    engine::Ptr<DebugConsole> target = logger;
     engine::Ptr<ConsoleWindow> self(this);
     // The button lives in this object's tree and goes with it, so the connection needs no removal.
     button->Clicked.Connect([target, self, handler] {
-        if (Logger* l = target.Get()) (l->*handler)();
+        if (DebugConsole* l = target.Get()) (l->*handler)();
         if (ConsoleWindow* w = self.Get()) w->Sync();
     });
 }
@@ -145,7 +145,7 @@ void ConsoleWindow::OnDestroy() {
 }
 
 void ConsoleWindow::Sync() {
-    Logger* log = logger.Get();
+    DebugConsole* log = logger.Get();
     if (!log) return;
     if (engine::GameObject* panel = consolePanel.Get(); panel && panel->ActiveSelf() != log->PanelActive()) {
         panel->SetActive(log->PanelActive());

@@ -15,7 +15,7 @@
 
 #include <glm/glm.hpp>
 
-#include "battle/hexmap/Pair.h"
+#include "core/Pair.h"
 #include "engine/content/Template.h"
 #include "engine/system/Random.h"
 

@@ -1,7 +1,7 @@
 #include "core/Log.h"
 
 
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
 #include "engine/scene/GameObject.h"
@@ -19,7 +19,7 @@ void Log::exception(const std::exception& e) { engine::log::Error(std::string("E
 void Log::writeWarning(const std::string& text) { engine::log::Warning(text); }
 void Log::writeError(const std::string& text) { engine::log::Error(text); }
 
-bool Log::isLogInited() { return static_cast<bool>(Logger::Instance); }
+bool Log::isLogInited() { return static_cast<bool>(DebugConsole::Instance); }
 
 void Log::InitLogger(engine::GameObject* parent) {
     if (isLogInited()) return;
@@ -36,10 +36,10 @@ void Log::InitLogger(engine::GameObject* parent) {
     if (!object) {
         // No console template in this content: the console keeps its lines in memory.
         object = world->CreateGameObject("ConsoleWindow", parent);
-        object->AddComponent<Logger>();
+        object->AddComponent<DebugConsole>();
     }
     if (!parent) engine::DontDestroyOnLoad(object);
-    Logger* logger = object->GetComponent<Logger>();
+    DebugConsole* logger = object->GetComponent<DebugConsole>();
     if (!logger) {
         error("Log.InitLogger - '{0}' has no console component", kConsoleTemplate);
         return;

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "battle/Effects.h"
-#include "battle/Spawner.h"
+#include "core/Effects.h"
+#include "core/Spawner.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"

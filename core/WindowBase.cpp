@@ -4,7 +4,7 @@
 
 #include "core/Helper.h"
 #include "core/Log.h"
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "core/SceneManager.h"
 #include "core/WindowsQueue.h"
 #include "engine/content/ComponentRegistry.h"
@@ -71,7 +71,7 @@ bool WindowBase::IsShown() const {
 bool WindowBase::Lock() const { return SceneManager::LockControls() || processState != WindowProcessState::Shown; }
 
 bool WindowBase::CanProcessKeyClick() const {
-    if (Logger::Instance && Logger::Instance->IsShown()) return false;
+    if (DebugConsole::Instance && DebugConsole::Instance->IsShown()) return false;
     if (SceneManager::LockControls()) return false;
     if (!SceneManager::Instance || SceneManager::Instance->LastOpenedWindow() != this) return false;
     if (tutorialRunning && tutorialRunning()) return false;

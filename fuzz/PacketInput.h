@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/ParameterMap.h"
 #include "engine/peer/Value.h"
 #include "net/VoxanClient.h"

@@ -8,7 +8,7 @@
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "core/SceneManager.h"
 #include "core/WindowsQueue.h"
 #include "engine/content/ComponentRegistry.h"
@@ -640,7 +640,7 @@ void Login::Start() {
 // ---- connection and version ----
 
 void Login::OnConnectionEstablished() {
-    if (Logger* logger = Logger::Instance.Get())
+    if (DebugConsole* logger = DebugConsole::Instance.Get())
         logger->addConsoleMsg(Log::FormatArgs("[FFB900]Connected to server '{0}'[-]", ServerName()));
     serverConnected = true;
     if (needLoginPlatform && needLoginPlatform->inited == PlatformProcessState::NotProcessed)
@@ -682,7 +682,7 @@ void Login::OnGameVersion(const std::string& version) {
     StopRoutine("VersionAnswerWait");
     SceneManager::SetLockControls(false);
     serverGameVersion = version;
-    if (Logger* logger = Logger::Instance.Get()) logger->addConsoleMsg("ServerVersion='" + version + "' ");
+    if (DebugConsole* logger = DebugConsole::Instance.Get()) logger->addConsoleMsg("ServerVersion='" + version + "' ");
     if (checkClientVersion()) updateScreenConnectState();
 }
 

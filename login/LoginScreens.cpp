@@ -8,7 +8,7 @@
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
 #include "core/SceneManager.h"
@@ -580,7 +580,7 @@ void Login::requestServerResult(const engine::http::Response& response, int kind
 
 namespace {
 bool KeysBlocked() {
-    Logger* console = Logger::Instance.Get();
+    DebugConsole* console = DebugConsole::Instance.Get();
     SceneManager* manager = SceneManager::Instance.Get();
     return (console && console->IsShown()) || SceneManager::LockControls() || (manager && manager->IsOpenWindow());
 }

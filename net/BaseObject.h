@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "net/ObjectInfo.h"

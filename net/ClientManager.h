@@ -17,7 +17,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/Value.h"
 
 class ClientManager {

@@ -4,7 +4,7 @@
 // PacketsReceiver handlers directly, in place of the server.
 #include <cstdint>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 
 class ITutorialBattleEmulator {
 public:

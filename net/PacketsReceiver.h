@@ -19,7 +19,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/Value.h"
 #include "net/ObjectProperty.h"
 #include "net/ObjectType.h"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/Value.h"
 
 class RowReader {

@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "core/FifoQueue.h"
 #include "core/HandOver.h"
 #include "engine/peer/Peer.h"

@@ -6,7 +6,7 @@
 #include <span>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/Messages.h"
 #include "engine/peer/Value.h"
 #include "net/ObjectProperty.h"

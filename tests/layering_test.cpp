@@ -99,10 +99,10 @@ TEST(Layering, EachRuleCatchesItsCaseAndLetsItsExceptionsThrough) {
     };
     write("engine/ui/Widget.h", {"engine/scene/Object.h", "core/Log.h"});
     write("engine/peer/Peer.cpp", {"emulator/ServerEmulator.h"});
-    write("net/Client.cpp", {"battle/hexmap/Point.h", "net/Other.h", "core/Log.h", "login/Login.h"});
+    write("net/Client.cpp", {"core/Point.h", "net/Other.h", "core/Log.h", "login/Login.h"});
     write("net/Decoder.h", {"battle/Unit.h"});
     write("net/receive/session.cpp", {"login/Login.h", "lobby/Lobby.h", "battle/Battlefield.h"});
-    write("core/Scene.cpp", {"net/Client.h", "battle/hexmap/Point.h", "profile/ProfileWindow.h"});
+    write("core/Scene.cpp", {"net/Client.h", "core/Point.h", "profile/ProfileWindow.h"});
     write("lobby/Lobby.cpp", {"emulator/ServerEmulator.h", "battle/Unit.h"});
     write("emulator/ServerEmulator.cpp", {"lobby/Lobby.h", "net/IServerEmulator.h"});
 

@@ -21,7 +21,7 @@
 #include "battle/hexmap/HexPathManager.h"
 #include "battle/hexmap/HexagonMap.h"
 #include "battle/hexmap/IMapManager.h"
-#include "battle/hexmap/Pair.h"
+#include "core/Pair.h"
 #include "battle/hexmap/Tile.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"

@@ -27,7 +27,7 @@
 #include <vector>
 
 #include "battle/hexmap/HexagonMap.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "battle/hexmap/UnitMoveType.h"
 
 // The kind of a battle object, defined with the server object model. The path finder only hands it

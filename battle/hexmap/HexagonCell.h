@@ -12,7 +12,7 @@
 #include <glm/vec2.hpp>
 
 #include "battle/hexmap/HexagonTypes.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 
 // Shape of a cell with side s (the edge length).
 struct HexagonShape {

@@ -20,7 +20,7 @@
 
 #include "battle/hexmap/HexagonCell.h"
 #include "battle/hexmap/HexagonTypes.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 
 class HexagonMap {
 public:

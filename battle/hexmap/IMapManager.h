@@ -8,7 +8,7 @@
 #include <glm/vec3.hpp>
 
 #include "battle/hexmap/HexagonTypes.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "battle/hexmap/UnitMoveType.h"
 #include "net/ObjectType.h"
 

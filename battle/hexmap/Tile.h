@@ -5,7 +5,7 @@
 // (spawn points, bases, the airdrop corners).
 #include <cstdint>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/scene/Component.h"
 
 enum class GlobalObstacleType : int32_t {

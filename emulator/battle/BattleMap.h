@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 
 namespace emulated {
 

@@ -1,7 +1,7 @@
 // Incoming messages of one area: friends, party and chat.
 #include "net/receive/ReceiveSupport.h"
 
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 
 using namespace receive;
 
@@ -48,5 +48,5 @@ void PacketsReceiver::OnPartyNotification(int32_t code, int64_t guid, const Valu
 void PacketsReceiver::OnChatMessage(int64_t guid, const std::string& msg) {
     observe("OnChatMessage", guid, msg);
     if (guid != 0) return;  // players' chat goes through the chat link, not the game server
-    if (Logger* console = Logger::Instance.Get()) console->OnReceiveChatMsg(msg);
+    if (DebugConsole* console = DebugConsole::Instance.Get()) console->OnReceiveChatMsg(msg);
 }

@@ -13,7 +13,7 @@
 #include <variant>
 #include <vector>
 
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/peer/Messages.h"
 #include "net/PacketDecoder.h"
 #include "net/VoxanProtocol.h"

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "battle/Battlefield.h"
-#include "battle/Effects.h"
+#include "core/Effects.h"
 #include "battle/HexGridType.h"
 #include "battle/SelectionGrid.h"
 #include "battle/Unit.h"

@@ -7,7 +7,7 @@
 
 #include "engine/ui/Localization.h"
 
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "core/ConfirmWindow.h"
 #include "core/ContextMenuWindow.h"
 #include "core/Helper.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <thread>
 
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "core/SceneManager.h"
 #include "core/sound/SoundController.h"
 #include "core/sound/SoundManager.h"
@@ -29,7 +29,7 @@ TEST(Startup, FirstSceneReachesLoginWithConsoleAndSoundAndNoContentErrors) {
     tw.RunFrames(5);
 
     // The console is built from its template under the interface root and survives loads.
-    ASSERT_TRUE(Logger::Instance);
+    ASSERT_TRUE(DebugConsole::Instance);
     EXPECT_NE(tw.FindAny("UIRoot2D/ConsoleWindow"), nullptr);
     // The sound object exists once and hears the game mode through the scene framework.
     ASSERT_NE(SoundManager::Instance(), nullptr);

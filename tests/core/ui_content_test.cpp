@@ -7,10 +7,10 @@
 #include <set>
 #include <sstream>
 
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "core/ConsoleWindow.h"
 #include "core/Helper.h"
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "engine/content/Resources.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
@@ -58,7 +58,7 @@ TEST_F(ContentUi, EveryInterfaceTemplateBuildsAndDrawsWithoutAWordInTheLog) {
         GameObject* go = engine::Instantiate(path, &root->GetTransform());
         ASSERT_NE(go, nullptr);
         tw.RunFrames(2);
-        Logger* logger = go->GetComponent<Logger>();
+        DebugConsole* logger = go->GetComponent<DebugConsole>();
         if (logger) logger->OnShowHideConsole();  // draw the panel too
         tw.RunFrames(1);
         auto list = engine::ui::Canvas::BuildDrawList(tw.GetWorld(), 1280, 720);
@@ -94,7 +94,7 @@ TEST_F(ContentUi, TheFloatingTextIsPooledWithItsLabel) {
 TEST_F(ContentUi, TheConsoleTemplateRunsTheConsoleWithItsWidgets) {
     GameObject* console = engine::Instantiate("GUI/ConsoleWindow", &root->GetTransform());
     ASSERT_NE(console, nullptr);
-    Logger* logger = console->GetComponent<Logger>();
+    DebugConsole* logger = console->GetComponent<DebugConsole>();
     ASSERT_NE(logger, nullptr);
     logger->loggerType = logger->loggerType | LoggerType::Console;
     GameObject* panel = console->GetTransform().Find("ConsolePanel")->GetGameObject();
@@ -141,7 +141,7 @@ TEST_F(ContentUi, TheConsoleTemplateRunsTheConsoleWithItsWidgets) {
 
 TEST_F(ContentUi, PageKeysScrollTheMessagesOnlyWhenThereAreLines) {
     GameObject* console = engine::Instantiate("GUI/ConsoleWindow", &root->GetTransform());
-    Logger* logger = console->GetComponent<Logger>();
+    DebugConsole* logger = console->GetComponent<DebugConsole>();
     logger->OnShowHideConsole();
     tw.RunFrames(1);
     logger->OnClearLog();

@@ -34,7 +34,7 @@
 #include <vector>
 
 #include "core/Helper.h"
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "core/SceneManager.h"
 #include "engine/input/Input.h"
 #include "engine/prefs/CredentialStore.h"
@@ -281,7 +281,7 @@ protected:
     }
     std::string InputValue(const char* name) { return Widget<engine::ui::TextInput>(LoginScreen::EmailLogin, name)->Value(); }
     static std::string ConsoleText() {
-        Logger* console = Logger::Instance.Get();
+        DebugConsole* console = DebugConsole::Instance.Get();
         return console ? console->TextArea().AllText() : std::string();
     }
     // Every byte in the preference folder (the store and any journal beside it).

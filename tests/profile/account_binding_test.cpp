@@ -7,7 +7,7 @@
 #include <fstream>
 #include <iterator>
 
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/TextInput.h"
@@ -150,8 +150,8 @@ TEST_F(BindWindow, AnEmailBindSendsTheCheckedAddressMarksItsLineAndKeepsThePassw
     EXPECT_EQ(Input("PasswordInput")->Value(), "");
     EXPECT_EQ(Input("Password2Input")->Value(), "");
     for (const auto& e : log.Entries()) EXPECT_EQ(e.text.find(password), std::string::npos) << e.text;
-    ASSERT_TRUE(Logger::Instance);
-    EXPECT_EQ(Logger::Instance->TextArea().AllText().find(password), std::string::npos);
+    ASSERT_TRUE(DebugConsole::Instance);
+    EXPECT_EQ(DebugConsole::Instance->TextArea().AllText().find(password), std::string::npos);
     engine::prefs::PreferenceStore::Current().Save();
     std::ifstream file(prefs, std::ios::binary);
     const std::string bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());

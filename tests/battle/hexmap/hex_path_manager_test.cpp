@@ -10,7 +10,7 @@
 
 #include "battle/hexmap/HexPathManager.h"
 #include "battle/hexmap/HexagonMap.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 
 namespace {
 

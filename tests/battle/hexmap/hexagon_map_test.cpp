@@ -8,7 +8,7 @@
 
 #include "battle/hexmap/HexagonCell.h"
 #include "battle/hexmap/HexagonMap.h"
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 #include "engine/system/Log.h"
 #include "engine/testing/LogCapture.h"
 

@@ -9,9 +9,9 @@
 #include <gtest/gtest.h>
 
 #include "battle/hexmap/IntEqualityComparer.h"
-#include "battle/hexmap/Pair.h"
-#include "battle/hexmap/Point.h"
-#include "battle/hexmap/Triple.h"
+#include "core/Pair.h"
+#include "core/Point.h"
+#include "core/Triple.h"
 
 namespace {
 

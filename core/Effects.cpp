@@ -1,9 +1,9 @@
-#include "battle/Effects.h"
+#include "core/Effects.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "engine/content/ComponentRegistry.h"

@@ -5,7 +5,7 @@
 #include <string>
 #include <utility>
 
-#include "battle/hexmap/Pair.h"
+#include "core/Pair.h"
 
 template <typename T1, typename T2, typename T3>
 class Triple {

@@ -17,7 +17,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
-#include "battle/ObjectsCache.h"
+#include "core/ObjectsCache.h"
 #include "core/Constants.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"

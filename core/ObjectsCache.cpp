@@ -1,4 +1,4 @@
-#include "battle/ObjectsCache.h"
+#include "core/ObjectsCache.h"
 
 #include "core/Log.h"
 #include "engine/content/Resources.h"

@@ -1,4 +1,4 @@
-#include "battle/Spawner.h"
+#include "core/Spawner.h"
 
 #include "core/Helper.h"
 #include "core/Log.h"

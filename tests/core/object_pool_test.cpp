@@ -8,8 +8,8 @@
 
 #include <gtest/gtest.h>
 
-#include "battle/ObjectsCache.h"
-#include "battle/Spawner.h"
+#include "core/ObjectsCache.h"
+#include "core/Spawner.h"
 #include "core/Helper.h"
 #include "engine/content/Resources.h"
 #include "engine/scene/GameObject.h"

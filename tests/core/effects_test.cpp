@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "battle/Effects.h"
+#include "core/Effects.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/Transform.h"

@@ -1,4 +1,4 @@
-#include "battle/hexmap/Point.h"
+#include "core/Point.h"
 
 bool Point::Equals(const std::any& obj) const {
     const Point* other = std::any_cast<Point>(&obj);

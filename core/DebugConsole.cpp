@@ -1,4 +1,4 @@
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 
 #include <algorithm>
 
@@ -11,9 +11,9 @@
 #include "net/ClientManager.h"
 #include "net/IServerEmulator.h"
 
-ENGINE_COMPONENT(Logger)
+ENGINE_COMPONENT(DebugConsole)
 
-engine::Ptr<Logger> Logger::Instance;
+engine::Ptr<DebugConsole> DebugConsole::Instance;
 
 namespace {
 constexpr double kTapInterval = 0.5;  // seconds between the taps of the opening gesture
@@ -48,28 +48,28 @@ void MemoryConsoleTextArea::Rebuild() {
 
 // ---- console ----
 
-void Logger::Awake() {
-    Instance = engine::Ptr<Logger>(this);
+void DebugConsole::Awake() {
+    Instance = engine::Ptr<DebugConsole>(this);
     consolePanelActive = showConsole;
     AddConsoleMessage(std::string("[FFB900]isDebugBuild=") +
                       (engine::Application::IsDevelopmentBuild() ? "True" : "False") + "[-]");
     AddConsoleMessage("PlatformInfo: " + Helper::GetPlatformInfo());
 }
 
-void Logger::OnDestroy() {
+void DebugConsole::OnDestroy() {
     if (Instance.Get() == this) Instance.Reset();
 }
 
-void Logger::SetWidgets(std::unique_ptr<IConsoleInput> input, std::unique_ptr<IConsoleTextArea> area) {
+void DebugConsole::SetWidgets(std::unique_ptr<IConsoleInput> input, std::unique_ptr<IConsoleTextArea> area) {
     if (input) msgInput = std::move(input);
     if (area) textArea = std::move(area);
 }
 
-void Logger::AddConsoleMessage(const std::string& pText) { textArea->Add(pText, showConsole); }
+void DebugConsole::AddConsoleMessage(const std::string& pText) { textArea->Add(pText, showConsole); }
 
-void Logger::OnReceiveChatMsg(const std::string& msg) { AddConsoleMessage("[00FF00][SERVER] " + msg + "[-]"); }
+void DebugConsole::OnReceiveChatMsg(const std::string& msg) { AddConsoleMessage("[00FF00][SERVER] " + msg + "[-]"); }
 
-void Logger::OnSubmit() {
+void DebugConsole::OnSubmit() {
     std::string text = msgInput->GetText();
     if (text.size() < 2 || (text[0] != '/' && text[0] != '*')) return;
     submitListIndex = static_cast<int>(submitList.size());
@@ -83,11 +83,11 @@ void Logger::OnSubmit() {
     if (IServerEmulator* emulator = IServerEmulator::Instance) {
         emulator->SendChatMessage(text);
     } else {
-        Log::error("Logger.OnSubmit - no server emulator exists; '{0}' is not answered", text);
+        Log::error("DebugConsole.OnSubmit - no server emulator exists; '{0}' is not answered", text);
     }
 }
 
-void Logger::OnShowConsoleClick() {
+void DebugConsole::OnShowConsoleClick() {
     if (showConsole) return;
     double now = engine::Time::RealTime();
     if (showConsoleLastClickTime < 0 || now - showConsoleLastClickTime > kTapInterval) {
@@ -101,17 +101,17 @@ void Logger::OnShowConsoleClick() {
     showConsoleLastClickTime = now;
 }
 
-void Logger::OnShowHideConsole() {
+void DebugConsole::OnShowHideConsole() {
     showConsole = !showConsole;
     consolePanelActive = showConsole;
     if (showConsole && engine::Application::IsDevelopmentBuild()) textArea->Rebuild();
 }
 
-void Logger::OnHideConsole() {
+void DebugConsole::OnHideConsole() {
     if (showConsole) OnShowHideConsole();
 }
 
-void Logger::OnClearLog() {
+void DebugConsole::OnClearLog() {
     textArea->Clear();
     warningsCounter = errCounter = exceptionsCounter = 0;
     warningsLbl = "Warnings: ";
@@ -119,12 +119,12 @@ void Logger::OnClearLog() {
     exceptionsLbl = "Exceptions: ";
 }
 
-void Logger::OnCopyLog() { engine::Application::SetClipboardText(textArea->AllText()); }
+void DebugConsole::OnCopyLog() { engine::Application::SetClipboardText(textArea->AllText()); }
 
-void Logger::OnPgUpLog() { scrollByPage(-1); }
-void Logger::OnPgDownLog() { scrollByPage(1); }
+void DebugConsole::OnPgUpLog() { scrollByPage(-1); }
+void DebugConsole::OnPgDownLog() { scrollByPage(1); }
 
-void Logger::scrollByPage(float direction) {
+void DebugConsole::scrollByPage(float direction) {
     size_t lines = textArea->LineCount();
     float lineHeight = textArea->LineHeight();
     if (lines == 0 || lineHeight <= 0) return;
@@ -132,7 +132,7 @@ void Logger::scrollByPage(float direction) {
     textArea->SetScrollValue(std::clamp(textArea->ScrollValue() + direction * page, 0.f, 1.f));
 }
 
-void Logger::Update() {
+void DebugConsole::Update() {
     using engine::Input;
     using engine::KeyCode;
     if (!HasFlag(loggerType, LoggerType::Console)) return;

@@ -80,11 +80,11 @@ public:
     float scroll = 1;
 };
 
-class Logger final : public engine::Component {
+class DebugConsole final : public engine::Component {
 public:
-    ENGINE_TYPE_NAME(Logger)
+    ENGINE_TYPE_NAME(DebugConsole)
 
-    static engine::Ptr<Logger> Instance;
+    static engine::Ptr<DebugConsole> Instance;
 
     // The console's mode; Log::InitLogger adds Console, which enables the keys.
     LoggerType loggerType = LoggerType::None;

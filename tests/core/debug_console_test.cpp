@@ -1,5 +1,5 @@
 // The debug console's logic, with its in-memory input and message area.
-#include "core/Logger.h"
+#include "core/DebugConsole.h"
 
 #include <gtest/gtest.h>
 
@@ -32,7 +32,7 @@ protected:
         // No content: the console's logic runs on its in-memory input and message area.
         tw = std::make_unique<engine::testing::TestWorld>(std::filesystem::path("/nonexistent/content"));
         Log::InitLogger();
-        logger = Logger::Instance.Get();
+        logger = DebugConsole::Instance.Get();
         ASSERT_NE(logger, nullptr);
         area = dynamic_cast<MemoryConsoleTextArea*>(&logger->TextArea());
         ASSERT_NE(area, nullptr);
@@ -58,7 +58,7 @@ protected:
     }
 
     std::unique_ptr<engine::testing::TestWorld> tw;
-    Logger* logger = nullptr;
+    DebugConsole* logger = nullptr;
     MemoryConsoleTextArea* area = nullptr;
     ConsoleEmulator emulator;
 };
@@ -72,7 +72,7 @@ TEST_F(Console, StartsHiddenWithItsTwoStartLinesAndOnlyOnce) {
     EXPECT_EQ(area->lines[1], "PlatformInfo: " + Helper::GetPlatformInfo());
     EXPECT_EQ(area->shownLines, 0u);  // stored, not drawn, while hidden
     Log::InitLogger();
-    EXPECT_EQ(Logger::Instance.Get(), logger);
+    EXPECT_EQ(DebugConsole::Instance.Get(), logger);
     EXPECT_TRUE(Log::isLogInited());
 }
 
