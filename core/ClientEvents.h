@@ -1,0 +1,57 @@
+#pragma once
+// The client's event seam: what a lower floor tells the floors above it. The code where a thing
+// happens emits one of these signals and includes only core/; whoever wants to react (the
+// tutorial, the chat, friends and party, the sound) connects itself, so no floor includes a
+// higher one to tell it something. Questions a lower floor asks of a higher one are the
+// queries at the end: each answers its neutral value until its owner installs an answer.
+//
+// Process-wide, main thread only. Tests run one process per case, so connections never leak
+// between cases; code that connects from a component disconnects in its OnDestroy.
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/GameMode.h"
+#include "core/Point.h"
+#include "core/WindowTypes.h"
+#include "engine/scene/Signal.h"
+
+class ClientEvents {
+public:
+    // ---- Windows ----
+    static inline engine::Signal<WindowType> windowOpened;
+    static inline engine::Signal<WindowType> windowClosed;
+    // A window's content (lists, prices, rows from the server) has been filled in.
+    static inline engine::Signal<WindowType> windowContentLoaded;
+
+    // ---- Scenes and battles ----
+    static inline engine::Signal<GameMode> sceneEntered;
+    static inline engine::Signal<GameMode> sceneLeft;
+    static inline engine::Signal<> battleEntered;
+    static inline engine::Signal<> battleLeft;
+    // A battle round has started; the argument is its number.
+    static inline engine::Signal<int32_t> roundStarted;
+    // A tap on the battlefield that reached the map (not an interface element), by cell.
+    static inline engine::Signal<Point> battlefieldTapped;
+
+    // ---- Lobby ----
+    // The server answered a shop purchase: code, item type, id, currency, parameter.
+    static inline engine::Signal<int32_t, int32_t, int32_t, int32_t, int32_t> purchaseAnswered;
+
+    // ---- Settings ----
+    static inline engine::Signal<> settingsChanged;
+
+    // ---- Chat ----
+    // Once a frame, before the window queue runs: the chat link drains what its thread received.
+    static inline engine::Signal<> chatTick;
+    // The chat link stops with this quit message ("Player logoff", "Application close").
+    static inline engine::Signal<const std::string&> chatStop;
+};
+
+// Questions the lower floors ask; each owner installs its answer when it exists.
+class ClientQueries {
+public:
+    // Whether the guided tutorial runs now. False until the tutorial installs its answer.
+    static inline std::function<bool()> tutorialRunning;
+    static bool IsTutorial() { return tutorialRunning && tutorialRunning(); }
+};
