@@ -81,7 +81,8 @@ void DesktopPlatforms::Install(engine::World& world) {
                 auto found = engine::prefs::CredentialStore::Current().Lookup(kTokenKey);
                 return found.status == engine::prefs::CredentialStatus::Ok ? found.secret : std::string();
             },
-            [](const std::string& value) { engine::prefs::CredentialStore::Current().Store(kTokenKey, value); }};
+            [](const std::string& value) { engine::prefs::CredentialStore::Current().Store(kTokenKey, value); },
+            [] { engine::prefs::CredentialStore::Current().Remove(kTokenKey); }};
         s.facebook = std::make_unique<engine::social::DesktopFacebookSdk>(
             fb, [](const std::string& url) { return engine::Application::OpenURL(url); }, std::move(store));
         s.facebook->AttachTo(world);

@@ -223,10 +223,12 @@ void DesktopFacebookSdk::onRedirect(const LoopbackListener::Received& received) 
     auto state = QueryValue(received.query, "state");
     auto code = QueryValue(received.query, "code");
     auto error = QueryValue(received.query, "error");
-    // The state is compared whole and exactly: anything else may be a forged redirect.
+    // The state is compared whole and exactly. A redirect without it, or with another, did not
+    // come from this log-in (any local process or web page can reach the listener): it is
+    // refused and the genuine one is still awaited until the deadline.
     if (!state || *state != f.state) {
-        f.listener.Respond(400, "The log-in could not be checked. Please try again from the game.");
-        finish({false, "the log-in answer did not match the request", std::nullopt});
+        f.listener.Reject("The log-in could not be checked. Please try again from the game.");
+        log::Warning("FacebookSdk - a log-in redirect that does not belong to this log-in was refused");
         return;
     }
     if (error) {
@@ -352,11 +354,11 @@ std::optional<FacebookAccessToken> DesktopFacebookSdk::CurrentAccessToken() cons
 }
 
 void DesktopFacebookSdk::saveToken() {
-    if (!store_.save) return;
-    if (!token_) {
-        store_.save("");
+    if (!token_ || token_->tokenString.empty()) {
+        if (store_.remove) store_.remove();
         return;
     }
+    if (!store_.save) return;
     Json j = {{"token", token_->tokenString},
               {"user", token_->userId},
               {"permissions", token_->permissions},

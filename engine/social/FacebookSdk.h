@@ -70,11 +70,13 @@ struct DesktopFacebookSettings {
     std::chrono::milliseconds requestTimeout{std::chrono::seconds(20)};
 };
 
-// Where the access token is kept between runs (the credential store); "" from load means none,
-// saving "" removes it. Without a store the token lives in memory only.
+// Where the access token is kept between runs (the credential store): load answers "" when none
+// is kept, save is given a token to keep (never ""), remove deletes the kept one (log-out, a
+// token the platform refused or that expired). Without a store the token lives in memory only.
 struct FacebookTokenStore {
     std::function<std::string()> load;
     std::function<void(const std::string&)> save;
+    std::function<void()> remove;
 };
 
 // Opens an address in the user's browser; false when there is none.

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "engine/system/Log.h"
@@ -15,7 +16,9 @@ namespace engine::social {
 namespace {
 
 constexpr size_t kMaxRequest = 8192;
-constexpr size_t kMaxConnections = 8;
+// Room in the kernel's queue for a burst of connections between two polls; past MaxConnections
+// they are sorted out by the eviction of the oldest.
+constexpr int kBacklog = 32;
 
 void SetNonBlocking(int fd) {
     int flags = fcntl(fd, F_GETFL, 0);
@@ -99,7 +102,7 @@ bool LoopbackListener::Open(std::string expectedPath) {
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     addr.sin_port = 0;
     socklen_t len = sizeof addr;
-    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, 4) != 0 ||
+    if (::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 || ::listen(fd, kBacklog) != 0 ||
         ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len) != 0) {
         ::close(fd);
         log::Warning("LoopbackListener - cannot listen on the loopback address for the log-in redirect");
@@ -120,17 +123,28 @@ void LoopbackListener::drop(Connection& c) {
     c.fd = -1;
 }
 
-std::optional<LoopbackListener::Received> LoopbackListener::Poll() {
-    if (listenFd_ < 0 || answering_ >= 0) return std::nullopt;
+void LoopbackListener::accept(Clock::time_point now) {
     for (;;) {
         int fd = ::accept4(listenFd_, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) break;
-        if (connections_.size() >= kMaxConnections) {
-            ::close(fd);
-            continue;
+        if (fd < 0) return;
+        if (connections_.size() >= MaxConnections) {
+            // Refusing the newcomer would let a few idle connections shut the browser out;
+            // the one that has waited longest gives way instead.
+            auto oldest = std::min_element(connections_.begin(), connections_.end(),
+                                           [](const Connection& a, const Connection& b) { return a.accepted < b.accepted; });
+            drop(*oldest);
+            connections_.erase(oldest);
         }
-        connections_.push_back({fd, {}});
+        connections_.push_back({fd, {}, now});
     }
+}
+
+std::optional<LoopbackListener::Received> LoopbackListener::Poll(Clock::time_point now) {
+    if (listenFd_ < 0 || answering_ >= 0) return std::nullopt;
+    for (auto& c : connections_)
+        if (now - c.accepted >= IdleTimeout) drop(c);
+    std::erase_if(connections_, [](const Connection& c) { return c.fd < 0; });
+    accept(now);
     std::optional<Received> found;
     for (auto& c : connections_) {
         if (found) break;
@@ -157,8 +171,14 @@ std::optional<LoopbackListener::Received> LoopbackListener::Poll() {
         std::string line = c.buffer.substr(0, c.buffer.find("\r\n"));
         size_t sp1 = line.find(' ');
         size_t sp2 = sp1 == std::string::npos ? std::string::npos : line.find(' ', sp1 + 1);
+        const std::string version = sp2 == std::string::npos ? std::string() : line.substr(sp2 + 1);
+        if (sp1 == 0 || sp2 == std::string::npos || sp2 == sp1 + 1 || (version != "HTTP/1.0" && version != "HTTP/1.1")) {
+            SendAll(c.fd, Page(400, "Bad request."));
+            drop(c);
+            continue;
+        }
         std::string method = line.substr(0, sp1);
-        std::string target = sp2 == std::string::npos ? std::string() : line.substr(sp1 + 1, sp2 - sp1 - 1);
+        std::string target = line.substr(sp1 + 1, sp2 - sp1 - 1);
         size_t q = target.find('?');
         std::string path = target.substr(0, q);
         if (method != "GET" || path != path_) {
@@ -176,6 +196,17 @@ std::optional<LoopbackListener::Received> LoopbackListener::Poll() {
 void LoopbackListener::Respond(int status, const std::string& message) {
     if (answering_ >= 0) SendAll(answering_, Page(status, message));
     Close();
+}
+
+void LoopbackListener::Reject(const std::string& message) {
+    if (answering_ < 0) return;
+    for (auto& c : connections_) {
+        if (c.fd != answering_) continue;
+        SendAll(c.fd, Page(400, message));
+        drop(c);
+    }
+    std::erase_if(connections_, [](const Connection& c) { return c.fd < 0; });
+    answering_ = -1;
 }
 
 void LoopbackListener::Close() {

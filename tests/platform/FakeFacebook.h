@@ -5,18 +5,24 @@
 // game reads (profile, friends pages, permissions). A headless browser stands in for the system
 // browser: it requests the log-in page and follows its redirect to the loopback listener, on a
 // thread of its own.
+#include <arpa/inet.h>
 #include <curl/curl.h>
+#include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "engine/social/FacebookSdk.h"
 #include "engine/social/LoopbackListener.h"
 #include "tests/fixtures/LocalHttpsServer.h"
 
@@ -204,12 +210,40 @@ private:
     std::vector<std::vector<std::pair<std::string, bool>>> friendPages;
 };
 
+// The credential store's item of the token, as the SDK's token hooks see it. Saving an empty
+// token is counted: the item is to be removed instead.
+struct FakeCredentialStore {
+    std::optional<std::string> item;
+    int emptySaves = 0;
+
+    engine::social::FacebookTokenStore Hooks() {
+        return {[this] { return item.value_or(""); },
+                [this](const std::string& v) {
+                    if (v.empty()) ++emptySaves;
+                    item = v;
+                },
+                [this] { item.reset(); }};
+    }
+};
+
 // Requests the log-in page and follows its redirect (only a redirect to the loopback address),
 // each open on its own thread. Join before the fake platform goes away.
+//
+// Before it follows the genuine redirect it can play the attacker on the same machine: forged
+// redirects to the listener (another state, no state, a request that is not HTTP), whose answers'
+// status codes it records, and connections it opens and leaves silent until the genuine
+// redirect has been answered.
 class HeadlessBrowser {
 public:
     explicit HeadlessBrowser(std::string caFile) : caFile_(std::move(caFile)) {}
     ~HeadlessBrowser() { Join(); }
+
+    std::atomic<bool> forgeFirst{false};
+    std::atomic<int> idleFirst{0};
+    std::vector<int> ForgedStatuses() {
+        std::lock_guard lock(mutex_);
+        return forged_;
+    }
 
     bool Open(const std::string& url) {
         ++opened;
@@ -241,6 +275,17 @@ private:
         }
         curl_easy_cleanup(c);
         if (location.rfind("http://127.0.0.1:", 0) != 0) return;
+        const auto port = static_cast<uint16_t>(std::stoi(location.substr(17)));
+        if (forgeFirst) {
+            for (const char* forged : {"GET /callback?code=forged&state=0123 HTTP/1.1\r\n\r\n",
+                                       "GET /callback?code=forged HTTP/1.1\r\n\r\n", "HELLO\r\n\r\n"}) {
+                const int status = RawStatus(port, forged);
+                std::lock_guard lock(mutex_);
+                forged_.push_back(status);
+            }
+        }
+        std::vector<int> idle;
+        for (int i = 0; i < idleFirst; ++i) idle.push_back(Connect(port));
         CURL* l = curl_easy_init();
         curl_easy_setopt(l, CURLOPT_URL, location.c_str());
         curl_easy_setopt(l, CURLOPT_WRITEFUNCTION, Discard);
@@ -252,10 +297,40 @@ private:
             lastLoopbackStatus = status;
         }
         curl_easy_cleanup(l);
+        for (int fd : idle)
+            if (fd >= 0) ::close(fd);
+    }
+
+    static int Connect(uint16_t port) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+        sockaddr_in addr{};
+        addr.sin_family = AF_INET;
+        addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        addr.sin_port = htons(port);
+        if (::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) {
+            ::close(fd);
+            return -1;
+        }
+        return fd;
+    }
+    // The status code of the listener's answer to a raw request; 0 when none came.
+    static int RawStatus(uint16_t port, const std::string& request) {
+        const int fd = Connect(port);
+        if (fd < 0) return 0;
+        timeval tv{10, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &tv, sizeof tv);
+        ::send(fd, request.data(), request.size(), MSG_NOSIGNAL);
+        std::string answer;
+        char buf[1024];
+        for (ssize_t n; (n = ::recv(fd, buf, sizeof buf, 0)) > 0;) answer.append(buf, static_cast<size_t>(n));
+        ::close(fd);
+        return answer.rfind("HTTP/1.1 ", 0) == 0 ? std::atoi(answer.c_str() + 9) : 0;
     }
 
     std::string caFile_;
     std::vector<std::thread> threads_;
+    std::mutex mutex_;
+    std::vector<int> forged_;
 };
 
 }  // namespace fbtest

@@ -49,8 +49,7 @@ protected:
         FacebookPlatform::SetSdk(nullptr);
         sdk.reset();
         sdk = std::make_unique<engine::social::DesktopFacebookSdk>(
-            s, [this](const std::string& url) { return browser.Open(url); },
-            engine::social::FacebookTokenStore{[this] { return kept; }, [this](const std::string& v) { kept = v; }});
+            s, [this](const std::string& url) { return browser.Open(url); }, credentials.Hooks());
         sdk->AttachTo(tw->GetWorld());
         FacebookPlatform::SetSdk(sdk.get());
     }
@@ -85,7 +84,7 @@ protected:
 
     FakeFacebook platform;
     fbtest::HeadlessBrowser browser{platform.server.CaFile()};
-    std::string kept;  // the credential store's entry
+    fbtest::FakeCredentialStore credentials;
     std::unique_ptr<engine::testing::TestWorld> tw;
     std::unique_ptr<engine::social::DesktopFacebookSdk> sdk;
 };
@@ -129,7 +128,8 @@ TEST_F(BrowserLogin, TheBrowserFlowLogsInWithPkceAndReadsTheUserFromTheGraph) {
         EXPECT_EQ(e.text.find(platform.IssuedCode()), std::string::npos) << e.text;
         EXPECT_EQ(e.text.find(a.at("state")), std::string::npos) << e.text;
     }
-    EXPECT_NE(kept.find(platform.IssuedToken()), std::string::npos);
+    ASSERT_TRUE(credentials.item.has_value());
+    EXPECT_NE(credentials.item->find(platform.IssuedToken()), std::string::npos);
 }
 
 struct FailureCase {
@@ -148,7 +148,8 @@ TEST_P(BrowserLoginFails, WithItsReasonAndNoTokenHeld) {
         ASSERT_TRUE(LogIn()->isSucceeded);
         sdk->LogOut();
     }
-    if (c.mode == Mode::NoRedirect) MakeSdk(std::chrono::milliseconds(400));
+    // Without a redirect that belongs to the log-in, the flow waits until its deadline.
+    if (c.mode == Mode::NoRedirect || c.mode == Mode::WrongState) MakeSdk(std::chrono::milliseconds(400));
     platform.mode = c.mode;
     const int acceptedBefore = platform.ExchangesAccepted();
     auto r = LogIn();
@@ -161,11 +162,15 @@ TEST_P(BrowserLoginFails, WithItsReasonAndNoTokenHeld) {
         EXPECT_EQ(SocialController::GetAccessToken(AccountSource::Facebook), "");
     }
     EXPECT_EQ(SocialController::GetUserRealName(AccountSource::Facebook), "");
+    if (c.mode == Mode::WrongState) {
+        browser.Join();
+        EXPECT_EQ(browser.lastLoopbackStatus, 400);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BrowserLoginFails,
-    ::testing::Values(FailureCase{"StateMismatch", Mode::WrongState, "did not match"},
+    ::testing::Values(FailureCase{"StateMismatchIsRefusedUntilTheTimeOut", Mode::WrongState, "timed out"},
                       FailureCase{"AccessDenied", Mode::Deny, "Cancelled"},
                       FailureCase{"ReplayedCode", Mode::ReplayCode, "the code is not valid"},
                       FailureCase{"NoRedirectBeforeTheTimeOut", Mode::NoRedirect, "timed out"},
@@ -173,6 +178,80 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"ExchangeAnswersNoJson", Mode::ExchangeJunk, "malformed"},
                       FailureCase{"GraphError", Mode::ProfileError, "Graph says no"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another process on the machine reaches the listener before the player's browser: forged
+// redirects (another state, no state, not HTTP) are answered 400 and twelve silent connections
+// give way; the player's own redirect still logs in.
+TEST_F(BrowserLogin, TheLogInSurvivesForgedRedirectsAndIdleConnectionsBeforeTheGenuineOne) {
+    struct Case {
+        const char* name;
+        bool forge;
+        int idle;
+    };
+    for (const Case& c : {Case{"forged redirects", true, 0}, Case{"twelve idle connections", false, 12}}) {
+        SCOPED_TRACE(c.name);
+        browser.forgeFirst = c.forge;
+        browser.idleFirst = c.idle;
+        engine::testing::LogCapture log;
+        auto r = LogIn();
+        ASSERT_TRUE(r.has_value());
+        EXPECT_TRUE(r->isSucceeded) << r->error.value_or("");
+        browser.Join();
+        EXPECT_EQ(browser.lastLoopbackStatus, 200);
+        if (c.forge) {
+            EXPECT_EQ(browser.ForgedStatuses(), (std::vector<int>{400, 400, 400}));
+            EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "does not belong to this log-in"));
+        }
+        EXPECT_EQ(SocialController::GetUserId(AccountSource::Facebook), FakeFacebook::kUserId);
+        sdk->LogOut();
+        browser.forgeFirst = false;
+        browser.idleFirst = 0;
+        browser.lastLoopbackStatus = 0;
+    }
+}
+
+// A token that is no longer held leaves the credential store: the item is deleted, never
+// overwritten with an empty text.
+TEST_F(BrowserLogin, ATokenThatIsGoneIsDeletedFromTheCredentialStore) {
+    enum class Gone { LogOut, ExpiredAtStart, RefusedAtStart };
+    struct Case {
+        const char* name;
+        Gone how;
+    };
+    for (const Case& c : {Case{"log-out", Gone::LogOut}, Case{"expired when the game starts", Gone::ExpiredAtStart},
+                          Case{"refused by the platform when the game starts", Gone::RefusedAtStart}}) {
+        SCOPED_TRACE(c.name);
+        credentials = {};
+        if (c.how == Gone::LogOut) {
+            ASSERT_TRUE(LogIn()->isSucceeded);
+            ASSERT_TRUE(credentials.item.has_value());
+            sdk->LogOut();
+            EXPECT_FALSE(credentials.item.has_value());
+        } else {
+            // What an earlier run kept: expired, or still in date but unknown to the platform.
+            const int64_t expires = c.how == Gone::ExpiredAtStart ? 1 : 4102444800;  // 1970 / 2100
+            const std::string kept = R"({"token":"OLD-TOKEN","user":"fb-1001","permissions":["public_profile","user_friends"],"expires":)" +
+                                     std::to_string(expires) + "}";
+            credentials.item = kept;
+            SocialController::ResetProcessState();
+            FacebookPlatform::SetSdk(nullptr);
+            sdk.reset();
+            tw = std::make_unique<engine::testing::TestWorld>();
+            MakeSdk();
+            platform.mode = Mode::NoRedirect;  // the browser is asked again, and never answers
+            bool initDone = false;
+            SocialController::OnStartInit(AccountSource::Facebook, [&](AccountSource, const InitResultEventArgs&) { initDone = true; });
+            ASSERT_TRUE(tw->RunUntil([&] { return initDone; }, 5));
+            const int opened = browser.opened;
+            SocialController::login(AccountSource::Facebook, [](AccountSource, const LoginResultEventArgs&) {});
+            EXPECT_TRUE(RunUntil([&] { return browser.opened > opened; }));  // the player is asked instead
+            EXPECT_FALSE(credentials.item.has_value());
+            browser.Join();
+            platform.mode = Mode::Grant;
+        }
+        EXPECT_EQ(credentials.emptySaves, 0);
+    }
+}
 
 TEST_F(BrowserLogin, ASecondLogInAndARestartUseTheHeldTokenWithoutTheBrowser) {
     ASSERT_TRUE(LogIn()->isSucceeded);
