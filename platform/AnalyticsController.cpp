@@ -3,6 +3,8 @@
 #include "core/GlobalSettings.h"
 #include "engine/system/Log.h"
 
+#include <exception>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -20,6 +22,25 @@ std::vector<std::pair<std::string, AnalyticsParams>>& Waiting() {
 bool& InitInFlight() {
     static bool inFlight = false;
     return inFlight;
+}
+
+// A funnel event never costs the screen that sends it: whatever the service throws is logged and
+// ends here (answering false).
+template <typename F>
+bool Guarded(F&& f) noexcept {
+    try {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            return true;
+        } else {
+            return f();
+        }
+    } catch (const std::exception& e) {
+        engine::log::Warning(std::string("AnalyticsController - the app-event service failed: ") + e.what());
+    } catch (...) {
+        engine::log::Warning("AnalyticsController - the app-event service failed");
+    }
+    return false;
 }
 
 template <size_t N>
@@ -74,8 +95,8 @@ void AnalyticsController::Send(const std::string& name, const std::string& membe
     AnalyticsParams params = customParams ? std::move(*customParams) : AnalyticsParams{};
     params[member] = std::string("fired");
     if (AppEventService* service = Service()) {
-        if (service->IsInitialized()) {
-            service->LogAppEvent(name, params);
+        if (Guarded([&] { return service->IsInitialized(); })) {
+            Guarded([&] { service->LogAppEvent(name, params); });
         } else {
             // Events that find the service down wait for one initialisation, however many of
             // them there are, and go out in order when it completes, if the same service is
@@ -83,13 +104,21 @@ void AnalyticsController::Send(const std::string& name, const std::string& membe
             Waiting().emplace_back(name, params);
             if (!InitInFlight()) {
                 InitInFlight() = true;
-                service->Initialize([service] {
-                    if (Service() != service) return;  // replaced meanwhile: its events went with it
-                    InitInFlight() = false;
-                    auto waiting = std::move(Waiting());
-                    Waiting().clear();
-                    for (const auto& [n, p] : waiting) service->LogAppEvent(n, p);
+                const bool started = Guarded([&] {
+                    service->Initialize([service] {
+                        if (Service() != service) return;  // replaced meanwhile: its events went with it
+                        InitInFlight() = false;
+                        auto waiting = std::move(Waiting());
+                        Waiting().clear();
+                        for (const auto& [n, p] : waiting) Guarded([&] { service->LogAppEvent(n, p); });
+                    });
+                    return true;
                 });
+                if (!started) {
+                    // A service that cannot start takes the waiting events with it.
+                    InitInFlight() = false;
+                    Waiting().clear();
+                }
             }
         }
     } else {

@@ -36,6 +36,24 @@ bool Exec(sqlite3* db, const char* sql) {
     return false;
 }
 
+// The text of a JSON value as it is queued and sent. Texts come from the game server and the
+// player (tank names, item ids, parameters) and need not be valid UTF-8: each invalid sequence
+// becomes U+FFFD instead of the encoder throwing.
+std::string Text(const Json& j) { return j.dump(-1, ' ', false, Json::error_handler_t::replace); }
+
+// Analytics is never worth a failed purchase or battle: whatever goes wrong inside an event call
+// is logged and ends there.
+template <typename F>
+void Guarded(const char* what, F&& f) noexcept {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        log::Warning(std::string("Analytics - ") + what + " failed: " + e.what());
+    } catch (...) {
+        log::Warning(std::string("Analytics - ") + what + " failed");
+    }
+}
+
 int64_t NowSeconds() {
     return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
@@ -73,6 +91,10 @@ void CollectorAnalytics::Detach() {
 }
 
 void CollectorAnalytics::Initialize() {
+    Guarded("starting", [&] { start(); });
+}
+
+void CollectorAnalytics::start() {
     if (initialized_) return;
     initialized_ = true;
     if (settings_.collectorUrl.empty()) {
@@ -108,13 +130,12 @@ size_t CollectorAnalytics::Queued() const {
     return n;
 }
 
-void CollectorAnalytics::enqueue(const std::string& kind, const std::string& fieldsJson) {
+void CollectorAnalytics::enqueue(const char* kind, Json event) {
     if (!Sends() || !db_) return;
-    Json event = Json::parse(fieldsJson);
     event["kind"] = kind;
     event["event_id"] = Random::NewUuid();
     event["time"] = NowSeconds();
-    const std::string body = event.dump();
+    const std::string body = Text(event);
     sqlite3_stmt* st = nullptr;
     if (sqlite3_prepare_v2(db_, "INSERT INTO events (body) VALUES (?)", -1, &st, nullptr) == SQLITE_OK) {
         sqlite3_bind_text(st, 1, body.c_str(), static_cast<int>(body.size()), SQLITE_TRANSIENT);
@@ -133,36 +154,44 @@ void CollectorAnalytics::enqueue(const std::string& kind, const std::string& fie
 
 void CollectorAnalytics::AddResourceEvent(ResourceFlowType flow, const std::string& currency, float amount,
                                           const std::string& itemType, const std::string& itemId) {
-    enqueue("resource", Json{{"flow", ResourceFlowTypeName(flow)},
-                             {"currency", currency},
-                             {"amount", amount},
-                             {"item_type", itemType},
-                             {"item_id", itemId}}
-                            .dump());
+    Guarded("a resource event", [&] {
+        enqueue("resource", Json{{"flow", ResourceFlowTypeName(flow)},
+                                 {"currency", currency},
+                                 {"amount", amount},
+                                 {"item_type", itemType},
+                                 {"item_id", itemId}});
+    });
 }
 
 void CollectorAnalytics::AddDesignEvent(const std::string& eventId) {
-    enqueue("design", Json{{"event", eventId}}.dump());
+    Guarded("a design event", [&] { enqueue("design", Json{{"event", eventId}}); });
 }
 
 void CollectorAnalytics::AddProgressionEvent(ProgressionStatus status, const std::string& p1, const std::string& p2) {
-    enqueue("progression", Json{{"status", ProgressionStatusName(status)}, {"progression01", p1}, {"progression02", p2}}.dump());
+    Guarded("a progression event", [&] {
+        enqueue("progression",
+                Json{{"status", ProgressionStatusName(status)}, {"progression01", p1}, {"progression02", p2}});
+    });
 }
 
 void CollectorAnalytics::AddAppEvent(const std::string& name, const AppEventParams& params) {
-    Json p = Json::object();
-    for (const auto& [k, v] : params) {
-        if (const auto* s = std::get_if<std::string>(&v)) p[k] = *s;
-        else p[k] = std::get<int64_t>(v);
-    }
-    enqueue("app", Json{{"name", name}, {"params", p}}.dump());
+    Guarded("an app event", [&] {
+        Json p = Json::object();
+        for (const auto& [k, v] : params) {
+            if (const auto* s = std::get_if<std::string>(&v)) p[k] = *s;
+            else p[k] = std::get<int64_t>(v);
+        }
+        enqueue("app", Json{{"name", name}, {"params", p}});
+    });
 }
 
 void CollectorAnalytics::Poll() {
-    http_.Poll();
-    if (!Sends() || !db_ || inFlight_) return;
-    if (std::chrono::steady_clock::now() < nextTry_) return;
-    sendBatch();
+    Guarded("sending events", [&] {
+        http_.Poll();
+        if (!Sends() || !db_ || inFlight_) return;
+        if (std::chrono::steady_clock::now() < nextTry_) return;
+        sendBatch();
+    });
 }
 
 void CollectorAnalytics::sendBatch() {
@@ -184,7 +213,7 @@ void CollectorAnalytics::sendBatch() {
     request.method = http::Method::Post;
     request.url = settings_.collectorUrl;
     request.contentType = "application/json";
-    request.body = Json{{"installation_id", settings_.installationId}, {"events", events}}.dump();
+    request.body = Text(Json{{"installation_id", settings_.installationId}, {"events", events}});
     inFlight_ = true;
     http_.Send(std::move(request), [this, lastSeq](const http::Response& r) {
         inFlight_ = false;

@@ -9,13 +9,16 @@
 // dropped first; a batch leaves the queue only when the collector accepted it, and each event
 // carries its own random id so that the collector can drop a batch it sees twice. A failed
 // send is retried with a doubling wait. When the player opts out nothing is queued and the
-// queue is emptied. Main thread; the frame loop drives the sending (AttachTo or Poll).
+// queue is emptied. Texts that are not valid UTF-8 are sent with each invalid sequence replaced
+// by U+FFFD, and no failure inside the service reaches its caller (it is logged). Main thread;
+// the frame loop drives the sending (AttachTo or Poll).
 #include <chrono>
 #include <cstdint>
 #include <map>
 #include <memory>
 #include <string>
 #include <variant>
+#include <nlohmann/json_fwd.hpp>
 
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Signal.h"
@@ -85,7 +88,8 @@ public:
     void Poll();
 
 private:
-    void enqueue(const std::string& kind, const std::string& fieldsJson);
+    void start();
+    void enqueue(const char* kind, nlohmann::json event);
     void sendBatch();
 
     CollectorSettings settings_;

@@ -186,6 +186,28 @@ TEST_F(Collector, EventsSentWhileTheCollectorIsAwayAreKeptAcrossARestartAndDeliv
     for (int i = 0; i < 6; ++i) EXPECT_EQ(e[i]["event"], "tutorial:step_" + std::to_string(i + 1));
 }
 
+// Tank names, item ids and parameters come from the server and need not be valid UTF-8: the
+// events still go out, each invalid sequence replaced by U+FFFD, and the caller never sees the
+// encoder fail.
+TEST_F(Collector, TextsThatAreNotUtf8AreSentWithReplacementCharacters) {
+    Make(Settings());
+    const std::string fffd = "\xEF\xBF\xBD";
+    EXPECT_NO_THROW(TelvoController::TrackProgression(3, "T-34\xff"));
+    EXPECT_NO_THROW(TelvoController::TrackChatCommandsUsage("cmd\xc3"));
+    EXPECT_NO_THROW(service->AddResourceEvent(engine::social::ResourceFlowType::Sink, "Gold", 5, "Tank", "\xc0\xaf" "7"));
+    EXPECT_NO_THROW(service->AddAppEvent("Shop\xed\xa0\x80", {{"item\xfe", std::string("ok\xe2\x82")}}));
+    TelvoController::TrackTutorial(1);  // and the queue goes on as before
+    ASSERT_TRUE(Drain(5));
+    const auto e = Events();
+    ASSERT_EQ(e.size(), 5u);
+    EXPECT_EQ(e[0]["progression01"], "T-34" + fffd);
+    EXPECT_EQ(e[1]["event"], "chat:command:cmd" + fffd);
+    EXPECT_EQ(e[2]["item_id"], fffd + fffd + "7");
+    EXPECT_EQ(e[3]["name"], "Shop" + fffd + fffd + fffd);
+    EXPECT_EQ(e[3]["params"]["item" + fffd], "ok" + fffd);
+    EXPECT_EQ(e[4]["event"], "tutorial:step_1");
+}
+
 TEST_F(Collector, TheQueueIsCappedOptingOutEmptiesItAndNoCollectorSendsNothing) {
     up = false;
     auto s = Settings();

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "core/GlobalSettings.h"
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/system/Log.h"
+#include "engine/testing/LogCapture.h"
 #include "platform/AnalyticsController.h"
 #include "platform/TelvoController.h"
 
@@ -83,6 +85,49 @@ TEST_F(Analytics, EventsWaitingForTheServiceShareOneInitialisationAndGoOutInOrde
     AC::OnEvent(AC::Battlefield::Show, false);
     EXPECT_EQ(service.pendingInits.size(), 1u);
     EXPECT_EQ(service.logged.size(), 4u);
+}
+
+// A service that fails does not take the screen that sent the event down with it.
+TEST_F(Analytics, AFailingServiceNeverReachesTheCaller) {
+    struct Failing : RecordingService {
+        bool failLog = false, failInit = false;
+        void Initialize(std::function<void()> done) override {
+            if (failInit) throw std::runtime_error("cannot start");
+            RecordingService::Initialize(std::move(done));
+        }
+        void LogAppEvent(const std::string& name, const AnalyticsParams& params) override {
+            if (failLog) throw std::runtime_error("cannot log");
+            RecordingService::LogAppEvent(name, params);
+        }
+    };
+    struct Case {
+        const char* name;
+        bool initialized, failLog, failInit;
+    };
+    for (const Case& c : {Case{"logging", true, true, false}, Case{"starting", false, false, true},
+                          Case{"logging once started", false, true, false}}) {
+        SCOPED_TRACE(c.name);
+        Failing failing;
+        failing.initialized = c.initialized;
+        failing.failLog = c.failLog;
+        failing.failInit = c.failInit;
+        AnalyticsController::SetAppEventService(&failing);
+        engine::testing::LogCapture log;
+        EXPECT_NO_THROW(AC::OnEvent(AC::Tutorial::Start, false));
+        EXPECT_NO_THROW(AC::OnEvent(AC::Tutorial::Completed, true));
+        if (!failing.pendingInits.empty()) {
+            failing.initialized = true;
+            EXPECT_NO_THROW(failing.pendingInits[0]());
+        }
+        EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "the app-event service failed"));
+        EXPECT_TRUE(GlobalSettings::GetBool("Tutorial_Completed", false));
+        // The failure stays with that service: a working one installed next gets its events.
+        AnalyticsController::SetAppEventService(&service);
+        AC::OnEvent(AC::Lobby::Show, false);
+        ASSERT_FALSE(service.logged.empty());
+        EXPECT_EQ(service.logged.back().first, "Lobby_Show");
+        engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+    }
 }
 
 TEST_F(Analytics, WithoutAServiceEventsAreDroppedButStillMarkedSent) {
