@@ -102,6 +102,27 @@ CredentialStatus Report(const char* operation, const std::string& key, GError* e
 }
 }  // namespace
 
+std::optional<CredentialStatus> CredentialStore::checkBus(const char* operation, const std::string& key) {
+    if (bus_ == Bus::Absent) return CredentialStatus::Unavailable;
+    GError* error = CheckSessionBus();
+    if (error == nullptr) {
+        bus_ = Bus::Present;
+        return std::nullopt;
+    }
+    // A bus that was there and went away may come back (the desktop session restarted it): each
+    // call reports and tries again, as with a Secret Service that is missing from the bus.
+    if (bus_ == Bus::Present) return Report(operation, key, error);
+    // No session bus when the game starts (no desktop session, or a bare X server): looking for
+    // one again would only fail again, and on every call (glib tries to start one each time), so
+    // the run goes on without the store, and the player's side of that is said once.
+    bus_ = Bus::Absent;
+    log::Warning(std::string("Credential store: no session bus (") + (error->message ? error->message : "unknown error") +
+                 "), so no secret is kept in this run: the guest identity stays in the preferences and the password "
+                 "is not remembered");
+    g_error_free(error);
+    return CredentialStatus::Unavailable;
+}
+
 CredentialStatus CredentialStore::Store(std::string_view key, std::string_view secret) {
     std::string k(key);
     if (k.empty()) {
@@ -112,7 +133,7 @@ CredentialStatus CredentialStore::Store(std::string_view key, std::string_view s
         CredentialStatus removed = Remove(key);
         return removed == CredentialStatus::NotFound ? CredentialStatus::Ok : removed;
     }
-    if (GError* noBus = CheckSessionBus()) return note(Report("storing", k, noBus));
+    if (auto noBus = checkBus("storing", k)) return note(*noBus);
     std::string value(secret);
     std::string label = application_ + " " + k;
     GError* error = WithReconnect([&](GError** out) {
@@ -128,7 +149,7 @@ CredentialStatus CredentialStore::Store(std::string_view key, std::string_view s
 CredentialLookup CredentialStore::Lookup(std::string_view key) {
     std::string k(key);
     if (k.empty()) return {note(CredentialStatus::Failed), {}};
-    if (GError* noBus = CheckSessionBus()) return {note(Report("reading", k, noBus)), {}};
+    if (auto noBus = checkBus("reading", k)) return {note(*noBus), {}};
     gchar* found = nullptr;
     GError* error = WithReconnect([&](GError** out) {
         found = secret_password_lookup_sync(Schema(), nullptr, out, "application", application_.c_str(), "key",

@@ -9,12 +9,17 @@
 // Where no Secret Service is reachable (no session bus, no service on it, a locked keyring that
 // cannot be opened) the calls answer Unavailable and nothing is kept anywhere else; the store
 // then raises a one-time notice (TakeUnavailableNotice) so that the game can tell the player once
-// that the secret will not be remembered. Each call tries the service again, so a service that
-// comes up later is used from then on.
+// that the secret will not be remembered.
+//
+// The session bus is looked for once, on the first call. Without one the store says so once in
+// the log and answers Unavailable for the rest of its life without looking again. With one, each
+// call tries the Secret Service again, so a service that comes up later (or a bus that comes
+// back) is used from then on.
 //
 // Calls block until the Secret Service answers (it may show an unlock prompt on a desktop). Main
 // thread. Failures are logged as warnings naming the key, never the secret.
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -60,11 +65,16 @@ public:
 
 private:
     CredentialStatus note(CredentialStatus status);
+    // The status to answer when the session bus cannot be used; nothing when it can.
+    std::optional<CredentialStatus> checkBus(const char* operation, const std::string& key);
+
+    enum class Bus { Unknown, Present, Absent };
 
     std::string application_;
     bool reachable_ = true;
     bool noticeRaised_ = false;
     bool noticeTaken_ = false;
+    Bus bus_ = Bus::Unknown;
 };
 
 }  // namespace engine::prefs
