@@ -12,6 +12,7 @@
 //
 // This build's service is the analytics collector (platform/DesktopPlatforms); until one is
 // installed (SetAppEventService) events are dropped after their first-time flags are stored.
+// Whatever the service throws is logged and ends here: a screen never fails for an event.
 // Main thread only.
 #include <cstdint>
 #include <functional>
