@@ -208,9 +208,9 @@ void DesktopFacebookSdk::startBrowserFlow() {
 
 void DesktopFacebookSdk::Poll() {
     if (flow_ && flow_->listener.IsOpen()) {
-        if (auto received = flow_->listener.Poll()) {
-            onRedirect(*received);
-        } else if (std::chrono::steady_clock::now() >= flow_->deadline) {
+        if (auto received = flow_->listener.Poll()) onRedirect(*received);
+        // Checked whatever arrived: a stream of forged redirects must not hold the log-in open.
+        if (flow_ && flow_->listener.IsOpen() && std::chrono::steady_clock::now() >= flow_->deadline) {
             flow_->listener.Close();
             finish({false, "the log-in timed out", std::nullopt});
         }
@@ -228,7 +228,9 @@ void DesktopFacebookSdk::onRedirect(const LoopbackListener::Received& received) 
     // refused and the genuine one is still awaited until the deadline.
     if (!state || *state != f.state) {
         f.listener.Reject("The log-in could not be checked. Please try again from the game.");
-        log::Warning("FacebookSdk - a log-in redirect that does not belong to this log-in was refused");
+        if (!f.refusedRedirect)
+            log::Warning("FacebookSdk - a log-in redirect that does not belong to this log-in was refused");
+        f.refusedRedirect = true;
         return;
     }
     if (error) {

@@ -135,6 +135,7 @@ private:
         std::string verifier;
         std::chrono::steady_clock::time_point deadline;
         LoopbackListener listener;
+        bool refusedRedirect = false;  // one warning per log-in, however many arrive
     };
     std::unique_ptr<Flow> flow_;
 };

@@ -10,6 +10,7 @@
 #include <netinet/in.h>
 #include <openssl/evp.h>
 #include <openssl/sha.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -239,6 +240,9 @@ public:
     ~HeadlessBrowser() { Join(); }
 
     std::atomic<bool> forgeFirst{false};
+    // Instead of following the redirect: forged redirects, eight waiting at any time, until the
+    // listener is gone.
+    std::atomic<bool> forgeForever{false};
     std::atomic<int> idleFirst{0};
     std::vector<int> ForgedStatuses() {
         std::lock_guard lock(mutex_);
@@ -284,6 +288,10 @@ private:
                 forged_.push_back(status);
             }
         }
+        if (forgeForever) {
+            Flood(port);
+            return;
+        }
         std::vector<int> idle;
         for (int i = 0; i < idleFirst; ++i) idle.push_back(Connect(port));
         CURL* l = curl_easy_init();
@@ -312,6 +320,28 @@ private:
             return -1;
         }
         return fd;
+    }
+    static void Flood(uint16_t port) {
+        const std::string forged = "GET /callback?code=forged&state=0123 HTTP/1.1\r\n\r\n";
+        std::vector<pollfd> waiting;
+        for (;;) {
+            while (waiting.size() < 8) {
+                const int fd = Connect(port);
+                if (fd < 0) {  // nobody listens any more
+                    for (const auto& w : waiting) ::close(w.fd);
+                    return;
+                }
+                ::send(fd, forged.data(), forged.size(), MSG_NOSIGNAL);
+                waiting.push_back({fd, POLLIN, 0});
+            }
+            // Answered (or dropped) requests make room for new ones.
+            if (::poll(waiting.data(), waiting.size(), 1000) < 0) continue;
+            std::erase_if(waiting, [](const pollfd& w) {
+                if (w.revents == 0) return false;
+                ::close(w.fd);
+                return true;
+            });
+        }
     }
     // The status code of the listener's answer to a raw request; 0 when none came.
     static int RawStatus(uint16_t port, const std::string& request) {

@@ -136,6 +136,7 @@ struct FailureCase {
     const char* name;
     Mode mode;
     const char* error;  // a part of the failure's text
+    bool forgeForever = false;  // another process keeps sending forged redirects instead
 };
 void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
@@ -149,7 +150,9 @@ TEST_P(BrowserLoginFails, WithItsReasonAndNoTokenHeld) {
         sdk->LogOut();
     }
     // Without a redirect that belongs to the log-in, the flow waits until its deadline.
-    if (c.mode == Mode::NoRedirect || c.mode == Mode::WrongState) MakeSdk(std::chrono::milliseconds(400));
+    if (c.mode == Mode::NoRedirect || c.mode == Mode::WrongState || c.forgeForever)
+        MakeSdk(std::chrono::milliseconds(400));
+    browser.forgeForever = c.forgeForever;
     platform.mode = c.mode;
     const int acceptedBefore = platform.ExchangesAccepted();
     auto r = LogIn();
@@ -174,6 +177,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"AccessDenied", Mode::Deny, "Cancelled"},
                       FailureCase{"ReplayedCode", Mode::ReplayCode, "the code is not valid"},
                       FailureCase{"NoRedirectBeforeTheTimeOut", Mode::NoRedirect, "timed out"},
+                      FailureCase{"ForgedRedirectsWithoutEndStillTimeOut", Mode::Grant, "timed out", true},
                       FailureCase{"ExchangeAnswers500", Mode::Exchange500, "status 500"},
                       FailureCase{"ExchangeAnswersNoJson", Mode::ExchangeJunk, "malformed"},
                       FailureCase{"GraphError", Mode::ProfileError, "Graph says no"}),
