@@ -255,9 +255,11 @@ public:
         return true;
     }
     void Join() {
+        stop_ = true;
         for (auto& t : threads_)
             if (t.joinable()) t.join();
         threads_.clear();
+        stop_ = false;
     }
     std::atomic<int> opened{0};
     std::atomic<long> lastLoopbackStatus{0};
@@ -321,21 +323,22 @@ private:
         }
         return fd;
     }
-    static void Flood(uint16_t port) {
+    void Flood(uint16_t port) {
         const std::string forged = "GET /callback?code=forged&state=0123 HTTP/1.1\r\n\r\n";
         std::vector<pollfd> waiting;
+        const auto end = [&] {
+            for (const auto& w : waiting) ::close(w.fd);
+        };
         for (;;) {
+            if (stop_) return end();  // the test is over
             while (waiting.size() < 8) {
                 const int fd = Connect(port);
-                if (fd < 0) {  // nobody listens any more
-                    for (const auto& w : waiting) ::close(w.fd);
-                    return;
-                }
+                if (fd < 0) return end();  // nobody listens any more
                 ::send(fd, forged.data(), forged.size(), MSG_NOSIGNAL);
                 waiting.push_back({fd, POLLIN, 0});
             }
             // Answered (or dropped) requests make room for new ones.
-            if (::poll(waiting.data(), waiting.size(), 1000) < 0) continue;
+            if (::poll(waiting.data(), waiting.size(), 100) < 0) continue;
             std::erase_if(waiting, [](const pollfd& w) {
                 if (w.revents == 0) return false;
                 ::close(w.fd);
@@ -359,6 +362,7 @@ private:
 
     std::string caFile_;
     std::vector<std::thread> threads_;
+    std::atomic<bool> stop_{false};
     std::mutex mutex_;
     std::vector<int> forged_;
 };
