@@ -4,6 +4,7 @@
 // pages.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <optional>
 #include <thread>
@@ -204,7 +205,11 @@ TEST_F(BrowserLogin, TheLogInSurvivesForgedRedirectsAndIdleConnectionsBeforeTheG
         EXPECT_EQ(browser.lastLoopbackStatus, 200);
         if (c.forge) {
             EXPECT_EQ(browser.ForgedStatuses(), (std::vector<int>{400, 400, 400}));
-            EXPECT_TRUE(log.Contains(engine::log::Level::Warning, "does not belong to this log-in"));
+            // Said once for the log-in, however many arrive.
+            const auto entries = log.Entries();
+            EXPECT_EQ(std::count_if(entries.begin(), entries.end(),
+                                    [](const auto& e) { return e.text.find("does not belong to this log-in") != std::string::npos; }),
+                      1);
         }
         EXPECT_EQ(SocialController::GetUserId(AccountSource::Facebook), FakeFacebook::kUserId);
         sdk->LogOut();
