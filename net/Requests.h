@@ -25,7 +25,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -94,9 +93,9 @@
 // ---- expanding a row's parameters ----
 // REQUEST_EACH(M, (a...), (b...)) is M(a...), M(b...): comma-separated, empty for no parameters.
 #define REQUEST_EACH(M, ...) __VA_OPT__(REQUEST_RESCAN(REQUEST_EACH_STEP(M, __VA_ARGS__)))
-#define REQUEST_EACH_STEP(M, first, ...) M first __VA_OPT__(, REQUEST_EACH_AGAIN REQUEST_NOTHING(M, __VA_ARGS__))
+#define REQUEST_EACH_STEP(M, first, ...) M first __VA_OPT__(, REQUEST_EACH_AGAIN REQUEST_PARENS(M, __VA_ARGS__))
 #define REQUEST_EACH_AGAIN() REQUEST_EACH_STEP
-#define REQUEST_NOTHING ()
+#define REQUEST_PARENS ()
 #define REQUEST_RESCAN(...) REQUEST_RESCAN3(REQUEST_RESCAN3(REQUEST_RESCAN3(REQUEST_RESCAN3(__VA_ARGS__))))
 #define REQUEST_RESCAN3(...) REQUEST_RESCAN2(REQUEST_RESCAN2(REQUEST_RESCAN2(REQUEST_RESCAN2(__VA_ARGS__))))
 #define REQUEST_RESCAN2(...) REQUEST_RESCAN1(REQUEST_RESCAN1(REQUEST_RESCAN1(REQUEST_RESCAN1(__VA_ARGS__))))
