@@ -77,12 +77,12 @@ void ServerEmulator::SendEndTurn(int32_t mode, int32_t roundNum) {
     else PR::OnEndTurnResult(0, mode, roundNum);
 }
 
-void ServerEmulator::SendSetMoveMarker(Point pt) {
+void ServerEmulator::SendSetMoveMarker(Point pt, int32_t) {
     if (emulated::EmulatedBattle* battle = Running()) battle->SetMoveMarker(pt);
     WaitAndDeliver(3.f, "sendSetMoveMarker", {Value::Int32(pt.X), Value::Int32(pt.Y)});
 }
 
-void ServerEmulator::SendSetShootMarker(Point pt, int32_t num, int32_t ammoId) {
+void ServerEmulator::SendSetShootMarker(Point pt, int32_t num, int32_t ammoId, int32_t) {
     if (emulated::EmulatedBattle* battle = Running()) battle->SetShootMarker(pt, num, ammoId);
     else PR::OnSetShootMarkerResult(0, pt, num, ammoId, 0);
 }
@@ -107,7 +107,7 @@ void ServerEmulator::SendBuyOperation(int32_t id, int32_t count) {
     PR::OnBuyOperationResult(0, id, count);
 }
 
-void ServerEmulator::SendUseConsume(int32_t consumeTemplate) {
+void ServerEmulator::SendUseConsume(int32_t consumeTemplate, int32_t) {
     if (SceneManager::gameMode == GameMode::Battlefield) {
         PR::OnNotification(6, Value::MakeRow({Value::Int32(consumeTemplate),
                                               Value::Int64(emulated::EmulatedBattle::kOwnGuid), Value::Int32(0),

@@ -52,11 +52,12 @@ void ServerEmulator::SendTankCombatKit(int32_t tankTemplateId, int32_t tankSetti
     PR::OnTankCombatKitResult(0, tankTemplateId, tankSettings, &consumes);
 }
 
-void ServerEmulator::SendSkillsOperation(int32_t pType, int32_t pParam) {
+void ServerEmulator::SendSkillsOperation(int32_t pType, int32_t, int32_t pParam) {
     Lobby* lobby = Lobby::Instance.Get();
     HangarItem* tank = lobby ? lobby->SelectedTank() : nullptr;
     if (!tank || !tank->tankInfo) {
-        // The operation names no tank of its own: without a selected tank there is none to change.
+        // The emulated world changes the lobby's selected tank (the one the skills window asks
+        // about): without a selected tank there is none to change.
         Log::warning("ServerEmulator.SendSkillsOperation - no tank is selected; the operation is refused");
         PR::OnSkillsOperationResult(1, pType, 0, pParam);
         return;

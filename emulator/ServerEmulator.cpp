@@ -266,13 +266,16 @@ void ServerEmulator::lobbyEntryPrices() {
 
 void ServerEmulator::SendGameVersion(int32_t, const std::string&) { PR::OnGameVersion(engine::Application::Version()); }
 
-void ServerEmulator::SendCreateAccount(const std::string&, const std::string&, const std::string&) {
+void ServerEmulator::SendCreateAccount(const std::string&, int32_t, const std::string&, const std::string&, const Value&,
+                                       const std::string&, const std::string&, int32_t, const std::string&, int32_t,
+                                       const std::string&, const std::string&, int32_t) {
     PR::OnEnterLobby();
     enterWorldPackets();
     PR::OnCreateAccountResult(0);
 }
 
-void ServerEmulator::SendAuth(const std::string&, const std::string&) {
+void ServerEmulator::SendAuth(int32_t, const std::string&, const std::string&, const Value&, const std::string&, int32_t,
+                              const std::string&, int32_t, const std::string&, const std::string&) {
     PR::OnEnterLobby();
     enterWorldPackets();
     PR::OnAuthResult(0);

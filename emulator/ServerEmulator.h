@@ -76,44 +76,12 @@ public:
     // Three generated rows of a leaderboard page.
     static Rows LeaderboardPageRows(int32_t pPageNum);
 
-    void SendGameVersion(int32_t platform, const std::string& pAppVersion) override;
-    void SendCreateAccount(const std::string& login, const std::string& password, const std::string& name) override;
-    void SendAuth(const std::string& login, const std::string& password) override;
-    void SendBindAccount(int32_t type, const std::string& uid, const std::string& accessToken,
-                         const engine::peer::Value& additional) override;
-    void SendGoLobby() override;
-    void SendLobbyLoadComplete() override;
-    void SendFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate) override;
-    void SendCombatLoadComplete() override;
-    void SendLeave() override;
-    void SendLeaveCombat() override;
-    void SendEndTurn(int32_t mode, int32_t roundNum) override;
-    void SendSetMoveMarker(Point pt) override;
-    void SendSetShootMarker(Point pt, int32_t num, int32_t ammoId) override;
-    void SendBuyOperation(int32_t id, int32_t count) override;
-    void SendTankCombatKit(int32_t tankTemplateId, int32_t tankSettings, const std::vector<int32_t>& consumes) override;
-    void SendShopBuyOperation(int32_t itemType, int32_t id, int32_t currencyType, int32_t param) override;
-    void SendShopSellOperation(int32_t itemType, int32_t id, int32_t param) override;
-    void SendTankTemplateInfo(const std::vector<int32_t>& pTemplId) override;
-    void SendTanksPrices() override;
-    void SendConsumesShop() override;
-    void SendConsumeTemplateInfo(const std::vector<int32_t>& pTemplId) override;
-    void SendChatMessage(const std::string& msg) override;
-    void SendUseConsume(int32_t consumeTemplate) override;
-    void SendSkillsOperation(int32_t pType, int32_t pParam) override;
-    void SendProfileInfo(int64_t pGuid) override;
-    void SendProfileLeadersData() override;
-    void SendProfileLeadersPage(int32_t pMode, int32_t pPageNum) override;
-    void SendAchievementOperation(int32_t pType, int32_t pParam) override;
-    void SendCombatMissionOperation(int32_t pType, int32_t pParam) override;
-    void SendPostOperation(int32_t pOpCode, int64_t pRecGuid) override;
+    // Every request of net/Requests.h, as SendName with the request's own parameters; the
+    // definitions are by area (Battle.cpp, Kit.cpp, Mail.cpp, Profile.cpp, Shop.cpp, Social.cpp
+    // and this file's ServerEmulator.cpp).
+    VOXAN_REQUESTS(REQUEST_OVERRIDE)
     // A test hook: a video reward of twelve rows whose granted row is the tenth (100 silver).
     static void SendTestRewardedVideoRewards();
-    void SendFriendsOperation(int32_t pOpCode, const engine::peer::Value& pParams) override;
-    void SendPartyOperation(int32_t pOpCode, int64_t pGuid, const engine::peer::Value& pParam) override;
-    void SendTutorialOperation(int32_t tutorialProgress) override;
-    void SendKarmaVote(int64_t pGuid, int32_t pVote) override;
-    void SendProfileOperation(int32_t pOpCode, int32_t pIntParam, const std::string& pStrParam) override;
 
     // Logs that a request has no emulated answer yet.
     static void NotEmulated(const char* request);

@@ -1,10 +1,11 @@
 #pragma once
-// The scripted tutorial battle, as the request facade reaches it. While a tutorial runs
-// its script is registered here and answers the battle requests by calling the
-// PacketsReceiver handlers directly, in place of the server.
+// The scripted tutorial battle, as the request facade reaches it. While a tutorial battle runs
+// its script is registered here and answers the requests marked TutorialBattle in
+// net/Requests.h (SendName, with the request's own parameters) by calling the PacketsReceiver
+// handlers directly, in place of the server.
 #include <cstdint>
 
-#include "core/Point.h"
+#include "net/Requests.h"
 
 class ITutorialBattleEmulator {
 public:
@@ -13,13 +14,10 @@ public:
     // The running tutorial's battle script; set exactly while a tutorial runs.
     static inline ITutorialBattleEmulator* Instance = nullptr;
 
-    virtual void SendFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate) = 0;
-    virtual void SendCombatLoadComplete() = 0;
-    virtual void SendLeaveCombat() = 0;
-    virtual void SendGoLobby() = 0;
-    virtual void SendEndTurn(int32_t mode, int32_t roundNum) = 0;
-    virtual void SendSetMoveMarker(Point pt, int32_t roundNum) = 0;
-    virtual void SendSetShootMarker(Point pt, int32_t num, int32_t ammoId, int32_t roundNum) = 0;
-    virtual void SendBuyOperation(int32_t id, int32_t count) = 0;
-    virtual void SendUseConsume(int32_t consumeTemplate, int32_t roundNum) = 0;
+    // The script fights its own battle: a fight request reaches it with this mode and scene,
+    // whatever the screen asked for, and the player's tank.
+    static constexpr int32_t BattleMode = 101;
+    static constexpr int32_t BattleScene = 3;
+
+    VOXAN_REQUESTS(REQUEST_PURE_VIRTUAL_IN_TUTORIAL)
 };

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <thread>
+#include <type_traits>
 #include <vector>
 
 #include "core/Point.h"
@@ -25,6 +26,7 @@
 #include "engine/scene/Component.h"
 #include "net/ObjectProperty.h"
 #include "net/PeerPacket.h"
+#include "net/Requests.h"
 #include "net/VoxanProtocol.h"
 
 class VoxanClient final : public engine::Component, public engine::peer::IPeerListener, public VoxanProtocol {
@@ -82,55 +84,20 @@ public:
     void peerSend(OperationCode code, const engine::peer::ParameterMap* parameters, bool reliable);
 
     // ---- requests ----
-    // One sender per operation of the game server, each building its parameter map with the
-    // keys in the order the server expects (or sending no map). Like every operation they are
-    // dropped while disconnected. Account sources and platforms travel as their integers;
-    // "additional" and other free values are sent as given (null for none).
-    void SendGameVersion(int32_t platform, const std::string& version);
-    void SendCreateAccount(const std::string& name, int32_t accountSource, const std::string& userId,
-                           const std::string& accessToken, const engine::peer::Value& additional,
-                           const std::string& profileName, const std::string& referral, int32_t platform,
-                           const std::string& platformInfo, int32_t platformAccountSource,
-                           const std::string& platformUserId, const std::string& platformToken, int32_t avatarId);
-    void SendAuth(int32_t accountSource, const std::string& userId, const std::string& accessToken,
-                  const engine::peer::Value& additional, const std::string& profileName, int32_t platform,
-                  const std::string& platformInfo, int32_t platformAccountSource, const std::string& platformUserId,
-                  const std::string& platformToken);
-    void SendBindAccount(int32_t accountSource, const std::string& userId, const std::string& accessToken,
-                         const engine::peer::Value& additional);
-    void SendLobbyLoadComplete();
-    void SendGoLobby();
-    void SendFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate);
-    // Resumes the processing of received messages (held since CombatLoad), then tells
-    // the server the battle scene is loaded.
-    void SendCombatLoadComplete();
-    void SendLeave();
-    void SendLeaveCombat();
-    void SendEndTurn(int32_t mode, int32_t roundNum);
-    void SendSetMoveMarker(Point cell, int32_t roundNum);
-    void SendSetShootMarker(Point cell, int32_t attackIndex, int32_t ammoId, int32_t roundNum);
-    void SendBuyOperation(int32_t id, int32_t count);
-    void SendTankTemplateInfo(const std::vector<int32_t>& templateIds);
-    void SendTanksPrices();
-    void SendConsumesShop();
-    void SendConsumeTemplateInfo(const std::vector<int32_t>& templateIds);
-    void SendTankCombatKit(int32_t tankTemplate, int32_t tankSettings, const std::vector<int32_t>& consumes);
-    void SendShopBuyOperation(int32_t itemType, int32_t id, int32_t currency, int32_t param);
-    void SendShopSellOperation(int32_t itemType, int32_t id, int32_t param);
-    void SendChatMessage(const std::string& text);
-    void SendUseConsume(int32_t consumeTemplate, int32_t roundNum);
-    void SendSkillsOperation(int32_t subOperation, int32_t tankTemplate, int32_t param);
-    void SendMissionsOperation(int32_t subOperation, int32_t param);
-    void SendProfileInfo(int64_t playerGuid);
-    void SendLeaderboardsInfo();
-    void SendLeaderboardPage(int32_t mode, int32_t page);
-    void SendAchievementsOperation(int32_t subOperation, int32_t param);
-    void SendMailOperation(int32_t subOperation, int64_t letterGuid);
-    void SendFriendsOperation(int32_t subOperation, const engine::peer::Value& param);
-    void SendPartyOperation(int32_t subOperation, int64_t playerGuid, const engine::peer::Value& param);
-    void SendProfileOperation(int32_t subOperation, int32_t intParam, const std::string& stringParam);
-    void SendTutorialOperation(int32_t tutorialProgress);
-    void SendKarmaVote(int64_t playerGuid, int32_t vote);
+    // Sends a request of net/Requests.h: its arguments under the row's keys, in the row's
+    // order, or no parameter map for a request without parameters. Like every operation it
+    // is dropped while disconnected. The battle scene's load completion first resumes the
+    // processing of received messages, held since CombatLoad.
+    template <typename Request, typename... A>
+    void Send(const A&... args) {
+        if constexpr (std::is_same_v<Request, requests::CombatLoadComplete>) m_isMessageQueueRunning = true;
+        if constexpr (sizeof...(A) == 0) {
+            peerSend(Request::code, nullptr, true);
+        } else {
+            const engine::peer::ParameterMap parameters = requests::Encode<Request>(args...);
+            peerSend(Request::code, &parameters, true);
+        }
+    }
 
     // Stops processing received messages after the current one (CombatLoad does this).
     void PauseMessageQueue() { m_isMessageQueueRunning = false; }
@@ -172,8 +139,6 @@ private:
     engine::Routine WaitForDisconnect();
     engine::Routine WaitWhileConnecting();
     static uint32_t currentTicks();
-    void send(OperationCode code, const engine::peer::ParameterMap& parameters) { peerSend(code, &parameters, true); }
-    void send(OperationCode code) { peerSend(code, nullptr, true); }
 
     std::unique_ptr<engine::peer::Peer> _peer;
     // Guards every call into the peer, the hand-over's pending records and OfflineReason.

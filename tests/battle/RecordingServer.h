@@ -14,14 +14,14 @@ struct RecordingServer final : NullServerEmulator {
     void SendEndTurn(int32_t mode, int32_t roundNum) override {
         calls.push_back("EndTurn(" + std::to_string(mode) + "," + std::to_string(roundNum) + ")");
     }
-    void SendSetMoveMarker(Point pt) override { calls.push_back("SetMoveMarker(" + pt.ToString() + ")"); }
-    void SendSetShootMarker(Point pt, int32_t index, int32_t ammo) override {
+    void SendSetMoveMarker(Point pt, int32_t) override { calls.push_back("SetMoveMarker(" + pt.ToString() + ")"); }
+    void SendSetShootMarker(Point pt, int32_t index, int32_t ammo, int32_t) override {
         calls.push_back("SetShootMarker(" + pt.ToString() + "," + std::to_string(index) + "," + std::to_string(ammo) + ")");
     }
     void SendBuyOperation(int32_t id, int32_t count) override {
         calls.push_back("BuyOperation(" + std::to_string(id) + "," + std::to_string(count) + ")");
     }
-    void SendUseConsume(int32_t consumeTemplate) override {
+    void SendUseConsume(int32_t consumeTemplate, int32_t) override {
         calls.push_back("UseConsume(" + std::to_string(consumeTemplate) + ")");
     }
 };

@@ -47,7 +47,7 @@ const std::vector<std::string> kEnterWorld = {"OnConsumesInStock", "OnHangarTank
                                               "OnCombatMissionsInfo", "OnPostMessagesCount"};
 
 TEST_F(EmulatorAnswers, ALogInDeliversTheEnterWorldSetBeforeItsResult) {
-    emulator.SendAuth("id", "token");
+    emulator.SendAuth(0, "id", "token", Value::Null(), "", 2, "", 0, "", "");
     std::vector<std::string> expected = {"OnEnterLobby"};
     expected.insert(expected.end(), kEnterWorld.begin(), kEnterWorld.end());
     expected.push_back("OnAuthResult");
@@ -77,7 +77,7 @@ TEST_F(EmulatorAnswers, ALogInDeliversTheEnterWorldSetBeforeItsResult) {
     EXPECT_EQ(Only("OnPostMessagesCount").args[0], Value::Int32(1));
 
     calls.clear();
-    emulator.SendCreateAccount("id", "token", "Rookie");
+    emulator.SendCreateAccount("Rookie", 0, "id", "token", Value::Null(), "", "", 2, "", 0, "", "", 0);
     EXPECT_EQ(Names().back(), "OnCreateAccountResult");
 }
 

@@ -45,9 +45,9 @@ struct RecordingEmulator : ServerEmulator {
         buys.push_back({itemType, id, currency, param});
         ServerEmulator::SendShopBuyOperation(itemType, id, currency, param);
     }
-    void SendSkillsOperation(int32_t type, int32_t param) override {
+    void SendSkillsOperation(int32_t type, int32_t tankTemplate, int32_t param) override {
         skills.emplace_back(type, param);
-        ServerEmulator::SendSkillsOperation(type, param);
+        ServerEmulator::SendSkillsOperation(type, tankTemplate, param);
     }
     void SendConsumesShop() override {
         ++shopLists;

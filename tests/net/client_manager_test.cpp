@@ -1,4 +1,5 @@
-// Where the request facade sends each request: tutorial script, emulator or nowhere.
+// What the request facade hands the emulator and the tutorial script: each request's own
+// arguments, whole and in order, except the tutorial's fight request.
 #include "net/ClientManager.h"
 
 #include <gtest/gtest.h>
@@ -25,85 +26,35 @@ std::string Call(const char* name, const A&... args) {
     return out + ")";
 }
 
-struct RecordingEmulator final : IServerEmulator {
+// Records each request it serves as "Name(arguments)".
+struct Recorder {
     std::vector<std::string> calls;
-    void SendGameVersion(int32_t p, const std::string& v) override { calls.push_back(Call("GameVersion", p, v)); }
-    void SendCreateAccount(const std::string& l, const std::string& pw, const std::string& n) override {
-        calls.push_back(Call("CreateAccount", l, pw, n));
+    template <typename... A>
+    void Record(const char* name, const A&... args) {
+        calls.push_back(Call(name, Text(args)...));
     }
-    void SendAuth(const std::string& l, const std::string& pw) override { calls.push_back(Call("Auth", l, pw)); }
-    void SendBindAccount(int32_t t, const std::string& u, const std::string& a, const Value& x) override {
-        calls.push_back(Call("BindAccount", t, u, a, x));
-    }
-    void SendGoLobby() override { calls.push_back("GoLobby()"); }
-    void SendLobbyLoadComplete() override { calls.push_back("LobbyLoadComplete()"); }
-    void SendFightRequest(int32_t m, int32_t s, int32_t t) override { calls.push_back(Call("FightRequest", m, s, t)); }
-    void SendCombatLoadComplete() override { calls.push_back("CombatLoadComplete()"); }
-    void SendLeave() override { calls.push_back("Leave()"); }
-    void SendLeaveCombat() override { calls.push_back("LeaveCombat()"); }
-    void SendEndTurn(int32_t m, int32_t r) override { calls.push_back(Call("EndTurn", m, r)); }
-    void SendSetMoveMarker(Point pt) override { calls.push_back(Call("SetMoveMarker", P(pt))); }
-    void SendSetShootMarker(Point pt, int32_t n, int32_t a) override {
-        calls.push_back(Call("SetShootMarker", P(pt), n, a));
-    }
-    void SendBuyOperation(int32_t i, int32_t c) override { calls.push_back(Call("BuyOperation", i, c)); }
-    void SendTankCombatKit(int32_t t, int32_t s, const std::vector<int32_t>& c) override {
-        calls.push_back(Call("TankCombatKit", t, s, Log::LogArray(c)));
-    }
-    void SendShopBuyOperation(int32_t t, int32_t i, int32_t c, int32_t p) override {
-        calls.push_back(Call("ShopBuyOperation", t, i, c, p));
-    }
-    void SendShopSellOperation(int32_t t, int32_t i, int32_t p) override {
-        calls.push_back(Call("ShopSellOperation", t, i, p));
-    }
-    void SendTankTemplateInfo(const std::vector<int32_t>& ids) override {
-        calls.push_back(Call("TankTemplateInfo", Log::LogArray(ids)));
-    }
-    void SendTanksPrices() override { calls.push_back("TanksPrices()"); }
-    void SendConsumesShop() override { calls.push_back("ConsumesShop()"); }
-    void SendConsumeTemplateInfo(const std::vector<int32_t>& ids) override {
-        calls.push_back(Call("ConsumeTemplateInfo", Log::LogArray(ids)));
-    }
-    void SendChatMessage(const std::string& m) override { calls.push_back(Call("ChatMessage", m)); }
-    void SendUseConsume(int32_t t) override { calls.push_back(Call("UseConsume", t)); }
-    void SendSkillsOperation(int32_t t, int32_t p) override { calls.push_back(Call("SkillsOperation", t, p)); }
-    void SendProfileInfo(int64_t g) override { calls.push_back(Call("ProfileInfo", g)); }
-    void SendProfileLeadersData() override { calls.push_back("ProfileLeadersData()"); }
-    void SendProfileLeadersPage(int32_t m, int32_t p) override { calls.push_back(Call("ProfileLeadersPage", m, p)); }
-    void SendAchievementOperation(int32_t t, int32_t p) override { calls.push_back(Call("AchievementOperation", t, p)); }
-    void SendCombatMissionOperation(int32_t t, int32_t p) override {
-        calls.push_back(Call("CombatMissionOperation", t, p));
-    }
-    void SendPostOperation(int32_t o, int64_t g) override { calls.push_back(Call("PostOperation", o, g)); }
-    void SendFriendsOperation(int32_t o, const Value& p) override { calls.push_back(Call("FriendsOperation", o, p)); }
-    void SendPartyOperation(int32_t o, int64_t g, const Value& p) override {
-        calls.push_back(Call("PartyOperation", o, g, p));
-    }
-    void SendTutorialOperation(int32_t p) override { calls.push_back(Call("TutorialOperation", p)); }
-    void SendKarmaVote(int64_t g, int32_t v) override { calls.push_back(Call("KarmaVote", g, v)); }
-    void SendProfileOperation(int32_t o, int32_t i, const std::string& s) override {
-        calls.push_back(Call("ProfileOperation", o, i, s));
+    static std::string Text(Point p) { return P(p); }
+    static std::string Text(const std::vector<int32_t>& v) { return Log::LogArray(v); }
+    template <typename T>
+    static std::string Text(const T& v) {
+        return detail_log::ToText(v);
     }
 };
 
-struct RecordingTutorial final : ITutorialBattleEmulator {
-    std::vector<std::string> calls;
-    void SendFightRequest(int32_t m, int32_t s, int32_t t) override { calls.push_back(Call("FightRequest", m, s, t)); }
-    void SendCombatLoadComplete() override { calls.push_back("CombatLoadComplete()"); }
-    void SendLeaveCombat() override { calls.push_back("LeaveCombat()"); }
-    void SendGoLobby() override { calls.push_back("GoLobby()"); }
-    void SendEndTurn(int32_t m, int32_t r) override { calls.push_back(Call("EndTurn", m, r)); }
-    void SendSetMoveMarker(Point pt, int32_t r) override { calls.push_back(Call("SetMoveMarker", P(pt), r)); }
-    void SendSetShootMarker(Point pt, int32_t n, int32_t a, int32_t r) override {
-        calls.push_back(Call("SetShootMarker", P(pt), n, a, r));
-    }
-    void SendBuyOperation(int32_t i, int32_t c) override { calls.push_back(Call("BuyOperation", i, c)); }
-    void SendUseConsume(int32_t t, int32_t r) override { calls.push_back(Call("UseConsume", t, r)); }
+#define RECORD_(Name, Operation, route, ...) \
+    void Send##Name(REQUEST_PARAMETERS(__VA_ARGS__)) override { Record(#Name __VA_OPT__(, REQUEST_ARGUMENTS(__VA_ARGS__))); }
+#define RECORD_IN_TUTORIAL_(Name, Operation, route, ...) REQUEST_IF_##route(RECORD_(Name, Operation, route, __VA_ARGS__))
+
+struct RecordingEmulator final : IServerEmulator, Recorder {
+    VOXAN_REQUESTS(RECORD_)
+};
+struct RecordingTutorial final : ITutorialBattleEmulator, Recorder {
+    VOXAN_REQUESTS(RECORD_IN_TUTORIAL_)
 };
 
 struct Request {
     std::function<void()> send;
-    const char* emulated;  // what the emulator receives; nullptr: emulation drops it
+    const char* served;    // what the emulator (or the tutorial script) receives
     const char* tutorial;  // what the tutorial script receives; nullptr: not a battle request
 };
 
@@ -112,8 +63,9 @@ std::vector<Request> AllRequests() {
     return {
         {[] { CM::SendGameVersion(2, "1.0"); }, "GameVersion(2,1.0)", nullptr},
         {[] { CM::SendCreateAccount("Name", 0, "mail", "pw", Value::Null(), "prof", "", 2, "info", 0, "", "", 3); },
-         "CreateAccount(mail,pw,Name)", nullptr},
-        {[] { CM::SendAuth(0, "mail", "pw", Value::Null(), "prof", 2, "info", 0, "", ""); }, "Auth(mail,pw)", nullptr},
+         "CreateAccount(Name,0,mail,pw,Null,prof,,2,info,0,,,3)", nullptr},
+        {[] { CM::SendAuth(0, "mail", "pw", Value::Null(), "prof", 2, "info", 0, "", ""); },
+         "Auth(0,mail,pw,Null,prof,2,info,0,,)", nullptr},
         {[] { CM::SendBindAccount(3, "u", "t", Value::Int32(1)); }, "BindAccount(3,u,t,Int32(1))", nullptr},
         {[] { CM::SendGoLobby(); }, "GoLobby()", "GoLobby()"},
         {[] { CM::SendLobbyLoadComplete(); }, "LobbyLoadComplete()", nullptr},
@@ -122,8 +74,8 @@ std::vector<Request> AllRequests() {
         {[] { CM::SendLeave(); }, "Leave()", nullptr},
         {[] { CM::SendLeaveCombat(); }, "LeaveCombat()", "LeaveCombat()"},
         {[] { CM::SendEndTurn(0, 3); }, "EndTurn(0,3)", "EndTurn(0,3)"},
-        {[] { CM::SendSetMoveMarker(Point(4, 5), 2); }, "SetMoveMarker((4,5))", "SetMoveMarker((4,5),2)"},
-        {[] { CM::SendSetShootMarker(Point(1, 2), 1, 7, 3); }, "SetShootMarker((1,2),1,7)",
+        {[] { CM::SendSetMoveMarker(Point(4, 5), 2); }, "SetMoveMarker((4,5),2)", "SetMoveMarker((4,5),2)"},
+        {[] { CM::SendSetShootMarker(Point(1, 2), 1, 7, 3); }, "SetShootMarker((1,2),1,7,3)",
          "SetShootMarker((1,2),1,7,3)"},
         {[] { CM::SendBuyOperation(11, 2); }, "BuyOperation(11,2)", "BuyOperation(11,2)"},
         {[] { CM::SendTankCombatKit(3, 1, {5, 6}); }, "TankCombatKit(3,1,{ 5, 6 })", nullptr},
@@ -134,8 +86,8 @@ std::vector<Request> AllRequests() {
         {[] { CM::SendConsumesShop(); }, "ConsumesShop()", nullptr},
         {[] { CM::SendConsumeTemplateInfo({1, 2}); }, "ConsumeTemplateInfo({ 1, 2 })", nullptr},
         {[] { CM::SendChatMessage("/who"); }, "ChatMessage(/who)", nullptr},
-        {[] { CM::SendUseConsume(6, 4); }, "UseConsume(6)", "UseConsume(6,4)"},
-        {[] { CM::SendSkillsOperation(1, 3, 2); }, "SkillsOperation(1,2)", nullptr},
+        {[] { CM::SendUseConsume(6, 4); }, "UseConsume(6,4)", "UseConsume(6,4)"},
+        {[] { CM::SendSkillsOperation(1, 3, 2); }, "SkillsOperation(1,3,2)", nullptr},
         {[] { CM::SendProfileInfo(55); }, "ProfileInfo(55)", nullptr},
         {[] { CM::SendProfileLeadersData(); }, "ProfileLeadersData()", nullptr},
         {[] { CM::SendProfileLeadersPage(2, 5); }, "ProfileLeadersPage(2,5)", nullptr},
@@ -171,7 +123,7 @@ TEST_F(RequestFacade, InEmulationEveryRequestReachesTheEmulator) {
     std::vector<std::string> expected;
     for (const Request& r : AllRequests()) {
         r.send();
-        if (r.emulated) expected.push_back(r.emulated);
+        expected.push_back(r.served);
     }
     EXPECT_EQ(emulator.calls, expected);
 }
@@ -185,8 +137,8 @@ TEST_F(RequestFacade, DuringATutorialTheBattleRequestsReachItsScriptFirst) {
         r.send();
         if (r.tutorial) {
             toTutorial.push_back(r.tutorial);
-        } else if (r.emulated) {
-            toEmulator.push_back(r.emulated);
+        } else {
+            toEmulator.push_back(r.served);
         }
     }
     EXPECT_EQ(tutorial.calls.size(), 9u);

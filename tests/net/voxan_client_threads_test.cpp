@@ -278,7 +278,7 @@ TEST_P(VoxanClientTest, CombatLoadHoldsBackLaterMessagesUntilTheBattleIsLoaded) 
     EXPECT_TRUE(journal.events.empty());
     EXPECT_EQ(client->QueuedMessageCount(), 20u);
 
-    client->SendCombatLoadComplete();
+    client->Send<requests::CombatLoadComplete>();
     tw->RunFrames(1);
     ASSERT_EQ(journal.events.size(), 20u);
     for (int i = 0; i < 20; ++i) EXPECT_EQ(journal.events[static_cast<size_t>(i)], i);
