@@ -32,6 +32,7 @@
 #include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
 #include "platform/DesktopPlatforms.h"
+#include "profile/RewardWindow.h"
 
 namespace {
 
@@ -210,6 +211,7 @@ int main(int argc, char** argv) {
     VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
     ServerEmulator::Install();
     ChatWindow::InstallHooks();
+    RewardWindow::ConnectEvents();
 
     if (!options.caFile.empty()) VoxanClient::TransportSettings.caFile = options.caFile;
     if (!options.server.empty()) {

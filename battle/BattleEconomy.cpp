@@ -8,6 +8,7 @@
 #include "battle/Battlefield.h"
 #include "battle/Unit.h"
 #include "core/AnswerDeadline.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -76,7 +77,7 @@ std::vector<int32_t> Ints(const engine::peer::Row& row, std::string_view where) 
     return out;
 }
 
-bool InTutorial() { return TutorialManager::IsTutorial(); }
+bool InTutorial() { return ClientQueries::IsTutorial(); }
 
 }  // namespace
 

@@ -9,6 +9,7 @@
 #include "battle/Unit.h"
 #include "battle/hexmap/HexMapManager.h"
 #include "battle/hexmap/MapItem.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -31,6 +32,7 @@
 #include "lobby/PlayerInfoPanel.h"
 #include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
+#include "profile/CombatResultWindow.h"
 
 using Orvan::Sound::SoundController;
 using Orvan::Sound::SoundEffectJingle;
@@ -80,6 +82,7 @@ void Battlefield::Awake() {
     approvedActionPoints.emplace_back(Point::Unspecified, -1);
     loadGUI();
     ApplySettings();
+    settingsChanged = ClientEvents::settingsChanged.Connect([this] { ApplySettings(); });
 }
 
 void Battlefield::Start() {
@@ -91,6 +94,7 @@ void Battlefield::Start() {
 }
 
 void Battlefield::OnDestroy() {
+    ClientEvents::settingsChanged.Disconnect(settingsChanged);
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -393,7 +397,7 @@ void Battlefield::OnSceneLoadComplete() {
         packetsQueue.AddPacket(QueueRecord::Make(QueuePacketType::OnSceneLoadComplete));
         return;
     }
-    if (TutorialManager::IsTutorial()) TutorialManager::StartTutorial();
+    ClientEvents::battleSceneLoaded.Emit();
 }
 
 void Battlefield::OnEndTurnResult(int32_t code, int32_t /*mode*/, int32_t pRoundNum) {

@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "battle/BattleGameMode.h"
-#include "battle/BattleServices.h"
 #include "battle/PacketsQueue.h"
 #include "core/Point.h"
 #include "engine/peer/Value.h"
@@ -411,4 +410,6 @@ private:
     // Gives the unit its row in its side's players list, once.
     void AddBattlefieldRecord(Unit* unit);
     HexMapManager* map() const;
+    // Saved settings reach the battle while it lives (ClientEvents::settingsChanged).
+    engine::Connection settingsChanged;
 };

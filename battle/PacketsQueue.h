@@ -12,12 +12,12 @@
 #include <vector>
 
 #include "battle/AttackInfo.h"
-#include "battle/BattleServices.h"
 #include "core/Point.h"
 #include "core/FifoQueue.h"
 #include "engine/peer/Value.h"
 #include "net/ObjectProperty.h"
 #include "net/ObjectType.h"
+#include "profile/CombatResultWindowInfo.h"
 
 enum class QueuePacketType : int32_t {
     None = 0,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/Effects.h"
 #include "core/Spawner.h"
 #include "core/ConfirmWindow.h"
@@ -53,9 +54,6 @@ engine::Ptr<GameObject> SceneManager::lockControlsPanel;
 bool SceneManager::useMouse = false;
 engine::Signal<GameMode, GameMode> SceneManager::GameModeChanged;
 std::string SceneManager::lockCause;
-std::function<void()> SceneManager::chatUpdate;
-std::function<void(const std::string&)> SceneManager::chatStop;
-std::function<void()> SceneManager::chatLeaveBattle;
 
 namespace {
 
@@ -209,11 +207,13 @@ void SceneManager::Start() {
                                                                    ? glm::vec3(0.f, -80.f, 0.f)
                                                                    : glm::vec3(0.f, -58.f, 0.f));
     }
+    ClientEvents::sceneEntered.Emit(gameMode);
+    if (gameMode == GameMode::Battlefield) ClientEvents::battleEntered.Emit();
 }
 
 void SceneManager::Update() {
     if (Instance.Get() != this) return;
-    if (chatUpdate) chatUpdate();
+    ClientEvents::chatTick.Emit();
     WindowsQueue::Update();
     processNotifications();
 }
@@ -225,7 +225,7 @@ void SceneManager::OnDestroy() {
 void SceneManager::OnApplicationQuit() {
     if (Instance.Get() != this) return;
     if (gPreTimeoutSaved) engine::Application::SetSleepTimeout(preTimeout);
-    if (chatStop) chatStop("Application close");
+    ClientEvents::chatStop.Emit("Application close");
 }
 
 // ---- Scene loads ----
@@ -249,13 +249,14 @@ engine::Routine SceneManager::loadLevel(std::string sceneName, GameMode curMode)
     Spawner::Instance.Reset();
     if (curMode == GameMode::Battlefield) {
         RemoveCamera(CameraType::UnitGUICamera, true);
-        if (chatLeaveBattle) chatLeaveBattle();
+        ClientEvents::battleLeft.Emit();
     } else if (curMode == GameMode::Lobby) {
         RemoveCamera(CameraType::Hangar_Camera, true);
         RemoveCamera(CameraType::Shop_Camera, true);
         RemoveCamera(CameraType::Consumes_Camera, true);
     }
-    if (sceneName == "login" && chatStop) chatStop("Player logoff");
+    ClientEvents::sceneLeft.Emit(curMode);
+    if (sceneName == "login") ClientEvents::chatStop.Emit("Player logoff");
     GetGameObject()->GetWorld().LoadScene(sceneName);
 }
 
@@ -481,7 +482,6 @@ void SceneManager::SetLastOpenedWindow(WindowBase* window) {
             Log::warning("SceneManager.OpenedWindow - {0} already set to openedWindows openedWindows.Count={1}",
                          window->GetGameObject()->Name(), openedWindows.size());
         }
-        // The tutorial hears of the push here once it exists.
         openedWindows.emplace_back(window);
     } else if (!openedWindows.empty()) {
         openedWindows.pop_back();

@@ -3,8 +3,9 @@
 // the current scene's. It keeps the process-wide interface objects (UI root, UI camera, fade,
 // lock and notification panels), the game mode, the registry of server objects in the scene, the
 // cameras by type, the open-window stack, the control lock and the queue of on-screen texts.
-// Once per frame it drains the chat hand-over, runs the window queue, then starts at most one
-// notification text.
+// Once per frame it emits the chat's tick (ClientEvents::chatTick), runs the window queue, then
+// starts at most one notification text. It emits the scene and battle entries and exits, and the
+// chat's stop on a log-off ("Player logoff") and at quit ("Application close").
 //
 // Process-wide state (mode, interface objects, notification queue, lock cause, saved sleep
 // time-out) lives for the run; the registry, windows, cameras and scene flag are per scene.
@@ -51,14 +52,6 @@ public:
     static bool useMouse;
     static engine::Signal<GameMode, GameMode> GameModeChanged;
     static std::string lockCause;
-
-    // Seams for services that are not part of this framework. The chat link's per-frame drain
-    // runs before the window queue when set; the chat stop runs with a quit message on a log-off
-    // ("Player logoff") and at quit ("Application close"); the battle channel is left when a
-    // battle scene is.
-    static std::function<void()> chatUpdate;
-    static std::function<void(const std::string&)> chatStop;
-    static std::function<void()> chatLeaveBattle;
 
     // ---- Static operations ----
     static NotificationTextRef ShowNotificationText(std::string text, float seconds,

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleServices.h"
 #include "battle/Battlefield.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/MapItem.h"
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/Helper.h"
 #include "core/TextThemeController.h"
@@ -25,6 +25,7 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
+#include "profile/CombatResultWindow.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
@@ -327,9 +328,9 @@ TEST_F(BattleController, TheExitButtonIsRefusedWhileLockedInATutorialOrWithoutAT
     SceneManager::SetLockControls(true);
     B().OnExitBattleBtnClick();
     SceneManager::SetLockControls(false);
-    TutorialManager::SetRunning(true);
+    ClientQueries::tutorialRunning = [] { return true; };
     B().OnExitBattleBtnClick();
-    TutorialManager::SetRunning(false);
+    ClientQueries::tutorialRunning = {};
     EXPECT_EQ(B().exitRequest, nullptr);
     // A dead tank is asked the other question.
     Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));

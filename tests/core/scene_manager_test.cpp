@@ -8,6 +8,7 @@
 #include "engine/ui/Localization.h"
 
 #include "core/Spawner.h"
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/ContextMenuWindow.h"
 #include "core/Helper.h"
@@ -179,7 +180,7 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
     ASSERT_TRUE(pool);
 
     std::vector<std::string> stops;
-    SceneManager::chatStop = [&](const std::string& why) { stops.push_back(why); };
+    ClientEvents::chatStop.Connect([&](const std::string& why) { stops.push_back(why); });
     ASSERT_TRUE(LoadLevel("lobby"));
     EXPECT_FALSE(oldManager);
     EXPECT_FALSE(sceneObject);
