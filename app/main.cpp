@@ -27,7 +27,9 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widget.h"
+#include "lobby/Lobby.h"
 #include "login/Login.h"
+#include "net/ClientManager.h"
 #include "net/PacketDecoder.h"
 #include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
@@ -211,6 +213,8 @@ int main(int argc, char** argv) {
     VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
     ServerEmulator::Install();
     ChatWindow::InstallHooks();
+    ClientManager::InstallConsoleSenders();
+    Lobby::ConnectEvents();
     RewardWindow::ConnectEvents();
 
     if (!options.caFile.empty()) VoxanClient::TransportSettings.caFile = options.caFile;

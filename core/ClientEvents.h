@@ -17,6 +17,8 @@
 #include "engine/peer/Value.h"
 #include "engine/scene/Signal.h"
 
+class BaseObject;
+
 class ClientEvents {
 public:
     // ---- Windows ----
@@ -63,6 +65,8 @@ public:
     // In the kit window: a consumable was put into the kit; the kit was confirmed (OK).
     static inline engine::Signal<> kitConsumeSelected;
     static inline engine::Signal<> kitConfirmed;
+    // The battle created the player's own unit (a net/ BaseObject).
+    static inline engine::Signal<BaseObject*> battleSelfUnitCreated;
 };
 
 // Questions the lower floors ask; each owner installs its answer when it exists.

@@ -26,8 +26,6 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/Tooltip.h"
 #include "engine/ui/Widget.h"
-#include "net/BaseObject.h"
-#include "net/MainPlayer.h"
 
 ENGINE_COMPONENT(SceneManager)
 
@@ -112,7 +110,6 @@ void SceneManager::Deserialize(engine::content::Fields& fields) { fields.Get("gu
 
 void SceneManager::Awake() {
     Instance = this;
-    MainPlayer::Instance.Reset();
     WindowsQueue::OnSceneChanged();
     for (size_t i = textNotificationsQueue.size(); i-- > 0;) {
         if (textNotificationsQueue[i]->flags == WindowInfoFlags::RemoveAfterChangeScene ||
@@ -333,31 +330,22 @@ bool SceneManager::IsUsableTextFlags(SceneTypeFlags sceneFlags) {
 
 // ---- Server objects ----
 
-BaseObject* SceneManager::FindObject(int64_t guid) const {
+engine::Component* SceneManager::findObject(int64_t guid) const {
     for (const auto& [id, object] : objects) {
         if (id == guid) return object.Get();
     }
     return nullptr;
 }
 
-BaseObject* SceneManager::FindObjectByName(std::string_view name) const {
-    for (const auto& [guid, object] : objects) {
-        if (object && object->Name() == name) return object.Get();
-    }
-    return nullptr;
-}
-
-std::vector<BaseObject*> SceneManager::Objects() const {
-    std::vector<BaseObject*> out;
+std::vector<engine::Component*> SceneManager::liveObjects() const {
+    std::vector<engine::Component*> out;
     for (const auto& [guid, object] : objects) {
         if (object) out.push_back(object.Get());
     }
     return out;
 }
 
-void SceneManager::AddObject(BaseObject* object) {
-    if (!object) return;
-    const int64_t guid = object->GUID();
+void SceneManager::addObject(int64_t guid, engine::Component* object) {
     for (auto& [id, entry] : objects) {
         if (id == guid) {
             entry = object;
@@ -367,26 +355,8 @@ void SceneManager::AddObject(BaseObject* object) {
     objects.emplace_back(guid, object);
 }
 
-void SceneManager::RemoveObject(BaseObject* object) {
-    if (!object) return;
-    const int64_t guid = object->GUID();
+void SceneManager::removeObject(int64_t guid) {
     std::erase_if(objects, [guid](const auto& entry) { return entry.first == guid; });
-}
-
-bool SceneManager::IsMainPlayer(const BaseObject* object) const {
-    switch (gameMode) {
-        case GameMode::Lobby: return object && object->objType == ObjectType::MainPlayer;
-        case GameMode::Battlefield: {
-            // The own unit is the one the battle created as the main player's, or whose bag is the
-            // main player's in this battle.
-            if (object && object->objType == ObjectType::MainPlayer) return true;
-            auto info = MainPlayer::MainPlayerInfo();
-            return object && info && object->Info() == info;
-        }
-        default:
-            Log::warning("SceneManager.IsMainPlayer - unknown behaviour for GameMode={0}", GameModeName(gameMode));
-            return false;
-    }
 }
 
 // ---- Cameras ----

@@ -15,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -77,12 +78,42 @@ public:
     void SetGameMode(GameMode value);
     SceneTypeFlags CurSceneGameModeFlag() const { return curSceneGameModeFlag; }
 
-    BaseObject* FindObject(int64_t guid) const;
-    BaseObject* FindObjectByName(std::string_view name) const;
-    std::vector<BaseObject*> Objects() const;
-    void AddObject(BaseObject* object);
-    void RemoveObject(BaseObject* object);
-    bool IsMainPlayer(const BaseObject* object) const;
+    // The scene's server objects: net/'s BaseObject and its kinds, by GUID. This floor keeps
+    // them as components and reads a GUID or a name through the type the caller names (the
+    // default, BaseObject, complete where the caller uses it), so it needs nothing of net/.
+    template <typename T = BaseObject>
+    T* FindObject(int64_t guid) const {
+        return static_cast<T*>(findObject(guid));
+    }
+    // The first registered object of that name.
+    template <typename T = BaseObject>
+    T* FindObjectByName(std::string_view name) const {
+        for (engine::Component* c : liveObjects()) {
+            if (static_cast<T*>(c)->Name() == name) return static_cast<T*>(c);
+        }
+        return nullptr;
+    }
+    template <typename T = BaseObject>
+    std::vector<T*> Objects() const {
+        std::vector<T*> out;
+        for (engine::Component* c : liveObjects()) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    // Registers under the object's GUID; an object of a GUID already held takes its entry.
+    template <typename T = BaseObject>
+    void AddObject(std::type_identity_t<T>* object) {
+        if (object) addObject(object->GUID(), object);
+    }
+    // Takes the entry of the object's GUID away.
+    template <typename T = BaseObject>
+    void RemoveObject(std::type_identity_t<T>* object) {
+        if (object) removeObject(object->GUID());
+    }
+    // Whether the object is the logged-in player's in this scene (BaseObject::IsMainPlayerObject).
+    template <typename T = BaseObject>
+    bool IsMainPlayer(const std::type_identity_t<T>* object) const {
+        return T::IsMainPlayerObject(object);
+    }
 
     void AddCamera(CameraType type, engine::GameObject* camera);
     engine::GameObject* GetCamera(CameraType type) const;
@@ -130,8 +161,13 @@ private:
     void processNotifications();
     engine::Routine loadLevel(std::string sceneName, GameMode curMode);
 
+    engine::Component* findObject(int64_t guid) const;
+    std::vector<engine::Component*> liveObjects() const;
+    void addObject(int64_t guid, engine::Component* object);
+    void removeObject(int64_t guid);
+
     // In registration order, so that a search by name finds the first registered object.
-    std::vector<std::pair<int64_t, engine::Ptr<BaseObject>>> objects;
+    std::vector<std::pair<int64_t, engine::Ptr<engine::Component>>> objects;
     std::vector<engine::Ptr<WindowBase>> openedWindows;
     std::map<CameraType, engine::Ptr<engine::GameObject>> cameras;
 };

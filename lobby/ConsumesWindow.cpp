@@ -69,23 +69,11 @@ int32_t GoldBit(int slot) { return 2 << slot; }
 
 // ---- The catalogue ----
 
-std::unordered_map<int32_t, ConsumeInfoRef>& ConsumesWindow::consumesInfo() {
-    static std::unordered_map<int32_t, ConsumeInfoRef> catalogue = [] {
-        std::unordered_map<int32_t, ConsumeInfoRef> made;
-        made.reserve(16);
-        return made;
-    }();
-    return catalogue;
-}
+std::unordered_map<int32_t, ConsumeInfoRef>& ConsumesWindow::consumesInfo() { return ConsumeInfo::Catalogue(); }
 
-ConsumeInfoRef ConsumesWindow::GetConsumeInfo(int32_t pTemplId) {
-    if (pTemplId <= 0) return nullptr;
-    ConsumeInfoRef& info = consumesInfo()[pTemplId];
-    if (!info) info = std::make_shared<ConsumeInfo>(pTemplId);
-    return info;
-}
+ConsumeInfoRef ConsumesWindow::GetConsumeInfo(int32_t pTemplId) { return ConsumeInfo::Get(pTemplId); }
 
-bool ConsumesWindow::ExistConsumeInfo(int32_t pTemplId) { return consumesInfo().contains(pTemplId); }
+bool ConsumesWindow::ExistConsumeInfo(int32_t pTemplId) { return ConsumeInfo::Exists(pTemplId); }
 
 void ConsumesWindow::AddConsumeToStock(int32_t pTemplateId, int32_t pCount) {
     if (ConsumeInfoRef info = GetConsumeInfo(pTemplateId)) info->inStockCount += pCount;

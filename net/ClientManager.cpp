@@ -1,5 +1,6 @@
 #include "net/ClientManager.h"
 
+#include "core/DebugConsole.h"
 #include "core/Log.h"
 #include "net/VoxanClient.h"
 #include "net/IServerEmulator.h"
@@ -276,4 +277,18 @@ void ClientManager::SendTutorialOperation(int32_t tutorialProgress) {
 void ClientManager::SendKarmaVote(int64_t playerGuid, int32_t vote) {
     CM_ROUTE("SendKarmaVote", CM_NOT_IN_TUTORIAL, emulator->SendKarmaVote(playerGuid, vote),
              SendKarmaVote(playerGuid, vote));
+}
+
+// ---- the debug console ----
+
+void ClientManager::InstallConsoleSenders() {
+    DebugConsole::SetSenders(&ClientManager::SendChatMessage, [](const std::string& line) {
+        // The interpreter keeps the commands that point the client at another server to
+        // development builds.
+        if (IServerEmulator* emulator = IServerEmulator::Instance) {
+            emulator->SendChatMessage(line);
+        } else {
+            Log::error("DebugConsole.OnSubmit - no server emulator exists; '{0}' is not answered", line);
+        }
+    });
 }

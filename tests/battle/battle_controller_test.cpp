@@ -15,6 +15,7 @@
 #include "battle/hexmap/MapItem.h"
 #include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
+#include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/TextThemeController.h"
 #include "core/SceneManager.h"
@@ -339,6 +340,30 @@ TEST_F(BattleController, TheExitButtonIsRefusedWhileLockedInATutorialOrWithoutAT
     EXPECT_EQ(B().exitRequest->title, Helper::Localize("ExitBattleTitle"));
 }
 
+TEST_F(BattleController, TheSeamHearsTheRoundsAndSavedSettingsReachTheBattleWhileItLives) {
+    Open();
+    std::vector<std::pair<char, int32_t>> told;
+    ClientEvents::roundStarted.Connect([&](int32_t n) { told.emplace_back('S', n); });
+    ClientEvents::roundEnded.Connect([&](int32_t n) { told.emplace_back('E', n); });
+    Play(Event("RoundStart", {I(30), I(1)}));
+    Play(Event("RoundEnd"));
+    Play(Event("RoundStart", {I(30), I(2)}));
+    battle->tw.RunFor(2.2f);  // the next round starts after the pause that follows a round's end
+    EXPECT_EQ(told, (std::vector<std::pair<char, int32_t>>{{'S', 1}, {'E', 1}, {'S', 2}}));
+
+    for (bool shown : {true, false}) {
+        GlobalSettings::SetBool("ShowHPValue", shown);
+        ClientEvents::settingsChanged.Emit();
+        EXPECT_EQ(B().showHPValue, shown);
+    }
+    // Gone with the battle: a later save reaches nothing (a call into the destroyed controller
+    // would stop the sanitizer).
+    battle->tw.GetWorld().Destroy(B().GetGameObject());
+    Run();
+    EXPECT_TRUE(ClientEvents::settingsChanged.Empty());
+    ClientEvents::settingsChanged.Emit();
+}
+
 TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
     Open();
     // The common part: own guid, level, experience, time, base points and needs, silver, rounds,
@@ -351,9 +376,10 @@ TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
     Play(Event("CombatResults", {Value::MakeRow(common(1234)), Value::MakeRowArray(team), Value::MakeRowArray({})}));
     EXPECT_EQ(B().combatResults, nullptr);  // another battle's results
     Play(Event("CombatResults", {Value::MakeRow(common(kBattle)), Value::MakeRowArray(team), Value::MakeRowArray({})}));
-    ASSERT_NE(B().combatResults, nullptr);
-    EXPECT_EQ(B().combatResults->battleId, kBattle);
-    EXPECT_EQ(B().combatResults->TeamRows(0).size(), 1u);
+    auto results = std::dynamic_pointer_cast<CombatResultWindowInfo>(B().combatResults);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->battleId, kBattle);
+    EXPECT_EQ(results->TeamRows(0).size(), 1u);
     ASSERT_NE(CombatResultWindow::Instance, nullptr);
     // The window is asked for through the window queue; this scene has no manager to run it, so
     // the request is shown as the queue would show it.
