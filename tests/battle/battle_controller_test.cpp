@@ -364,6 +364,22 @@ TEST_F(BattleController, TheSeamHearsTheRoundsAndSavedSettingsReachTheBattleWhil
     ClientEvents::settingsChanged.Emit();
 }
 
+TEST_F(BattleController, AKitConsumableUsedOutsideTheTutorialIsToldWithItsTankAndSlot) {
+    Open();
+    std::vector<std::array<int32_t, 3>> told;
+    ClientEvents::battleConsumeUsed.Connect([&](int32_t tank, int32_t slot, int32_t consume) {
+        told.push_back({tank, slot, consume});
+    });
+    B().itemsList[1] = {0, 7, 9};
+    ClientQueries::tutorialRunning = [] { return true; };
+    B().OnUseConsumeResult(0, 9, 1);
+    ClientQueries::tutorialRunning = {};
+    EXPECT_TRUE(told.empty());
+    B().OnUseConsumeResult(0, 7, 1);
+    EXPECT_EQ(told, (std::vector<std::array<int32_t, 3>>{{B().SelfUnitInfo->TemplateId(), 1, 7}}));
+    EXPECT_EQ(B().itemsList[1], (std::vector<int32_t>{0, 0, 0}));
+}
+
 TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
     Open();
     // The common part: own guid, level, experience, time, base points and needs, silver, rounds,

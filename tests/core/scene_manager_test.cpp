@@ -212,6 +212,21 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
     EXPECT_EQ(stops, (std::vector<std::string>{"Player logoff", "Application close"}));
 }
 
+TEST_F(Scenes, ScenesAndBattlesAreToldAsTheyAreEnteredAndLeft) {
+    std::vector<std::string> told;
+    ClientEvents::sceneEntered.Connect([&](GameMode m) { told.push_back("entered " + GameModeName(m)); });
+    ClientEvents::sceneLeft.Connect([&](GameMode m) { told.push_back("left " + GameModeName(m)); });
+    ClientEvents::battleEntered.Connect([&] { told.push_back("battle entered"); });
+    ClientEvents::battleLeft.Connect([&] { told.push_back("battle left"); });
+    Start("login");
+    ASSERT_TRUE(LoadLevel("battlefield1"));
+    tw->RunFrames(2);
+    ASSERT_TRUE(LoadLevel("lobby"));
+    tw->RunFrames(2);
+    EXPECT_EQ(told, (std::vector<std::string>{"entered Login", "left Login", "entered Battlefield", "battle entered",
+                                              "battle left", "left Battlefield", "entered Lobby"}));
+}
+
 TEST_F(Scenes, ObjectRegistryAndCameras) {
     Start("lobby");
     engine::World& world = tw->GetWorld();
