@@ -50,7 +50,7 @@ public:
     // The chat link stops with this quit message ("Player logoff", "Application close").
     static inline engine::Signal<const std::string&> chatStop;
 
-    // ---- What the stand-in hooks of the battle, the kit and the sound told ----
+    // ---- The battle, the kit and the special offer ----
     // The server confirmed the battle scene's load (the guided tutorial starts here).
     static inline engine::Signal<> battleSceneLoaded;
     // A battle round has ended; the argument is its number.
