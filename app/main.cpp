@@ -27,11 +27,14 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widget.h"
+#include "lobby/Lobby.h"
 #include "login/Login.h"
+#include "net/ClientManager.h"
 #include "net/PacketDecoder.h"
 #include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
 #include "platform/DesktopPlatforms.h"
+#include "profile/RewardWindow.h"
 
 namespace {
 
@@ -210,6 +213,9 @@ int main(int argc, char** argv) {
     VoxanClient::SetMessageDispatcher(&PacketDecoder::Dispatch);
     ServerEmulator::Install();
     ChatWindow::InstallHooks();
+    ClientManager::InstallConsoleSenders();
+    Lobby::ConnectEvents();
+    RewardWindow::ConnectEvents();
 
     if (!options.caFile.empty()) VoxanClient::TransportSettings.caFile = options.caFile;
     if (!options.server.empty()) {

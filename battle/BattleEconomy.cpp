@@ -8,6 +8,8 @@
 #include "battle/Battlefield.h"
 #include "battle/Unit.h"
 #include "core/AnswerDeadline.h"
+#include "core/ClientEvents.h"
+#include "core/ConsumeInfo.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -20,9 +22,6 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
-#include "lobby/ConsumeInfo.h"
-#include "lobby/ConsumesWindow.h"
-#include "lobby/Lobby.h"
 #include "net/ClientManager.h"
 
 namespace {
@@ -76,7 +75,7 @@ std::vector<int32_t> Ints(const engine::peer::Row& row, std::string_view where) 
     return out;
 }
 
-bool InTutorial() { return TutorialManager::IsTutorial(); }
+bool InTutorial() { return ClientQueries::IsTutorial(); }
 
 }  // namespace
 
@@ -321,7 +320,7 @@ void Battlefield::UpdateConsumesPanel() {
             if (icon) icon->GetGameObject()->SetActive(false);
             continue;
         }
-        ConsumeInfoRef info = ConsumesWindow::GetConsumeInfo(t);
+        ConsumeInfoRef info = ConsumeInfo::Get(t);
         if (icon && info) {
             icon->GetGameObject()->SetActive(true);
             icon->SetSpriteName(info->ConsumeIconName());
@@ -390,10 +389,7 @@ void Battlefield::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int3
         SetActive(Helper::FindChild(slot, "icon"), false);
         if (slot) Helper::SetEnableBtn(slot, false, true);
         if (!InTutorial() && SelfUnitInfo) {
-            if (ObjectInfoRef tank = Lobby::GetTankInfo(SelfUnitInfo->TemplateId())) {
-                tank->SetProperty(static_cast<ObjectProperty>(static_cast<int32_t>(ObjectProperty::Consume1_id) + static_cast<int32_t>(k)),
-                                  engine::peer::Value::Int32(-consumeTemplate));
-            }
+            ClientEvents::battleConsumeUsed.Emit(SelfUnitInfo->TemplateId(), static_cast<int32_t>(k), consumeTemplate);
         }
         return;
     }

@@ -9,10 +9,13 @@
 #include "battle/Unit.h"
 #include "battle/hexmap/HexMapManager.h"
 #include "battle/hexmap/MapItem.h"
+#include "battle/hexmap/Tile.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/TextThemeController.h"
+#include "core/WindowBase.h"
 #include "core/WindowsQueue.h"
 #include "core/sound/SoundController.h"
 #include "engine/content/ComponentRegistry.h"
@@ -28,7 +31,6 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
-#include "lobby/PlayerInfoPanel.h"
 #include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
 
@@ -80,6 +82,10 @@ void Battlefield::Awake() {
     approvedActionPoints.emplace_back(Point::Unspecified, -1);
     loadGUI();
     ApplySettings();
+    settingsChanged = ClientEvents::settingsChanged.Connect([this] { ApplySettings(); });
+    basePlaced = BattlefieldTile::basePlaced.Connect([this](int team, Point cell) {
+        if (Instance.Get() == this) basesPosition[static_cast<size_t>(team)] = cell;
+    });
 }
 
 void Battlefield::Start() {
@@ -91,6 +97,8 @@ void Battlefield::Start() {
 }
 
 void Battlefield::OnDestroy() {
+    ClientEvents::settingsChanged.Disconnect(settingsChanged);
+    BattlefieldTile::basePlaced.Disconnect(basePlaced);
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -231,7 +239,7 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
                                        [this](ObjectProperty, const engine::peer::Value& prev, ObjectInfo&) { OnMoneyUpdate(prev); },
                                        true);
         selfTeamIndex = team;
-        if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->InitPlayerInfoPanel(unit);
+        ClientEvents::battleSelfUnitCreated.Emit(unit);
         for (ObjectProperty p : {ObjectProperty::MaxDamageMod, ObjectProperty::MinDamageMod, ObjectProperty::MaxHealth,
                                  ObjectProperty::TurnShots, ObjectProperty::SightRangeMod, ObjectProperty::ShootRangeMod,
                                  ObjectProperty::SpeedMod}) {
@@ -393,7 +401,7 @@ void Battlefield::OnSceneLoadComplete() {
         packetsQueue.AddPacket(QueueRecord::Make(QueuePacketType::OnSceneLoadComplete));
         return;
     }
-    if (TutorialManager::IsTutorial()) TutorialManager::StartTutorial();
+    ClientEvents::battleSceneLoaded.Emit();
 }
 
 void Battlefield::OnEndTurnResult(int32_t code, int32_t /*mode*/, int32_t pRoundNum) {
@@ -411,7 +419,7 @@ void Battlefield::OnEndTurnResult(int32_t code, int32_t /*mode*/, int32_t pRound
 
 // ---- results and leaving ----
 
-void Battlefield::OnCombatResults(const CombatResultWindowInfoRef& pWndInfo) {
+void Battlefield::OnCombatResults(const WindowInfoRef& pWndInfo) {
     QueuePacket record = QueueRecord::Make(QueuePacketType::OnCombatResults);
     record->results = pWndInfo;
     if (UsePacketsQueue()) {
@@ -431,8 +439,8 @@ void Battlefield::OnCombatResults(const CombatResultWindowInfoRef& pWndInfo) {
     combatResults = pWndInfo;
     engine::GameObject* go = Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(),
                                                  "GUI/Battlefield/CombatResultWindow", true);
-    CombatResultWindow* window = go ? go->GetComponent<CombatResultWindow>() : nullptr;
-    if (window) window->Show(pWndInfo);
+    // A new window for each result; the request waits in the window queue for it.
+    if (go && go->GetComponent<WindowBase>() && pWndInfo) WindowsQueue::AddWindow(pWndInfo);
 }
 
 void Battlefield::OnCombatResultShow() {

@@ -15,9 +15,9 @@
 #include <vector>
 
 #include "battle/BattleGameMode.h"
-#include "battle/BattleServices.h"
 #include "battle/PacketsQueue.h"
 #include "core/Point.h"
+#include "core/WindowTypes.h"
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Object.h"
@@ -137,8 +137,9 @@ public:
     bool isSceneLoadComplete = false;
     // The exit confirmation while it is asked (its request), else null.
     std::shared_ptr<class ConfirmWindowInfo> exitRequest;
-    // The results window's record once the results were handed over.
-    CombatResultWindowInfoRef combatResults;
+    // The results window's request (the results record, built by the floor that shows it) once
+    // the results were handed over.
+    WindowInfoRef combatResults;
 
     // ---- orders (Orders.cpp, OrdersConfirm.cpp, DamageEstimate.cpp) ----
     // Per unit: entry [0] the move (cell or Unspecified, 0), entries [1..] the planned shots
@@ -189,7 +190,7 @@ public:
     void OnSceneLoadComplete();
     void OnEndTurnResult(int32_t code, int32_t mode, int32_t pRoundNum);
     void OnLeaveBattlefieldResult(int32_t code);
-    void OnCombatResults(const CombatResultWindowInfoRef& pWndInfo);
+    void OnCombatResults(const WindowInfoRef& pWndInfo);
     void OnCombatResultShow();
     // The round start as the dispatcher reports it: the timer's end (0 = no timer) and length.
     void OnRoundTimer(int32_t timeLeft);
@@ -411,4 +412,8 @@ private:
     // Gives the unit its row in its side's players list, once.
     void AddBattlefieldRecord(Unit* unit);
     HexMapManager* map() const;
+    // Saved settings reach the battle while it lives (ClientEvents::settingsChanged).
+    engine::Connection settingsChanged;
+    // The base tiles tell where the teams' bases are.
+    engine::Connection basePlaced;
 };

@@ -6,6 +6,7 @@
 #include "battle/CameraScrolling.h"
 #include "battle/HexGridType.h"
 #include "battle/SelectionGrid.h"
+#include "core/ClientEvents.h"
 #include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/HexMapManager.h"
@@ -156,7 +157,7 @@ bool Battlefield::FirstHUDAnimationPlaying() const {
 }
 
 void Battlefield::ApplySettings() {
-    if (TutorialManager::IsTutorial()) {
+    if (ClientQueries::IsTutorial()) {
         autoFlyCamera = true;
     } else {
         autoFlyCamera = GlobalSettings::GetBool("AutoFlyCamera", false);
@@ -171,12 +172,12 @@ void Battlefield::ApplySettings() {
 }
 
 void Battlefield::OnSettingsBtnClick() {
-    if (SceneManager::LockControls() || TutorialManager::IsTutorial()) return;
+    if (SceneManager::LockControls() || ClientQueries::IsTutorial()) return;
     SettingsWindow::Show();
 }
 
 void Battlefield::OnExitBattleBtnClick() {
-    if (SceneManager::LockControls() || TutorialManager::IsTutorial() || !SelfUnit) return;
+    if (SceneManager::LockControls() || ClientQueries::IsTutorial() || !SelfUnit) return;
     const bool dead = SelfUnit->IsDead();
     exitRequest = ConfirmWindow::ShowConfirmWindowKey(
         ConfirmBtnType::YesNo, dead ? "ExitBattleTitle" : "ExitBattleTitle_Alive",

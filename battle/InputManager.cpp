@@ -5,6 +5,7 @@
 #include "battle/Battlefield.h"
 #include "battle/CameraScrolling.h"
 #include "battle/hexmap/HexMapManager.h"
+#include "core/ClientEvents.h"
 #include "core/SceneManager.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
@@ -158,4 +159,5 @@ void InputManager::resolveTap(glm::vec2 point) {
     BaseObject* first = objects.empty() ? nullptr : objects.front();
     lastClickObject = first;
     if (Battlefield* battlefield = Battlefield::Instance.Get()) battlefield->OnBattlefieldClick(lastClickPoint, first);
+    ClientEvents::battlefieldTapped.Emit(lastClickPoint);
 }

@@ -12,9 +12,9 @@
 #include <vector>
 
 #include "battle/AttackInfo.h"
-#include "battle/BattleServices.h"
 #include "core/Point.h"
 #include "core/FifoQueue.h"
+#include "core/WindowTypes.h"
 #include "engine/peer/Value.h"
 #include "net/ObjectProperty.h"
 #include "net/ObjectType.h"
@@ -61,7 +61,7 @@ struct QueueRecord {
     ObjectType objType = ObjectType::Unknown;
     engine::peer::Value value;
     AttackInfoRef attack;
-    CombatResultWindowInfoRef results;
+    WindowInfoRef results;  // the results window's request
     std::vector<engine::peer::Row> rows;
     // Records that travel with a move (a bonus-box notification), or null.
     std::shared_ptr<std::vector<QueuePacket>> subPackets;

@@ -11,6 +11,7 @@
 #include "battle/InputManager.h"
 #include "battle/RtsCamera.h"
 #include "battle/SelectionGrid.h"
+#include "core/ClientEvents.h"
 #include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/BattlefieldSettings.h"
@@ -206,6 +207,7 @@ void Battlefield::OnRoundStart(int32_t pRoundNum) {
     StopRoutine("roundStartProcess");
     StartRoutine("roundStartProcess", roundStartProcess(previous == 0));
     ordersOnRoundStart();
+    ClientEvents::roundStarted.Emit(pRoundNum);
 }
 
 void Battlefield::OnBattleStart() {
@@ -383,4 +385,5 @@ void Battlefield::OnRoundEnd() {
     for (auto& unit : Snapshot(unitsList)) {
         if (unit && !unit->IsDead()) unit->OnRoundEnd(roundNum);
     }
+    ClientEvents::roundEnded.Emit(roundNum);
 }

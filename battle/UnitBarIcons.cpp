@@ -5,6 +5,7 @@
 
 #include "battle/Battlefield.h"
 #include "battle/Unit.h"
+#include "core/ConsumeInfo.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "engine/scene/GameObject.h"
@@ -13,7 +14,6 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
-#include "lobby/ConsumeInfo.h"
 
 const glm::vec4 Unit::estimateDmgHitColor{163.f / 255.f, 123.f / 255.f, 123.f / 255.f, 1.f};
 const glm::vec4 Unit::estimateDmgKillColor{0.f, 0.f, 0.f, 1.f};

@@ -4,6 +4,7 @@
 #include <unordered_set>
 
 #include "chat/IrcController.h"
+#include "core/ClientEvents.h"
 #include "core/GameMode.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
@@ -60,13 +61,18 @@ void ChatWindow::InstallHooks() {
     MainPlayer::startChat = [](const std::string& name) {
         if (!IsInited()) InitChat(name, false);
     };
-    SceneManager::chatUpdate = &ChatWindow::UpdateChat;
-    SceneManager::chatStop = [](const std::string& reason) {
-        if (chatController) chatController->StopIRC(reason);
-    };
-    SceneManager::chatLeaveBattle = [] {
-        if (chatController) chatController->LeaveBattleChannel();
-    };
+    // Connected once however often this runs.
+    static bool connected = false;
+    if (!connected) {
+        connected = true;
+        ClientEvents::chatTick.Connect(&ChatWindow::UpdateChat);
+        ClientEvents::chatStop.Connect([](const std::string& reason) {
+            if (chatController) chatController->StopIRC(reason);
+        });
+        ClientEvents::battleLeft.Connect([] {
+            if (chatController) chatController->LeaveBattleChannel();
+        });
+    }
     SettingsWindow::switchChatChannel = [] {
         if (chatController) chatController->SwitchChannel();
     };

@@ -55,8 +55,9 @@ public:
     static int curTabIndex;
 
     // ---- chat link ----
-    // Connects the chat to subsystem 1: the main player's object starts it, the scene manager
-    // drains it every frame and stops it on log-off and on quit. Called once at start-up.
+    // Connects the chat to the rest of the client: the main player's object starts it; the
+    // scene manager's tick drains it every frame, its stop ends it on log-off and on quit, and
+    // leaving a battle leaves the battle channel (ClientEvents). Called at start-up.
     static void InstallHooks();
     static void InitChat(const std::string& pPlayerName, bool pReconnect);
     static bool IsInited();

@@ -14,7 +14,10 @@
 #include "core/GameMode.h"
 #include "core/Point.h"
 #include "core/WindowTypes.h"
+#include "engine/peer/Value.h"
 #include "engine/scene/Signal.h"
+
+class BaseObject;
 
 class ClientEvents {
 public:
@@ -46,6 +49,24 @@ public:
     static inline engine::Signal<> chatTick;
     // The chat link stops with this quit message ("Player logoff", "Application close").
     static inline engine::Signal<const std::string&> chatStop;
+
+    // ---- The battle, the kit and the special offer ----
+    // The server confirmed the battle scene's load (the guided tutorial starts here).
+    static inline engine::Signal<> battleSceneLoaded;
+    // A battle round has ended; the argument is its number.
+    static inline engine::Signal<int32_t> roundEnded;
+    // A consumable of the own tank's kit was used in the battle: the tank's template id, the kit
+    // slot (0..2) and the consumable's template id.
+    static inline engine::Signal<int32_t, int32_t, int32_t> battleConsumeUsed;
+    // The consumables' descriptions (or the shop's list of them) have arrived.
+    static inline engine::Signal<> consumesDescribed;
+    // A bought special offer's bundle is granted: the offer's index and the granted rows.
+    static inline engine::Signal<int32_t, const std::vector<engine::peer::Row>&> specialOfferRewarded;
+    // In the kit window: a consumable was put into the kit; the kit was confirmed (OK).
+    static inline engine::Signal<> kitConsumeSelected;
+    static inline engine::Signal<> kitConfirmed;
+    // The battle created the player's own unit (a net/ BaseObject).
+    static inline engine::Signal<BaseObject*> battleSelfUnitCreated;
 };
 
 // Questions the lower floors ask; each owner installs its answer when it exists.

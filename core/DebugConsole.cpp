@@ -8,8 +8,6 @@
 #include "engine/input/Input.h"
 #include "engine/scene/Time.h"
 #include "engine/system/Application.h"
-#include "net/ClientManager.h"
-#include "net/IServerEmulator.h"
 
 ENGINE_COMPONENT(DebugConsole)
 
@@ -69,21 +67,34 @@ void DebugConsole::AddConsoleMessage(const std::string& pText) { textArea->Add(p
 
 void DebugConsole::OnReceiveChatMsg(const std::string& msg) { AddConsoleMessage("[00FF00][SERVER] " + msg + "[-]"); }
 
+namespace {
+
+struct Senders {
+    DebugConsole::Sender toServer;
+    DebugConsole::Sender toEmulator;
+};
+
+Senders& InstalledSenders() {
+    static Senders senders;
+    return senders;
+}
+
+}  // namespace
+
+void DebugConsole::SetSenders(Sender toServer, Sender toEmulator) {
+    InstalledSenders() = {std::move(toServer), std::move(toEmulator)};
+}
+
 void DebugConsole::OnSubmit() {
     std::string text = msgInput->GetText();
     if (text.size() < 2 || (text[0] != '/' && text[0] != '*')) return;
     submitListIndex = static_cast<int>(submitList.size());
     submitList.push_back(text);
-    if (text[0] == '/') {
-        ClientManager::SendChatMessage(text);
-        return;
-    }
-    // Every build interprets "*" lines; the interpreter keeps the commands that point the client
-    // at another server to development builds.
-    if (IServerEmulator* emulator = IServerEmulator::Instance) {
-        emulator->SendChatMessage(text);
+    const Sender& send = text[0] == '/' ? InstalledSenders().toServer : InstalledSenders().toEmulator;
+    if (send) {
+        send(text);
     } else {
-        Log::error("DebugConsole.OnSubmit - no server emulator exists; '{0}' is not answered", text);
+        Log::error("DebugConsole.OnSubmit - nothing sends the console's lines; '{0}' is not sent", text);
     }
 }
 

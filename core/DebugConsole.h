@@ -4,7 +4,8 @@
 // (connection and version notes, the server's replies to console commands), keeps a history
 // of submitted command lines, and sends "/" lines to the game server as chat commands and
 // "*" lines to the local server emulator (development builds only: those commands can point
-// the client at another server).
+// the client at another server). The two senders belong to the network floor, which installs
+// them at start-up (ClientManager::InstallConsoleSenders).
 //
 // The console is not fed from the engine log. Its widgets are reached through two small
 // interfaces, so its logic runs without any widget toolkit; until the console's template
@@ -12,6 +13,7 @@
 //
 // Main thread only.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -100,6 +102,10 @@ public:
     void OnReceiveChatMsg(const std::string& msg);
 
     void OnSubmit();
+    // Where submitted lines go: "/" lines to the game server, "*" lines to the server emulator.
+    // Without a sender a line is not sent, with an error.
+    using Sender = std::function<void(const std::string& line)>;
+    static void SetSenders(Sender toServer, Sender toEmulator);
     bool IsShown() const { return showConsole; }
     bool PanelActive() const { return consolePanelActive; }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/Effects.h"
 #include "core/Spawner.h"
 #include "core/ConfirmWindow.h"
@@ -25,8 +26,6 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/Tooltip.h"
 #include "engine/ui/Widget.h"
-#include "net/BaseObject.h"
-#include "net/MainPlayer.h"
 
 ENGINE_COMPONENT(SceneManager)
 
@@ -53,9 +52,6 @@ engine::Ptr<GameObject> SceneManager::lockControlsPanel;
 bool SceneManager::useMouse = false;
 engine::Signal<GameMode, GameMode> SceneManager::GameModeChanged;
 std::string SceneManager::lockCause;
-std::function<void()> SceneManager::chatUpdate;
-std::function<void(const std::string&)> SceneManager::chatStop;
-std::function<void()> SceneManager::chatLeaveBattle;
 
 namespace {
 
@@ -114,7 +110,6 @@ void SceneManager::Deserialize(engine::content::Fields& fields) { fields.Get("gu
 
 void SceneManager::Awake() {
     Instance = this;
-    MainPlayer::Instance.Reset();
     WindowsQueue::OnSceneChanged();
     for (size_t i = textNotificationsQueue.size(); i-- > 0;) {
         if (textNotificationsQueue[i]->flags == WindowInfoFlags::RemoveAfterChangeScene ||
@@ -209,11 +204,13 @@ void SceneManager::Start() {
                                                                    ? glm::vec3(0.f, -80.f, 0.f)
                                                                    : glm::vec3(0.f, -58.f, 0.f));
     }
+    ClientEvents::sceneEntered.Emit(gameMode);
+    if (gameMode == GameMode::Battlefield) ClientEvents::battleEntered.Emit();
 }
 
 void SceneManager::Update() {
     if (Instance.Get() != this) return;
-    if (chatUpdate) chatUpdate();
+    ClientEvents::chatTick.Emit();
     WindowsQueue::Update();
     processNotifications();
 }
@@ -225,7 +222,7 @@ void SceneManager::OnDestroy() {
 void SceneManager::OnApplicationQuit() {
     if (Instance.Get() != this) return;
     if (gPreTimeoutSaved) engine::Application::SetSleepTimeout(preTimeout);
-    if (chatStop) chatStop("Application close");
+    ClientEvents::chatStop.Emit("Application close");
 }
 
 // ---- Scene loads ----
@@ -249,13 +246,14 @@ engine::Routine SceneManager::loadLevel(std::string sceneName, GameMode curMode)
     Spawner::Instance.Reset();
     if (curMode == GameMode::Battlefield) {
         RemoveCamera(CameraType::UnitGUICamera, true);
-        if (chatLeaveBattle) chatLeaveBattle();
+        ClientEvents::battleLeft.Emit();
     } else if (curMode == GameMode::Lobby) {
         RemoveCamera(CameraType::Hangar_Camera, true);
         RemoveCamera(CameraType::Shop_Camera, true);
         RemoveCamera(CameraType::Consumes_Camera, true);
     }
-    if (sceneName == "login" && chatStop) chatStop("Player logoff");
+    ClientEvents::sceneLeft.Emit(curMode);
+    if (sceneName == "login") ClientEvents::chatStop.Emit("Player logoff");
     GetGameObject()->GetWorld().LoadScene(sceneName);
 }
 
@@ -332,31 +330,22 @@ bool SceneManager::IsUsableTextFlags(SceneTypeFlags sceneFlags) {
 
 // ---- Server objects ----
 
-BaseObject* SceneManager::FindObject(int64_t guid) const {
+engine::Component* SceneManager::findObject(int64_t guid) const {
     for (const auto& [id, object] : objects) {
         if (id == guid) return object.Get();
     }
     return nullptr;
 }
 
-BaseObject* SceneManager::FindObjectByName(std::string_view name) const {
-    for (const auto& [guid, object] : objects) {
-        if (object && object->Name() == name) return object.Get();
-    }
-    return nullptr;
-}
-
-std::vector<BaseObject*> SceneManager::Objects() const {
-    std::vector<BaseObject*> out;
+std::vector<engine::Component*> SceneManager::liveObjects() const {
+    std::vector<engine::Component*> out;
     for (const auto& [guid, object] : objects) {
         if (object) out.push_back(object.Get());
     }
     return out;
 }
 
-void SceneManager::AddObject(BaseObject* object) {
-    if (!object) return;
-    const int64_t guid = object->GUID();
+void SceneManager::addObject(int64_t guid, engine::Component* object) {
     for (auto& [id, entry] : objects) {
         if (id == guid) {
             entry = object;
@@ -366,26 +355,8 @@ void SceneManager::AddObject(BaseObject* object) {
     objects.emplace_back(guid, object);
 }
 
-void SceneManager::RemoveObject(BaseObject* object) {
-    if (!object) return;
-    const int64_t guid = object->GUID();
+void SceneManager::removeObject(int64_t guid) {
     std::erase_if(objects, [guid](const auto& entry) { return entry.first == guid; });
-}
-
-bool SceneManager::IsMainPlayer(const BaseObject* object) const {
-    switch (gameMode) {
-        case GameMode::Lobby: return object && object->objType == ObjectType::MainPlayer;
-        case GameMode::Battlefield: {
-            // The own unit is the one the battle created as the main player's, or whose bag is the
-            // main player's in this battle.
-            if (object && object->objType == ObjectType::MainPlayer) return true;
-            auto info = MainPlayer::MainPlayerInfo();
-            return object && info && object->Info() == info;
-        }
-        default:
-            Log::warning("SceneManager.IsMainPlayer - unknown behaviour for GameMode={0}", GameModeName(gameMode));
-            return false;
-    }
 }
 
 // ---- Cameras ----
@@ -481,7 +452,6 @@ void SceneManager::SetLastOpenedWindow(WindowBase* window) {
             Log::warning("SceneManager.OpenedWindow - {0} already set to openedWindows openedWindows.Count={1}",
                          window->GetGameObject()->Name(), openedWindows.size());
         }
-        // The tutorial hears of the push here once it exists.
         openedWindows.emplace_back(window);
     } else if (!openedWindows.empty()) {
         openedWindows.pop_back();

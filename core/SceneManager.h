@@ -3,8 +3,9 @@
 // the current scene's. It keeps the process-wide interface objects (UI root, UI camera, fade,
 // lock and notification panels), the game mode, the registry of server objects in the scene, the
 // cameras by type, the open-window stack, the control lock and the queue of on-screen texts.
-// Once per frame it drains the chat hand-over, runs the window queue, then starts at most one
-// notification text.
+// Once per frame it emits the chat's tick (ClientEvents::chatTick), runs the window queue, then
+// starts at most one notification text. It emits the scene and battle entries and exits, and the
+// chat's stop on a log-off ("Player logoff") and at quit ("Application close").
 //
 // Process-wide state (mode, interface objects, notification queue, lock cause, saved sleep
 // time-out) lives for the run; the registry, windows, cameras and scene flag are per scene.
@@ -14,6 +15,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <unordered_map>
 #include <vector>
 
@@ -52,14 +54,6 @@ public:
     static engine::Signal<GameMode, GameMode> GameModeChanged;
     static std::string lockCause;
 
-    // Seams for services that are not part of this framework. The chat link's per-frame drain
-    // runs before the window queue when set; the chat stop runs with a quit message on a log-off
-    // ("Player logoff") and at quit ("Application close"); the battle channel is left when a
-    // battle scene is.
-    static std::function<void()> chatUpdate;
-    static std::function<void(const std::string&)> chatStop;
-    static std::function<void()> chatLeaveBattle;
-
     // ---- Static operations ----
     static NotificationTextRef ShowNotificationText(std::string text, float seconds,
                                                     TextColorTheme color = TextColorTheme::Custom,
@@ -84,12 +78,42 @@ public:
     void SetGameMode(GameMode value);
     SceneTypeFlags CurSceneGameModeFlag() const { return curSceneGameModeFlag; }
 
-    BaseObject* FindObject(int64_t guid) const;
-    BaseObject* FindObjectByName(std::string_view name) const;
-    std::vector<BaseObject*> Objects() const;
-    void AddObject(BaseObject* object);
-    void RemoveObject(BaseObject* object);
-    bool IsMainPlayer(const BaseObject* object) const;
+    // The scene's server objects: net/'s BaseObject and its kinds, by GUID. This floor keeps
+    // them as components and reads a GUID or a name through the type the caller names (the
+    // default, BaseObject, complete where the caller uses it), so it needs nothing of net/.
+    template <typename T = BaseObject>
+    T* FindObject(int64_t guid) const {
+        return static_cast<T*>(findObject(guid));
+    }
+    // The first registered object of that name.
+    template <typename T = BaseObject>
+    T* FindObjectByName(std::string_view name) const {
+        for (engine::Component* c : liveObjects()) {
+            if (static_cast<T*>(c)->Name() == name) return static_cast<T*>(c);
+        }
+        return nullptr;
+    }
+    template <typename T = BaseObject>
+    std::vector<T*> Objects() const {
+        std::vector<T*> out;
+        for (engine::Component* c : liveObjects()) out.push_back(static_cast<T*>(c));
+        return out;
+    }
+    // Registers under the object's GUID; an object of a GUID already held takes its entry.
+    template <typename T = BaseObject>
+    void AddObject(std::type_identity_t<T>* object) {
+        if (object) addObject(object->GUID(), object);
+    }
+    // Takes the entry of the object's GUID away.
+    template <typename T = BaseObject>
+    void RemoveObject(std::type_identity_t<T>* object) {
+        if (object) removeObject(object->GUID());
+    }
+    // Whether the object is the logged-in player's in this scene (BaseObject::IsMainPlayerObject).
+    template <typename T = BaseObject>
+    bool IsMainPlayer(const std::type_identity_t<T>* object) const {
+        return T::IsMainPlayerObject(object);
+    }
 
     void AddCamera(CameraType type, engine::GameObject* camera);
     engine::GameObject* GetCamera(CameraType type) const;
@@ -137,8 +161,13 @@ private:
     void processNotifications();
     engine::Routine loadLevel(std::string sceneName, GameMode curMode);
 
+    engine::Component* findObject(int64_t guid) const;
+    std::vector<engine::Component*> liveObjects() const;
+    void addObject(int64_t guid, engine::Component* object);
+    void removeObject(int64_t guid);
+
     // In registration order, so that a search by name finds the first registered object.
-    std::vector<std::pair<int64_t, engine::Ptr<BaseObject>>> objects;
+    std::vector<std::pair<int64_t, engine::Ptr<engine::Component>>> objects;
     std::vector<engine::Ptr<WindowBase>> openedWindows;
     std::map<CameraType, engine::Ptr<engine::GameObject>> cameras;
 };

@@ -4,7 +4,7 @@
 #include <cctype>
 #include <span>
 
-#include "battle/Battlefield.h"
+#include "core/ClientEvents.h"
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/Log.h"
@@ -309,8 +309,7 @@ void SettingsWindow::OnOkClick() {
                 SceneManager::LoadLevel(world->SceneName(), SceneManager::gameMode);
         }
     }
-    if (SceneManager::gameMode == GameMode::Battlefield)
-        if (Battlefield* battle = Battlefield::Instance.Get()) battle->ApplySettings();
+    ClientEvents::settingsChanged.Emit();
 }
 
 void SettingsWindow::OnClose(GameObject*) {

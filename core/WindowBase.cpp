@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/DebugConsole.h"
@@ -19,7 +20,6 @@ ENGINE_COMPONENT(WindowAnimation)
 
 using engine::GameObject;
 
-bool (*WindowBase::tutorialRunning)() = nullptr;
 
 namespace {
 
@@ -74,7 +74,8 @@ bool WindowBase::CanProcessKeyClick() const {
     if (DebugConsole::Instance && DebugConsole::Instance->IsShown()) return false;
     if (SceneManager::LockControls()) return false;
     if (!SceneManager::Instance || SceneManager::Instance->LastOpenedWindow() != this) return false;
-    if (tutorialRunning && tutorialRunning()) return false;
+    // The guided tutorial leads the windows while it runs.
+    if (ClientQueries::IsTutorial()) return false;
     return true;
 }
 
@@ -135,7 +136,10 @@ engine::Routine WindowBase::show(WindowInfoRef request) {
     }
     processState = WindowProcessState::StartShow;
     wndInfoParams = request;
-    if (!contextMenu && SceneManager::Instance) SceneManager::Instance->SetLastOpenedWindow(this);
+    if (!contextMenu && SceneManager::Instance) {
+        SceneManager::Instance->SetLastOpenedWindow(this);
+        ClientEvents::windowOpened.Emit(request->wndType);
+    }
     if (request->showDelay > 0) co_await engine::WaitRealSeconds{request->showDelay};
 
     SceneManager::SetLockControls(false);
@@ -212,11 +216,11 @@ engine::Routine WindowBase::close(bool useWait) {
     // A callback that showed this window again has taken it over: the rest is not ours.
     if (processState != WindowProcessState::StartHide) co_return;
     GetGameObject()->SetActive(false);
-    if (!(request && request->CheckFlag(WindowShowFlags::ContextMenu)) && SceneManager::Instance) {
-        SceneManager::Instance->SetLastOpenedWindow(nullptr);
-    }
+    const bool stacked = !(request && request->CheckFlag(WindowShowFlags::ContextMenu)) && SceneManager::Instance;
+    if (stacked) SceneManager::Instance->SetLastOpenedWindow(nullptr);
     processState = WindowProcessState::Hiden;
     closeFinish();
+    if (stacked) ClientEvents::windowClosed.Emit(request ? request->wndType : WindowType::None);
 }
 
 // ---- Keys ----

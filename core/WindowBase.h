@@ -50,9 +50,6 @@ public:
     static void CloseOtherWindows(const WindowInfoRef& request, bool pImmediately);
     static bool CheckFlag(WindowShowFlags source, WindowShowFlags flag) { return HasAllFlags(source, flag); }
 
-    // Seam for the tutorial: while it answers true, windows take no keys.
-    static bool (*tutorialRunning)();
-
 protected:
     // The set-up every window runs when its component is created; subclasses set their
     // Instance first.

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/BattleServices.h"
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/Constants.h"
 #include "core/Helper.h"
@@ -21,9 +21,10 @@
 #include "engine/ui/Widget.h"
 #include "lobby/HangarCamera.h"
 #include "lobby/HangarItem.h"
-#include "lobby/KitHooks.h"
+#include "lobby/KitWaits.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopConsumeItem.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "lobby/TankTypes.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
@@ -68,23 +69,11 @@ int32_t GoldBit(int slot) { return 2 << slot; }
 
 // ---- The catalogue ----
 
-std::unordered_map<int32_t, ConsumeInfoRef>& ConsumesWindow::consumesInfo() {
-    static std::unordered_map<int32_t, ConsumeInfoRef> catalogue = [] {
-        std::unordered_map<int32_t, ConsumeInfoRef> made;
-        made.reserve(16);
-        return made;
-    }();
-    return catalogue;
-}
+std::unordered_map<int32_t, ConsumeInfoRef>& ConsumesWindow::consumesInfo() { return ConsumeInfo::Catalogue(); }
 
-ConsumeInfoRef ConsumesWindow::GetConsumeInfo(int32_t pTemplId) {
-    if (pTemplId <= 0) return nullptr;
-    ConsumeInfoRef& info = consumesInfo()[pTemplId];
-    if (!info) info = std::make_shared<ConsumeInfo>(pTemplId);
-    return info;
-}
+ConsumeInfoRef ConsumesWindow::GetConsumeInfo(int32_t pTemplId) { return ConsumeInfo::Get(pTemplId); }
 
-bool ConsumesWindow::ExistConsumeInfo(int32_t pTemplId) { return consumesInfo().contains(pTemplId); }
+bool ConsumesWindow::ExistConsumeInfo(int32_t pTemplId) { return ConsumeInfo::Exists(pTemplId); }
 
 void ConsumesWindow::AddConsumeToStock(int32_t pTemplateId, int32_t pCount) {
     if (ConsumeInfoRef info = GetConsumeInfo(pTemplateId)) info->inStockCount += pCount;
@@ -146,18 +135,18 @@ void ConsumesWindow::OnConsumeTemplateInfo(const Rows* pList) {
 void ConsumesWindow::OnTemplateInfoCallback(const Rows* pList) {
     KitWaits::End(KitWaits::shopList);
     SceneManager::SetLockControls(false);
-    if (SceneManager::gameMode == GameMode::Battlefield) KitHooks::RefreshBattleConsumesPanel();
     if (SceneManager::gameMode == GameMode::Lobby) {
         if (ConsumesWindow* window = Instance.Get(); window && window->IsShown()) {
             window->UpdateConsumesGrid();
-            KitHooks::WindowContentLoaded(WindowType::Consumes);
+            ClientEvents::windowContentLoaded.Emit(WindowType::Consumes);
         }
         if (pList) {
             if (Lobby* lobby = Lobby::Instance.Get()) lobby->OnConsumesTemplateInfoCallback();
-            KitHooks::RefreshSpecialOffer();
+            if (SpecialOfferWindow* offer = SpecialOfferWindow::Instance.Get(); offer && offer->IsShown())
+                offer->OnConsumesTemplateInfoCallback();
         }
     }
-    KitHooks::RefreshRewardTooltips();
+    ClientEvents::consumesDescribed.Emit();
 }
 
 void ConsumesWindow::OnConsumesInStock(const Rows* pList) {
@@ -380,10 +369,10 @@ void ConsumesWindow::initData(const WindowInfoRef&) {
         battlefieldKit[static_cast<size_t>(i)] = nullptr;
         SetBattlefieldKitItemInfo(i, GetConsumeInfo(std::abs(id)), true);
     }
-    if (TutorialManager::IsTutorial()) ClearConsumesPanel();
+    if (ClientQueries::IsTutorial()) ClearConsumesPanel();
     else if (Lobby* lobby = Lobby::Instance.Get()) lobby->SetMoneyPanelDepth(11);
     if (tankNameTitleLbl) tankNameTitleLbl->SetText(tank ? tank->GetStringProperty(ObjectProperty::Name) : std::string());
-    if (okBtn) okBtn->GetGameObject()->SetActive(!KitHooks::IsWaitingForFight());
+    if (okBtn) okBtn->GetGameObject()->SetActive(!Lobby::PrepareBattleInfo.IsWaitingForFight());
     if (autoRechargeChk)
         autoRechargeChk->Set(tank && (tank->GetIntProperty(ObjectProperty::Flags) & FlagBits(TankSettings::AutoRefill)) != 0);
     UpdateConsumesGrid();
@@ -395,7 +384,7 @@ void ConsumesWindow::applyData(const WindowInfoRef& request) {
         engine::ui::Toggle* t = toggle.Get();
         if (!t) continue;
         if (name && !name->empty() && *name == t->GetGameObject()->Name()) t->Set(true);
-        Helper::SetEnableChk(t, !TutorialManager::IsTutorial());
+        Helper::SetEnableChk(t, !ClientQueries::IsTutorial());
     }
 }
 
@@ -493,7 +482,7 @@ void ConsumesWindow::OnItemClick(ShopConsumeItem* pItem) {
     selectEmptySlot();
     updateCards();
     MarkCostChanged();
-    KitHooks::FinishTutorialStep(KitHooks::TutorialStep::SelectConsume);
+    ClientEvents::kitConsumeSelected.Emit();
 }
 
 void ConsumesWindow::selectEmptySlot() {
@@ -577,7 +566,7 @@ void ConsumesWindow::OnOkClick() {
                                              std::vector<int32_t>(battlefieldKitId.begin(), battlefieldKitId.end()));
         }
     }
-    KitHooks::FinishTutorialStep(KitHooks::TutorialStep::WaitWindowClose);
+    ClientEvents::kitConfirmed.Emit();
     Close(false);
 }
 

@@ -1,10 +1,11 @@
 #pragma once
-// ConsumesWindow: the combat kit window of the selected hangar tank, and the keeper of the
-// process-wide consumables catalogue (template records by id, the list on sale) that every
-// scene reads.
+// ConsumesWindow: the combat kit window of the selected hangar tank, and the lobby's way to the
+// process-wide consumables catalogue (ConsumeInfo's template records by id) and the keeper of
+// the list on sale.
 //
-// The catalogue is static state made on first use and never cleared: it survives scene changes
-// and a new log-in, and the server's later events overwrite what it holds.
+// The list on sale, like the catalogue, is static state made on first use and never cleared: it
+// survives scene changes and a new log-in, and the server's later events overwrite what it
+// holds.
 //
 // The window edits a copy of the tank's three slot ids (battlefieldKitId): a positive id is a
 // unit taken from stock, a negative id a consumable still to buy, 0 an empty slot. Stock counts
@@ -21,10 +22,10 @@
 
 #include <glm/glm.hpp>
 
+#include "core/ConsumeInfo.h"
 #include "core/WindowBase.h"
 #include "engine/peer/Value.h"
 #include "engine/ui/EventSystem.h"
-#include "lobby/ConsumeInfo.h"
 
 class ShopConsumeItem;
 class HangarCamera;
@@ -50,7 +51,7 @@ public:
     static engine::Ptr<ConsumesWindow> Instance;
 
     // ---- The catalogue ----
-    // The record of a template id, made on first use; null for an id of 0 or less.
+    // The record of a template id, made on first use; null for an id of 0 or less (ConsumeInfo::Get).
     static ConsumeInfoRef GetConsumeInfo(int32_t pTemplId);
     static bool ExistConsumeInfo(int32_t pTemplId);
     // Rewards, gifts and the kit put units into stock through this; it refreshes nothing.

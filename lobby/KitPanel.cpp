@@ -14,7 +14,7 @@
 #include "engine/ui/Widget.h"
 #include "lobby/ConsumesWindow.h"
 #include "lobby/HangarItem.h"
-#include "lobby/KitHooks.h"
+#include "lobby/KitWaits.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopConsumeItem.h"
 #include "net/ClientManager.h"

@@ -96,6 +96,9 @@ public:
     // The record of a template, made on first request; null (with a warning) for an id of 0 or
     // less and before the first hangar list.
     static ObjectInfoRef GetTankInfo(int32_t pTemplId);
+    // Connects, once per process, the cache's answer on the event seam: a kit consumable used in
+    // a battle leaves the tank's slot holding the spent consumable (its id negated).
+    static void ConnectEvents();
     static void OnTanksTemplateInfo(const Rows* pInfo);
     static void OnHangarTanksList(const Rows* hangar);
     // props: {ObjectProperty, value} rows.

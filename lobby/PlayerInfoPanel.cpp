@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -40,9 +41,13 @@ void PlayerInfoPanel::Awake() {
         }
     progressUpdate(0, 0, hpProgressBar.Get(), hpProgressBarVal.Get());
     if (playerLvl) playerLvl->SetText("");
+    selfUnitCreated = ClientEvents::battleSelfUnitCreated.Connect([this](BaseObject* unit) {
+        if (Instance.Get() == this) InitPlayerInfoPanel(unit);
+    });
 }
 
 void PlayerInfoPanel::OnDestroy() {
+    ClientEvents::battleSelfUnitCreated.Disconnect(selfUnitCreated);
     if (Instance.Get() == this) Instance = nullptr;
 }
 

@@ -7,6 +7,7 @@
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Signal.h"
 #include "net/ObjectInfo.h"
 
 class BaseObject;
@@ -47,4 +48,6 @@ private:
     engine::Ptr<engine::ui::Label> hpProgressBarVal;
     engine::Ptr<engine::ui::Label> playerLvl;
     engine::Ptr<engine::GameObject> addTankLevelGO;
+    // The battle's own unit, once created, is the one the panel shows.
+    engine::Connection selfUnitCreated;
 };

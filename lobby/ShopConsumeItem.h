@@ -4,9 +4,9 @@
 // A consumable sold in one currency only has its switch fixed on that currency.
 #include <string>
 
+#include "core/ConsumeInfo.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "lobby/ConsumeInfo.h"
 
 namespace engine::ui {
 class Label;

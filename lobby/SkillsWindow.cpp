@@ -14,8 +14,9 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/HangarItem.h"
-#include "lobby/KitHooks.h"
+#include "lobby/KitWaits.h"
 #include "lobby/Lobby.h"
+#include "lobby/ShopWindow.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 
@@ -42,7 +43,7 @@ HangarItem* SelectedTank() {
 }
 
 // The tank can change its skills: not in combat and no fight awaited.
-bool TankFree(HangarItem* tank) { return tank && !tank->InCombat() && !KitHooks::IsWaitingForFight(); }
+bool TankFree(HangarItem* tank) { return tank && !tank->InCombat() && !Lobby::PrepareBattleInfo.IsWaitingForFight(); }
 
 int32_t PlayerGold() {
     ObjectInfoRef player = MainPlayer::MainPlayerInfo();
@@ -303,7 +304,7 @@ void SkillsWindow::OnResetSkillsClose(bool yes) {
     if (!yes || !tank || !tank->tankInfo) return;
     if (PlayerGold() < skillsResetCost) {
         Close(false);
-        KitHooks::OpenShopMoneyTab();
+        ShopWindow::Show("MoneyTabChk");
         Show();
         return;
     }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "battle/Unit.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -20,7 +21,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/ConsumesWindow.h"
-#include "lobby/KitHooks.h"
+#include "lobby/KitWaits.h"
 #include "lobby/Lobby.h"
 #include "lobby/HangarItem.h"
 #include "lobby/ShopConsumeItem.h"
@@ -177,8 +178,7 @@ int SpecialOfferWindow::RewardLineTheme(int32_t pOfferIndex) {
 }
 
 void SpecialOfferWindow::OnOfferReward(int32_t pOfferIndex, const Rows* pReward) {
-    KitHooks::ShowOfferReward("SpecialOfferTitle", "SpecialOfferBuyResult", RewardLineKey(pOfferIndex),
-                              RewardLineTheme(pOfferIndex), pReward ? *pReward : Rows{}, 100);
+    ClientEvents::specialOfferRewarded.Emit(pOfferIndex, pReward ? *pReward : Rows{});
     if (auto* sound = Orvan::Sound::SoundController::Instance())
         sound->PlayJingle(Orvan::Sound::SoundEffectJingle::DailyTaskComplete, 0.6f);
 }

@@ -2,6 +2,7 @@
 // of the player's own tanks.
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -63,6 +64,18 @@ bool InLobby() { return SceneManager::gameMode == GameMode::Lobby; }
 }  // namespace
 
 void Lobby::OnStartInit() { hangarTanksInfo.reset(); }
+
+void Lobby::ConnectEvents() {
+    static bool connected = false;
+    if (connected) return;
+    connected = true;
+    ClientEvents::battleConsumeUsed.Connect([](int32_t tankTemplate, int32_t slot, int32_t consumeTemplate) {
+        if (ObjectInfoRef tank = GetTankInfo(tankTemplate)) {
+            tank->SetProperty(static_cast<ObjectProperty>(static_cast<int32_t>(ObjectProperty::Consume1_id) + slot),
+                              engine::peer::Value::Int32(-consumeTemplate));
+        }
+    });
+}
 
 bool Lobby::CheckFlag(LobbyFlags flag) {
     const auto bits = static_cast<int32_t>(flag);

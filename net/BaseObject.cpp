@@ -1,9 +1,11 @@
 #include "net/BaseObject.h"
 
 #include "core/Log.h"
+#include "core/SceneManager.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "net/MainPlayer.h"
 
 ENGINE_COMPONENT(BaseObject)
 
@@ -43,6 +45,23 @@ void BaseObject::DestroyObject() {
 int64_t BaseObject::GUID() const {
     const ObjectInfoRef& info = Info();
     return info ? info->GetLongProperty(ObjectProperty::Guid) : 0;
+}
+
+bool BaseObject::IsMainPlayerObject(const BaseObject* object) {
+    const GameMode mode = SceneManager::gameMode;
+    switch (mode) {
+        case GameMode::Lobby: return object && object->objType == ObjectType::MainPlayer;
+        case GameMode::Battlefield: {
+            // The own unit is the one the battle created as the main player's, or whose bag is the
+            // main player's in this battle.
+            if (object && object->objType == ObjectType::MainPlayer) return true;
+            auto info = MainPlayer::MainPlayerInfo();
+            return object && info && object->Info() == info;
+        }
+        default:
+            Log::warning("SceneManager.IsMainPlayer - unknown behaviour for GameMode={0}", GameModeName(mode));
+            return false;
+    }
 }
 
 std::string BaseObject::Name() const {

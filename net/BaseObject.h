@@ -37,6 +37,11 @@ public:
     // units only). Units answer for themselves; everything else is never dead.
     virtual bool IsDead() const { return false; }
 
+    // Whether the object is the logged-in player's in the current scene. In the lobby: the
+    // object of type MainPlayer. In a battle: that, or the object whose bag is the main player's
+    // (the own unit). Elsewhere no object is (with a warning).
+    static bool IsMainPlayerObject(const BaseObject* object);
+
     // The bag's Guid; 0 without a bag.
     int64_t GUID() const;
     // The bag's Name; "null" without a bag.

@@ -2,6 +2,7 @@
 
 #include <tuple>
 
+#include "core/DebugConsole.h"
 #include "core/Log.h"
 #include "net/IServerEmulator.h"
 #include "net/ITutorialBattleEmulator.h"
@@ -122,3 +123,19 @@ void ClientManager::Deliver(const Serve& serve, const A&... args) {
     }
 VOXAN_REQUESTS(CLIENT_MANAGER_SENDER_)
 #undef CLIENT_MANAGER_SENDER_
+
+// ---- the debug console ----
+
+void ClientManager::InstallConsoleSenders() {
+    DebugConsole::SetSenders([](const std::string& line) { ClientManager::SendChatMessage(line); },
+                             [](const std::string& line) {
+                                 // The interpreter keeps the commands that point the client at
+                                 // another server to development builds.
+                                 if (IServerEmulator* emulator = IServerEmulator::Instance) {
+                                     emulator->SendChatMessage(line);
+                                 } else {
+                                     Log::error("DebugConsole.OnSubmit - no server emulator exists; '{0}' is not answered",
+                                                line);
+                                 }
+                             });
+}

@@ -35,6 +35,9 @@ public:
     static bool IsServerEmulation();
     // A network client exists.
     static bool Inited();
+    // The debug console's senders, installed at start-up: "/" lines go out as chat commands
+    // through this facade, "*" lines to the server emulator of every build.
+    static void InstallConsoleSenders();
     // In emulation: an emulator is registered. Otherwise: the network client is connected.
     static bool Connected();
     // Why the network client lost or could not make its connection; empty in emulation.

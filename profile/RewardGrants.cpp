@@ -1,6 +1,7 @@
 #include "profile/RewardGrants.h"
 
 #include "battle/Unit.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -109,7 +110,7 @@ engine::GameObject* RewardGrants::PriceLine(bool haveMoney, int32_t price) {
     return line;
 }
 
-bool RewardGrants::IsTutorial() { return WindowBase::tutorialRunning && WindowBase::tutorialRunning(); }
+bool RewardGrants::IsTutorial() { return ClientQueries::IsTutorial(); }
 // The tutorial's blinking comes with the tutorial, which is not part of the client yet.
 void RewardGrants::BlinkOkButton(engine::GameObject*, bool) {}
 

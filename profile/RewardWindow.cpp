@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -15,6 +16,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "net/RowReader.h"
 #include "profile/RewardGrants.h"
 
@@ -100,6 +102,20 @@ RewardWindowInfo::RewardWindowInfo(std::string_view pTitleKey, std::string_view 
 }
 
 // ---- Showing ----
+
+void RewardWindow::ConnectEvents() {
+    static bool connected = false;
+    if (connected) return;
+    connected = true;
+    ClientEvents::specialOfferRewarded.Connect([](int32_t offer, const std::vector<engine::peer::Row>& rows) {
+        RewardWindowInfoRef info = Show("SpecialOfferTitle", "SpecialOfferBuyResult",
+                                        SpecialOfferWindow::RewardLineKey(offer), &rows, 100, WindowShowFlags::None);
+        if (info) info->singleText.theme = static_cast<TextColorTheme>(SpecialOfferWindow::RewardLineTheme(offer));
+    });
+    ClientEvents::consumesDescribed.Connect([] {
+        if (RewardWindow* w = Instance.Get(); w && w->IsShown()) w->UpdateConsumesTooltips();
+    });
+}
 
 RewardWindowInfoRef RewardWindow::Show(std::string_view pTitleKey, std::string_view pMultiLineTextKey,
                                        std::string_view pSingleLineTextKey, const RewardRecord::Rows* pRewardData,

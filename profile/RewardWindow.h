@@ -93,6 +93,10 @@ public:
                                     std::string_view pSingleLineTextKey, std::vector<RewardRecord> pRewardData,
                                     int pPriority, WindowShowFlags pShowFlags);
 
+    // Connects, once per process, what the window answers on the event seam: a bought special
+    // offer's bundle is shown here, and new consumable descriptions reach a shown window.
+    static void ConnectEvents();
+
     // Templates arrived: the items that waited for them get their full tooltips.
     void UpdateConsumesTooltips();
     void UpdateTanksTooltips();

@@ -1,6 +1,5 @@
 #include "battle/hexmap/Tile.h"
 
-#include "battle/Battlefield.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 
@@ -15,12 +14,10 @@ void BattlefieldTile::Deserialize(engine::content::Fields& fields) {
 }
 
 void BattlefieldTile::Start() {
-    Battlefield* battlefield = Battlefield::Instance.Get();
-    if (!battlefield) return;
     if (tileSpawnType == BattlefieldTileSpawnType::BaseTeam1 || tileSpawnType == BattlefieldTileSpawnType::BaseBoth) {
-        battlefield->basesPosition[0] = mapPosition;
+        basePlaced.Emit(0, mapPosition);
     }
     if (tileSpawnType == BattlefieldTileSpawnType::BaseTeam2 || tileSpawnType == BattlefieldTileSpawnType::BaseBoth) {
-        battlefield->basesPosition[1] = mapPosition;
+        basePlaced.Emit(1, mapPosition);
     }
 }

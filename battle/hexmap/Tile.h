@@ -7,6 +7,7 @@
 
 #include "core/Point.h"
 #include "engine/scene/Component.h"
+#include "engine/scene/Signal.h"
 
 enum class GlobalObstacleType : int32_t {
     None = 0,
@@ -40,9 +41,12 @@ public:
     ENGINE_TYPE_NAME(BattlefieldTile)
     BattlefieldTileSpawnType tileSpawnType = BattlefieldTileSpawnType::None;
 
+    // A base tile's cell, by team index (0 or 1), told as the tile starts; the battle controller
+    // listens while it lives.
+    static inline engine::Signal<int, Point> basePlaced;
+
     void Deserialize(engine::content::Fields& fields) override;
 
 protected:
-    // Base tiles tell the battle controller where the teams' bases are.
     void Start() override;
 };

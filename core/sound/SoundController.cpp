@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "core/ClientEvents.h"
 #include "core/Log.h"
 #include "core/sound/ListenerController.h"
 #include "engine/audio/AudioSystem.h"
@@ -28,14 +29,6 @@ std::function<std::string()>& LanguageProvider() {
     static std::function<std::string()> provider;
     return provider;
 }
-
-SoundController::BattleHooks& Battle() {
-    static SoundController::BattleHooks hooks;
-    return hooks;
-}
-
-bool BattleExists() { return Battle().exists && Battle().exists(); }
-bool BattleRoundStarted() { return Battle().roundStarted && Battle().roundStarted(); }
 
 // Languages the system can report besides those with voices of their own.
 constexpr std::string_view kSystemLanguages[] = {
@@ -76,8 +69,6 @@ SoundController::~SoundController() {
 void SoundController::SetLanguageProvider(std::function<std::string()> provider) {
     LanguageProvider() = std::move(provider);
 }
-
-void SoundController::SetBattle(BattleHooks hooks) { Battle() = std::move(hooks); }
 
 std::string SoundController::LocalizationLanguage() {
     return LanguageProvider() ? LanguageProvider()() : std::string("English");
@@ -147,10 +138,31 @@ void SoundController::Awake() {
     for (const auto& p : sourcePaths_) sources.push_back(resolve(p));
     for (const auto& p : voiceSourcePaths_) voiceSources.push_back(resolve(p));
     if (!musicSourcePath_.empty()) musicSource = resolve(musicSourcePath_);
+
+    battleEntered_ = ClientEvents::battleEntered.Connect([this] {
+        battleRunning_ = true;
+        battleRoundStarted_ = false;
+    });
+    battleLeft_ = ClientEvents::battleLeft.Connect([this] {
+        battleRunning_ = false;
+        battleRoundStarted_ = false;
+    });
+    roundStarted_ = ClientEvents::roundStarted.Connect([this](int32_t) {
+        battleRoundStarted_ = true;
+        OnRoundStateChanged(true);
+    });
+    roundEnded_ = ClientEvents::roundEnded.Connect([this](int32_t) {
+        battleRoundStarted_ = false;
+        OnRoundStateChanged(false);
+    });
 }
 
 void SoundController::OnDestroy() {
     if (instance_ == this) instance_.Reset();
+    ClientEvents::battleEntered.Disconnect(battleEntered_);
+    ClientEvents::battleLeft.Disconnect(battleLeft_);
+    ClientEvents::roundStarted.Disconnect(roundStarted_);
+    ClientEvents::roundEnded.Disconnect(roundEnded_);
 }
 
 ClipRef SoundController::Effect(SoundEffect2D e) const {
@@ -472,12 +484,12 @@ engine::Routine SoundController::MoneyCounter(float speed, float duration, bool 
     const float baseVolume = 1.f;
     float counterVolume = baseVolume;
     CounterCleanup cleanup{engine::Ptr<SoundController>(this), counterType, nullptr, &roundStateChanged_, {}, {}};
-    if (BattleExists()) {
+    if (battleRunning_) {
         float& phase = roundStartedCounter ? startingRoundCounterDuration : endRoundCounterDuration;
         if (phase > 0.f) co_return;  // one counter sound per round phase
         phase = duration;
         cleanup.phaseDuration = &phase;
-        counterVolume = BattleRoundStarted() == roundStartedCounter ? baseVolume : 0.f;
+        counterVolume = battleRoundStarted_ == roundStartedCounter ? baseVolume : 0.f;
         cleanup.connection = roundStateChanged_.Connect([&cleanup, baseVolume, roundStartedCounter](bool started) {
             AudioSource* s = cleanup.source.Get();
             if (!s) return;

@@ -14,8 +14,8 @@
 //   - SetLanguageProvider(fn): the localization language ("English", "Belarusian", ...);
 //     without one it is "English". OnLocalizationChanged(): call it when the
 //     localization table changes language.
-//   - SetBattle(hooks): whether a battle controller exists and whether its round has
-//     started; OnRoundStateChanged(started): call it when the battle's round state changes.
+//   - The battle's entry and exit and its rounds' starts and ends come from the event seam
+//     (ClientEvents); each round start or end reaches OnRoundStateChanged(started).
 //   - InitBattlefield(): call it when a battle scene starts (loads the voices).
 //
 // Content fields: "effects2D", "effectsJingles" (clip names in enumeration order),
@@ -91,11 +91,6 @@ public:
     using VariantLists = std::array<std::optional<std::vector<ClipRef>>, kVoiceVariants>;
     using VoiceTable = std::array<std::optional<VariantLists>, kVoiceKinds>;
 
-    struct BattleHooks {
-        std::function<bool()> exists;        // a battle controller is present
-        std::function<bool()> roundStarted;  // its round-started state
-    };
-
     // The controller of the process, or null.
     static SoundController* Instance() { return instance_.Get(); }
 
@@ -156,7 +151,6 @@ public:
 
     // ---- Seams ----
     static void SetLanguageProvider(std::function<std::string()> provider);
-    static void SetBattle(BattleHooks hooks);
     // The localization language as the provider gives it.
     static std::string LocalizationLanguage();
     // The folder the voices of a localization language come from: English, Russian and
@@ -187,6 +181,10 @@ private:
 
     GameMode gameMode_ = GameMode::None;
     engine::Signal<bool> roundStateChanged_;
+    // What the event seam told of the battle: one runs, and its round has started.
+    bool battleRunning_ = false;
+    bool battleRoundStarted_ = false;
+    engine::Connection battleEntered_, battleLeft_, roundStarted_, roundEnded_;
 
     // Names read from content, resolved on Awake.
     std::vector<std::string> effectNames_, jingleNames_, battleTrackNames_, lobbyTrackNames_;

@@ -1,6 +1,7 @@
 // Incoming messages of one area: the lobby, the hangar, the shop and the account.
 #include "net/receive/ReceiveSupport.h"
 
+#include "core/ClientEvents.h"
 #include "core/Log.h"
 #include "engine/scene/Time.h"
 #include "lobby/ConsumesWindow.h"
@@ -60,6 +61,7 @@ void PacketsReceiver::OnShopBuyOperationResult(int32_t code, int32_t itemType, i
                                                int32_t param) {
     observe("OnShopBuyOperationResult", code, itemType, id, currencyType, param);
     Lobby::OnBuyShopItemResult(code, itemType, id, currencyType, param);
+    ClientEvents::purchaseAnswered.Emit(code, itemType, id, currencyType, param);
 }
 void PacketsReceiver::OnShopSellOperationResult(int32_t code, int32_t itemType, int32_t id, int32_t param) {
     observe("OnShopSellOperationResult", code, itemType, id, param);

@@ -10,11 +10,12 @@
 #include <string>
 #include <vector>
 
-#include "battle/BattleServices.h"
 #include "battle/Battlefield.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/MapItem.h"
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
+#include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/TextThemeController.h"
 #include "core/SceneManager.h"
@@ -25,6 +26,7 @@
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
+#include "profile/CombatResultWindow.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
@@ -327,15 +329,55 @@ TEST_F(BattleController, TheExitButtonIsRefusedWhileLockedInATutorialOrWithoutAT
     SceneManager::SetLockControls(true);
     B().OnExitBattleBtnClick();
     SceneManager::SetLockControls(false);
-    TutorialManager::SetRunning(true);
+    ClientQueries::tutorialRunning = [] { return true; };
     B().OnExitBattleBtnClick();
-    TutorialManager::SetRunning(false);
+    ClientQueries::tutorialRunning = {};
     EXPECT_EQ(B().exitRequest, nullptr);
     // A dead tank is asked the other question.
     Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));
     B().OnExitBattleBtnClick();
     ASSERT_NE(B().exitRequest, nullptr);
     EXPECT_EQ(B().exitRequest->title, Helper::Localize("ExitBattleTitle"));
+}
+
+TEST_F(BattleController, TheSeamHearsTheRoundsAndSavedSettingsReachTheBattleWhileItLives) {
+    Open();
+    std::vector<std::pair<char, int32_t>> told;
+    ClientEvents::roundStarted.Connect([&](int32_t n) { told.emplace_back('S', n); });
+    ClientEvents::roundEnded.Connect([&](int32_t n) { told.emplace_back('E', n); });
+    Play(Event("RoundStart", {I(30), I(1)}));
+    Play(Event("RoundEnd"));
+    Play(Event("RoundStart", {I(30), I(2)}));
+    battle->tw.RunFor(2.2f);  // the next round starts after the pause that follows a round's end
+    EXPECT_EQ(told, (std::vector<std::pair<char, int32_t>>{{'S', 1}, {'E', 1}, {'S', 2}}));
+
+    for (bool shown : {true, false}) {
+        GlobalSettings::SetBool("ShowHPValue", shown);
+        ClientEvents::settingsChanged.Emit();
+        EXPECT_EQ(B().showHPValue, shown);
+    }
+    // Gone with the battle: a later save reaches nothing (a call into the destroyed controller
+    // would stop the sanitizer).
+    battle->tw.GetWorld().Destroy(B().GetGameObject());
+    Run();
+    EXPECT_TRUE(ClientEvents::settingsChanged.Empty());
+    ClientEvents::settingsChanged.Emit();
+}
+
+TEST_F(BattleController, AKitConsumableUsedOutsideTheTutorialIsToldWithItsTankAndSlot) {
+    Open();
+    std::vector<std::array<int32_t, 3>> told;
+    ClientEvents::battleConsumeUsed.Connect([&](int32_t tank, int32_t slot, int32_t consume) {
+        told.push_back({tank, slot, consume});
+    });
+    B().itemsList[1] = {0, 7, 9};
+    ClientQueries::tutorialRunning = [] { return true; };
+    B().OnUseConsumeResult(0, 9, 1);
+    ClientQueries::tutorialRunning = {};
+    EXPECT_TRUE(told.empty());
+    B().OnUseConsumeResult(0, 7, 1);
+    EXPECT_EQ(told, (std::vector<std::array<int32_t, 3>>{{B().SelfUnitInfo->TemplateId(), 1, 7}}));
+    EXPECT_EQ(B().itemsList[1], (std::vector<int32_t>{0, 0, 0}));
 }
 
 TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
@@ -350,9 +392,10 @@ TEST_F(BattleController, ResultsOfThisBattleAreHandedToTheResultsWindow) {
     Play(Event("CombatResults", {Value::MakeRow(common(1234)), Value::MakeRowArray(team), Value::MakeRowArray({})}));
     EXPECT_EQ(B().combatResults, nullptr);  // another battle's results
     Play(Event("CombatResults", {Value::MakeRow(common(kBattle)), Value::MakeRowArray(team), Value::MakeRowArray({})}));
-    ASSERT_NE(B().combatResults, nullptr);
-    EXPECT_EQ(B().combatResults->battleId, kBattle);
-    EXPECT_EQ(B().combatResults->TeamRows(0).size(), 1u);
+    auto results = std::dynamic_pointer_cast<CombatResultWindowInfo>(B().combatResults);
+    ASSERT_NE(results, nullptr);
+    EXPECT_EQ(results->battleId, kBattle);
+    EXPECT_EQ(results->TeamRows(0).size(), 1u);
     ASSERT_NE(CombatResultWindow::Instance, nullptr);
     // The window is asked for through the window queue; this scene has no manager to run it, so
     // the request is shown as the queue would show it.

@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "core/ClientEvents.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Time.h"
 #include "engine/ui/Widget.h"
@@ -91,9 +92,12 @@ TEST_F(BattleInputTest, TapsDragsAndWhatTheyHit) {
         {"terrain outside the map", offMap, offMap, false, InputState::FirstClick},
         {"no terrain at all", {640.f, 719.f}, {640.f, 719.f}, false, InputState::FirstClick},
     };
+    std::vector<Point> told;  // what the event seam hears
+    ClientEvents::battlefieldTapped.Connect([&](Point cell) { told.push_back(cell); });
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         clicks.clear();
+        told.clear();
         f.input->lastClickPoint = P(1, 1);
         f.input->HandleInput(UserInputType::ClickDown, k.at);
         f.input->HandleInput(UserInputType::Pressed, k.release);
@@ -101,6 +105,7 @@ TEST_F(BattleInputTest, TapsDragsAndWhatTheyHit) {
         f.input->HandleInput(UserInputType::ClickUp, k.release);
         EXPECT_EQ(f.input->State(), InputState::WaitForInput);
         EXPECT_EQ(clicks.size(), k.order ? 1u : 0u);
+        EXPECT_EQ(told, k.order ? std::vector<Point>{f.input->lastClickPoint} : std::vector<Point>{});
         if (!k.order && k.afterPress == InputState::FirstClick) {
             EXPECT_EQ(f.input->lastClickPoint, Point::Unspecified);
         }
@@ -116,6 +121,7 @@ TEST_F(BattleInputTest, TapsDragsAndWhatTheyHit) {
     EXPECT_EQ(f.input->State(), InputState::WaitForInput);
     f.input->HandleInput(UserInputType::ClickUp, c);
     EXPECT_TRUE(clicks.empty());
+    EXPECT_TRUE(told.empty());
 }
 
 TEST_F(BattleInputTest, TheFirstObjectOfTheCellIsPassed) {

@@ -7,7 +7,6 @@
 
 #include <memory>
 
-#include "battle/BattleServices.h"
 #include "core/WindowsQueue.h"
 #include "profile/CombatResultWindow.h"
 #include "battle/InputManager.h"

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "chat/ChatWindow.h"
+#include "core/ClientEvents.h"
 #include "core/SceneManager.h"
 #include "tests/core/FrameworkScene.h"
 
@@ -26,14 +27,14 @@ TEST_F(ChatSceneHooks, TheLoginSceneResetsTheChatModel) {
 TEST_F(ChatSceneHooks, LeavingABattleSceneLeavesTheBattleChannel) {
     Start("login");
     int leaves = 0;
-    SceneManager::chatLeaveBattle = [&] { ++leaves; };
+    const engine::Connection leave = ClientEvents::battleLeft.Connect([&] { ++leaves; });
     SceneManager::LoadLevel("lobby", GameMode::Lobby);
     ASSERT_TRUE(tw->RunUntil([&] { return tw->GetWorld().SceneName() == "lobby"; }, 30));
     EXPECT_EQ(leaves, 0);
     SceneManager::LoadLevel("lobby", GameMode::Battlefield);
     tw->RunFrames(3);
     EXPECT_EQ(leaves, 1);
-    SceneManager::chatLeaveBattle = {};
+    ClientEvents::battleLeft.Disconnect(leave);
 }
 
 }  // namespace

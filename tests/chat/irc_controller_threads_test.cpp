@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "chat/ChatWindow.h"
+#include "core/ClientEvents.h"
 #include "core/SceneManager.h"
 #include "engine/testing/LogCapture.h"
 #include "tests/chat/ChatTestSupport.h"
@@ -349,17 +350,14 @@ TEST_F(ChatLinkTest, TheSceneManagerDrivesTheLink) {
     ASSERT_TRUE(ChatWindow::IsInited());
     EXPECT_EQ(link().LoginNicks().front(), "Lobbyist|43");
     ASSERT_TRUE(pump([] {
-        SceneManager::chatUpdate();
+        ClientEvents::chatTick.Emit();
         return link().CommonChannel() == kCommon;
     }));
     IrcController* first = ChatWindow::chatController.get();
     MainPlayer::Instance->SetObjectInfo(bag);
     EXPECT_EQ(ChatWindow::chatController.get(), first) << "the chat starts once";
-    SceneManager::chatStop("Application close");
+    ClientEvents::chatStop.Emit("Application close");
     EXPECT_EQ(link().State(), ChatLinkState::Stopped);
-    SceneManager::chatUpdate = {};
-    SceneManager::chatStop = {};
-    SceneManager::chatLeaveBattle = {};
     MainPlayer::startChat = {};
 }
 

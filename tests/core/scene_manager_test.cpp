@@ -8,6 +8,7 @@
 #include "engine/ui/Localization.h"
 
 #include "core/Spawner.h"
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/ContextMenuWindow.h"
 #include "core/Helper.h"
@@ -179,7 +180,7 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
     ASSERT_TRUE(pool);
 
     std::vector<std::string> stops;
-    SceneManager::chatStop = [&](const std::string& why) { stops.push_back(why); };
+    ClientEvents::chatStop.Connect([&](const std::string& why) { stops.push_back(why); });
     ASSERT_TRUE(LoadLevel("lobby"));
     EXPECT_FALSE(oldManager);
     EXPECT_FALSE(sceneObject);
@@ -209,6 +210,21 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
     EXPECT_EQ(stops, (std::vector<std::string>{"Player logoff"}));
     world.Quit();
     EXPECT_EQ(stops, (std::vector<std::string>{"Player logoff", "Application close"}));
+}
+
+TEST_F(Scenes, ScenesAndBattlesAreToldAsTheyAreEnteredAndLeft) {
+    std::vector<std::string> told;
+    ClientEvents::sceneEntered.Connect([&](GameMode m) { told.push_back("entered " + GameModeName(m)); });
+    ClientEvents::sceneLeft.Connect([&](GameMode m) { told.push_back("left " + GameModeName(m)); });
+    ClientEvents::battleEntered.Connect([&] { told.push_back("battle entered"); });
+    ClientEvents::battleLeft.Connect([&] { told.push_back("battle left"); });
+    Start("login");
+    ASSERT_TRUE(LoadLevel("battlefield1"));
+    tw->RunFrames(2);
+    ASSERT_TRUE(LoadLevel("lobby"));
+    tw->RunFrames(2);
+    EXPECT_EQ(told, (std::vector<std::string>{"entered Login", "left Login", "entered Battlefield", "battle entered",
+                                              "battle left", "left Battlefield", "entered Lobby"}));
 }
 
 TEST_F(Scenes, ObjectRegistryAndCameras) {

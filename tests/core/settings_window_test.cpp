@@ -4,6 +4,7 @@
 // clamp; and the choice of the language at the first start.
 #include <gtest/gtest.h>
 
+#include "core/ClientEvents.h"
 #include "core/GlobalSettings.h"
 #include "core/SettingsWindow.h"
 #include "core/sound/SoundManager.h"
@@ -125,7 +126,10 @@ TEST_F(SettingsInLobby, OkStoresTheTogglesAndEnergySavingSetsTheSyncAtOnce) {
     EXPECT_FALSE(Toggle("ShowHPValueChk")->Value());
     Toggle("DynamicShadowsChk")->Set(false);
     Toggle("ShowHPValueChk")->Set(true);
+    int told = 0;
+    ClientEvents::settingsChanged.Connect([&] { ++told; });
     w->OnOkClick();
+    EXPECT_EQ(told, 1);  // whoever applies settings (the battle) hears of the save
     EXPECT_FALSE(GlobalSettings::GetBool("DynamicShadows", true));
     EXPECT_TRUE(GlobalSettings::GetBool("ShowHPValue", false));
     EXPECT_EQ(engine::Application::VSyncCount(), 1);  // energy saving untouched

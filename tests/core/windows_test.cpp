@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/ContextMenuWindow.h"
 #include "core/Helper.h"
@@ -196,6 +197,33 @@ TEST_F(Windows, EscapeGoesToTheTopWindowOnlyAndNotWhileLocked) {
     tw->PressKey(KeyCode::Escape);
     ASSERT_TRUE(RunUntilHidden(lower));
     EXPECT_FALSE(SceneManager::FadePanel->ActiveSelf());
+}
+
+TEST_F(Windows, StackedWindowsAreToldOpenAndClosedAndTakeNoKeysWhileTheTutorialRuns) {
+    std::vector<std::pair<char, WindowType>> told;
+    ClientEvents::windowOpened.Connect([&](WindowType t) { told.emplace_back('O', t); });
+    ClientEvents::windowClosed.Connect([&](WindowType t) { told.emplace_back('C', t); });
+    auto* w = MakeWindow(tw->GetWorld(), "Plain");
+    w->Show(Request(WindowType::Settings, 0, WindowShowFlags::DontUseQueue));
+    ASSERT_TRUE(RunUntilShown(w));
+    EXPECT_EQ(told, (std::vector<std::pair<char, WindowType>>{{'O', WindowType::Settings}}));
+
+    ClientQueries::tutorialRunning = [] { return true; };
+    tw->PressKey(KeyCode::Escape);
+    tw->RunFrames(30);
+    EXPECT_EQ(w->ProcessState(), WindowProcessState::Shown);
+    ClientQueries::tutorialRunning = {};
+    tw->PressKey(KeyCode::Escape);
+    ASSERT_TRUE(RunUntilHidden(w));
+    EXPECT_EQ(told, (std::vector<std::pair<char, WindowType>>{{'O', WindowType::Settings}, {'C', WindowType::Settings}}));
+}
+
+TEST_F(Windows, TheChatTickRunsEveryFrameBeforeTheWindowQueue) {
+    std::vector<size_t> waiting;  // requests in the queue at each tick
+    ClientEvents::chatTick.Connect([&] { waiting.push_back(WindowsQueue::Requests().size()); });
+    ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, "T", "queued", nullptr);
+    tw->RunFrames(2);
+    EXPECT_EQ(waiting, (std::vector<size_t>{1, 0}));
 }
 
 TEST_F(Windows, ShowingAClosingWindowLeavesOneEntryAndNoCallback) {

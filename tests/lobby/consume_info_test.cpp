@@ -3,11 +3,11 @@
 #include <algorithm>
 #include <optional>
 
+#include "core/ConsumeInfo.h"
 #include "engine/testing/LogCapture.h"
 #include "net/ClientManager.h"
 #include "tests/fixtures/NullServerEmulator.h"
 
-#include "lobby/ConsumeInfo.h"
 #include "lobby/ConsumesWindow.h"
 
 TEST(ConsumeInfo, IconOfARecordFollowsItsModelOrItsTemplate) {

@@ -2,6 +2,7 @@
 // and its level-pack offer opens, a pack is bought, a tank is sold by typing its price, a
 // purchase the gold does not cover opens the money tab instead of being sent, and bought premium
 // shows its countdown.
+#include "core/ClientEvents.h"
 #include "core/GlobalSettings.h"
 #include "engine/scene/Time.h"
 #include "engine/testing/LogCapture.h"
@@ -57,9 +58,15 @@ TEST_F(ShopFlow, ATankBoughtForGoldBecomesTheSelectedCardAndItsPackIsBought) {
     ASSERT_TRUE(tw->RunUntil([this] { return DialogShown(); }, 120));
     EXPECT_EQ(DialogPriceLine(), ShopOperations::PriceText(250, true));
     ClearCalls();
+    std::vector<std::vector<int32_t>> told;  // the answers the event seam hears
+    ClientEvents::purchaseAnswered.Connect([&](int32_t code, int32_t type, int32_t item, int32_t currency, int32_t param) {
+        told.push_back({code, type, item, currency, param});
+    });
     ASSERT_TRUE(Answer(true));
     ASSERT_EQ(Purchases(), 1u);
     const std::vector<Value> answer = Calls("OnShopBuyOperationResult")[0].args;
+    ASSERT_EQ(told.size(), 1u);
+    for (size_t i = 0; i < 5; ++i) EXPECT_EQ(told[0][i], *answer[i].AsInt32()) << i;
     EXPECT_EQ(*answer[1].AsInt32(), static_cast<int32_t>(ShopItemType::TankOffer));
     EXPECT_EQ(*answer[4].AsInt32(), 10);
     EXPECT_EQ(Lobby::GetTankInfo(id)->GetIntProperty(ObjectProperty::Level), 10);

@@ -3,6 +3,7 @@
 // the remapping of hangar-tank updates with the level gain.
 #include <gtest/gtest.h>
 
+#include "core/ClientEvents.h"
 #include "core/SceneManager.h"
 #include "emulator/ServerEmulator.h"
 #include "engine/testing/LogCapture.h"
@@ -71,6 +72,15 @@ TEST_F(TankCache, RecordsAreRefusedBeforeTheFirstHangarListAndForIdsBelowOne) {
     EXPECT_EQ(Lobby::GetTankInfo(42), Lobby::GetTankInfo(42));
     // Owned or not, no tank is in the hangar outside the lobby.
     EXPECT_FALSE(Lobby::IsTankInHangar(42));
+}
+
+TEST_F(TankCache, AKitConsumableUsedInABattleLeavesTheTanksSlotSpent) {
+    const Rows hangar = {HangarRow(1, 3)};
+    Lobby::OnHangarTanksList(&hangar);
+    const int32_t first = Prop(1, ObjectProperty::Consume1_id);
+    ClientEvents::battleConsumeUsed.Emit(1, 2, 7);
+    EXPECT_EQ(Prop(1, ObjectProperty::Consume3_id), -7);
+    EXPECT_EQ(Prop(1, ObjectProperty::Consume1_id), first);
 }
 
 TEST_F(TankCache, RowsShorterThanTheirRecordAreSkippedWithAWarning) {

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/ClientEvents.h"
 #include "core/sound/ListenerController.h"
 #include "core/sound/SoundController.h"
 #include "engine/audio/AudioListener.h"
@@ -63,7 +64,6 @@ protected:
     void TearDown() override {
         engine::Time::SetTimeScale(1.f);
         SoundController::SetLanguageProvider({});
-        SoundController::SetBattle({});
     }
 
     AudioSource* Source(engine::GameObject* parent, std::string name) {
@@ -298,8 +298,7 @@ TEST_F(SoundControllerTest, OneMoneyCounterPerCurrencyOutsideBattle) {
 }
 
 TEST_F(SoundControllerTest, InBattleOneCounterSoundPerRoundPhaseFollowingTheRoundState) {
-    bool roundStarted = false;
-    SoundController::SetBattle({.exists = [] { return true; }, .roundStarted = [&] { return roundStarted; }});
+    ClientEvents::battleEntered.Emit();
 
     // A round-start counter while the round has not started is silent...
     sc->PlayMoneyCounter(0.f, 2.f, true, 0.f, CounterType::Silver);
@@ -309,11 +308,11 @@ TEST_F(SoundControllerTest, InBattleOneCounterSoundPerRoundPhaseFollowingTheRoun
     EXPECT_FLOAT_EQ(counter->Volume(), 0.f);
     EXPECT_FLOAT_EQ(sc->startingRoundCounterDuration, 2.f);
     // ...and heard once the round starts, silent again when it ends.
-    roundStarted = true;
-    sc->OnRoundStateChanged(true);
+    ClientEvents::roundStarted.Emit(1);
     EXPECT_FLOAT_EQ(counter->Volume(), 1.f);
-    sc->OnRoundStateChanged(false);
+    ClientEvents::roundEnded.Emit(1);
     EXPECT_FLOAT_EQ(counter->Volume(), 0.f);
+    ClientEvents::roundStarted.Emit(2);
 
     // Another counter of the same phase ends at once, whatever its currency.
     sc->PlayMoneyCounter(0.f, 2.f, true, 0.f, CounterType::Gold);

@@ -1,4 +1,4 @@
-#include "lobby/ConsumeInfo.h"
+#include "core/ConsumeInfo.h"
 
 #include <array>
 
@@ -10,6 +10,24 @@ constexpr std::array<const char*, 16> kIcons = {
     "icon_200_shooting_range", "icon_200_armor",       "radar_range_premium", "speed_premium",
 };
 }  // namespace
+
+std::unordered_map<int32_t, ConsumeInfoRef>& ConsumeInfo::Catalogue() {
+    static std::unordered_map<int32_t, ConsumeInfoRef> catalogue = [] {
+        std::unordered_map<int32_t, ConsumeInfoRef> made;
+        made.reserve(16);
+        return made;
+    }();
+    return catalogue;
+}
+
+ConsumeInfoRef ConsumeInfo::Get(int32_t templateId) {
+    if (templateId <= 0) return nullptr;
+    ConsumeInfoRef& info = Catalogue()[templateId];
+    if (!info) info = std::make_shared<ConsumeInfo>(templateId);
+    return info;
+}
+
+bool ConsumeInfo::Exists(int32_t templateId) { return Catalogue().contains(templateId); }
 
 std::string ConsumeInfo::GetConsumeIconName(int32_t id) {
     if (id < 1 || id > static_cast<int32_t>(kIcons.size())) return "icon_200_armor";

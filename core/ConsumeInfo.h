@@ -1,11 +1,15 @@
 #pragma once
 // ConsumeInfo: one consumable template as the client knows it. Every holder of a template id
-// shares the one record of the catalogue (ConsumesWindow::GetConsumeInfo), so a description or a
-// stock change is seen at once by the lobby panel, the kit window, the battle panel and the
-// reward windows.
+// shares the one record of the catalogue (ConsumeInfo::Get), so a description or a stock change
+// is seen at once by the lobby panel, the kit window, the battle panel and the reward windows.
+//
+// The catalogue is process-wide state made on first use and never cleared: it survives scene
+// changes and a new log-in, and the server's later events overwrite what it holds. Main thread
+// only.
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 // The kind of a consumable's effect; the client uses it for ordering and for the rule that a kit
 // holds at most one consumable of each kind.
@@ -40,6 +44,12 @@ public:
     int32_t inStockCount = 0;  // units that sit in no kit slot
 
     bool IsDescribed() const { return modelId >= 0; }
+
+    // ---- The catalogue ----
+    // The record of a template id, made on first use; null for an id of 0 or less.
+    static ConsumeInfoRef Get(int32_t templateId);
+    static bool Exists(int32_t templateId);
+    static std::unordered_map<int32_t, ConsumeInfoRef>& Catalogue();
 
     // The sprite of an icon number; numbers outside 1..16 give the armour icon.
     static std::string GetConsumeIconName(int32_t id);
