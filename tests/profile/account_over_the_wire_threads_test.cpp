@@ -150,7 +150,7 @@ TEST_F(AccountOverTheWire, TheBindsResultCodesAndTheAddressItSends) {
 TEST_F(AccountOverTheWire, TheAutomaticBindIsSentOnce) {
     StandInPlatforms platforms;
     platforms.served = {AccountSource::Facebook};
-    Login::SetPlatformFacade(&platforms);
+    LoginPlatformFacade::Install(&platforms);
     EnterLobby();
     Login::currentlyTryLoginType = AccountSource::Facebook;
     const ParameterMap list{{254, Value::MakeRowArray({{Value::Int32(9), Value::String("account-guest")}})}};
