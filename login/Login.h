@@ -225,9 +225,6 @@ public:
     void OnReturnKeyClick();
     void OnEscKeyClick(engine::GameObject* go);
     void OnQuitGame();
-    // At most 15 characters: Latin letters, '_' and '.' first, then also digits and '-'; or the
-    // same with Cyrillic letters.
-    static bool IsValidPlayerName(std::string_view name);
     // Shows the key's text on the object's label, and keeps it there when the label localizes itself.
     static void SetLabelKey(engine::GameObject* go, std::string_view key);
     // "Player_" and seven random digits.

@@ -1,6 +1,7 @@
 #include "profile/RewardGrants.h"
 
 #include "battle/Unit.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -167,6 +168,17 @@ bool RewardGrants::ShowLobbyWindow(std::string_view path, WindowType type) {
         return false;
     }
     window->Show(std::make_shared<WindowInfoParams>(type, SceneTypeFlags::Lobby, WindowInfoFlags::RemoveAfterChangeScene, 0));
+    return true;
+}
+
+bool RewardGrants::JoinLobbyMenu(const LobbyMenuEntry& entry) {
+    ClientEvents::lobbyMenuBuilt.Connect([entry] {
+        Lobby* lobby = Lobby::Instance.Get();
+        if (lobby && entry.hasNews()) lobby->EnableBlinkingSprite(entry.button, true, entry.newsTab);
+    });
+    ClientEvents::windowAsked.Connect([entry](WindowType type, const std::string& tab) {
+        if (type == entry.type) entry.show(tab);
+    });
     return true;
 }
 

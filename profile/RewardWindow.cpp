@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -51,6 +52,11 @@ void SetPanelDepth(GameObject* go, int depth) {
     if (!panel) panel = go->AddComponent<engine::ui::Panel>();
     panel->SetDepth(depth);
 }
+
+// A shown reward's tanks get their tooltips once the shop's tank templates are in.
+[[maybe_unused]] const engine::Connection gTankTemplates = ClientEvents::tankTemplatesArrived.Connect([] {
+    if (RewardWindow* reward = RewardWindow::Instance.Get(); reward && reward->IsShown()) reward->UpdateTanksTooltips();
+});
 
 }  // namespace
 

@@ -78,18 +78,6 @@ const std::vector<Exception> kExceptions = {
     {"battle/hexmap/Tile.cpp", "battle/Battlefield.h", "still to move"},
     {"lobby/KitHooks.cpp", "profile/RewardWindow.h", "still to move"},
     // ---- end of still to move ----
-    // ---- this branch's own, mended in its next steps ----
-    {"lobby/Lobby.cpp", "login/Login.h", "mended next"},
-    {"lobby/Lobby.cpp", "profile/AccountBinding.h", "mended next"},
-    {"lobby/Lobby.cpp", "profile/CombatMissionsWindow.h", "mended next"},
-    {"lobby/Lobby.cpp", "profile/PostWindow.h", "mended next"},
-    {"lobby/Lobby.cpp", "profile/ProfileWindow.h", "mended next"},
-    {"lobby/Lobby.cpp", "profile/VideoRewardWindow.h", "mended next"},
-    {"lobby/PrepareForBattle.cpp", "profile/CombatResultWindowInfo.h", "mended next"},
-    {"lobby/ShopWindow.cpp", "profile/PostWindow.h", "mended next"},
-    {"lobby/ShopWindow.cpp", "profile/RewardWindow.h", "mended next"},
-    {"profile/AccountBinding.cpp", "login/Login.h", "mended next"},
-    {"profile/ChangeNameWindow.cpp", "login/Login.h", "mended next"},
 };
 
 bool StartsWith(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }

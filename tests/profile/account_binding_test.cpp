@@ -14,7 +14,7 @@
 #include "net/ClientManager.h"
 #include "net/PacketsReceiver.h"
 #include "engine/ui/Sprite.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "tests/fixtures/NullServerEmulator.h"
 #include "tests/lobby/LobbyFixture.h"
 #include "tests/login/StandInPlatforms.h"

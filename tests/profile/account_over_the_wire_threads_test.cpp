@@ -7,7 +7,7 @@
 #include "core/ConfirmWindow.h"
 #include "core/SettingsWindow.h"
 #include "engine/ui/TextInput.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "profile/ChangeNameWindow.h"
 #include "tests/login/LoginFlowFixture.h"
 #include "tests/login/StandInPlatforms.h"
