@@ -4,8 +4,10 @@
 
 namespace {
 
-// Decodes UTF-8 into code points; false for a malformed sequence.
+// Decodes UTF-8 into code points; false for a malformed sequence, and for a code point written
+// longer than it needs, which would spell a name the same as another with other bytes.
 bool Decode(std::string_view text, std::u32string& out) {
+    static constexpr char32_t kLeast[] = {0, 0x80, 0x800, 0x10000};
     for (size_t i = 0; i < text.size();) {
         const auto c = static_cast<unsigned char>(text[i]);
         int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
@@ -16,6 +18,7 @@ bool Decode(std::string_view text, std::u32string& out) {
             if ((cc >> 6) != 2) return false;
             cp = (cp << 6) | (cc & 0x3F);
         }
+        if (cp < kLeast[extra]) return false;
         out.push_back(cp);
         i += static_cast<size_t>(extra) + 1;
     }

@@ -30,6 +30,9 @@ TEST(AccountEntry, PlayerNamesFollowTheLatinOrCyrillicRule) {
         {"\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xBA" "tank", false},                  // scripts mixed
         {"\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xBA\xD0\xB8\xD1\x81\xD1\x82\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xBA\xD0\xB8\xD1\x81\xD1\x82\xD0\xB0\xD0\xB0", false},  // 16 letters
         {"\xD0", false},  // broken UTF-8
+        // Longer forms of letters than UTF-8 allows, which would pass for another name.
+        {"Tank\xC1\xA5r", false},          // 'e' in two bytes
+        {"\xE0\x90\xA2\xD0\xB0", false},  // Cyrillic 'T' in three bytes
     };
     for (const Case& c : cases) EXPECT_EQ(IsValidPlayerName(c.name), c.valid) << c.name;
 }
