@@ -106,6 +106,7 @@ Place PlaceOf(const std::string& path) {
 
 bool Allowed(const std::string& file, const std::string& target) {
     const Place from = PlaceOf(file), to = PlaceOf(target);
+    if (StartsWithAny(target, kOutside)) return false;
     if (to.folder.empty() || from.folder == to.folder) return true;
     if (StartsWithAny(target, kIncludedByNone)) return false;
     if (to.floor < from.floor) return true;
@@ -192,7 +193,8 @@ TEST(Layering, EachRuleCatchesItsCaseAndLetsItsAllowedIncludesThrough) {
     write("friends/Party.cpp", {"chat/Chat.h", "platform/Social.h"});
     write("platform/Social.cpp", {"core/Log.h", "login/Login.h"});
     write("battle/Unit.cpp", {"battle/hexmap/Tile.h", "chat/Chat.h", "lobby/Lobby.h"});
-    write("lobby/Lobby.cpp", {"battle/Unit.h", "profile/ProfileWindow.h", "emulator/ServerEmulator.h"});
+    write("lobby/Lobby.cpp",
+          {"battle/Unit.h", "profile/ProfileWindow.h", "emulator/ServerEmulator.h", "tests/lobby/Fixture.h"});
     write("profile/ProfileWindow.cpp", {"lobby/Lobby.h", "battle/Unit.h", "login/Login.h"});
     write("login/Login.cpp", {"profile/ProfileWindow.h", "lobby/Lobby.h", "net/receive/Support.h"});
     write("tutorial/Step.cpp", {"login/Login.h", "net/receive/Support.h", "battle/Unit.h", "app/Main.h"});
@@ -227,6 +229,7 @@ TEST(Layering, EachRuleCatchesItsCaseAndLetsItsAllowedIncludesThrough) {
         "platform/Social.cpp includes login/Login.h",
         "battle/Unit.cpp includes lobby/Lobby.h",
         "lobby/Lobby.cpp includes emulator/ServerEmulator.h",
+        "lobby/Lobby.cpp includes tests/lobby/Fixture.h",
         "profile/ProfileWindow.cpp includes login/Login.h",
         "login/Login.cpp includes net/receive/Support.h",
         "tutorial/Step.cpp includes app/Main.h",
