@@ -67,6 +67,18 @@ public:
     static inline engine::Signal<> kitConfirmed;
     // The battle created the player's own unit (a net/ BaseObject).
     static inline engine::Signal<BaseObject*> battleSelfUnitCreated;
+
+    // ---- The lobby and the screens above it ----
+    // The player asked the lobby for a window that a floor above owns (its menu, its prompts):
+    // the type and the tab to open on ("": the window's first). The window's owner shows it.
+    static inline engine::Signal<WindowType, const std::string&> windowAsked;
+    // The lobby's menu has been built: whoever has news for the player lights its menu button.
+    static inline engine::Signal<> lobbyMenuBuilt;
+    // The lobby has loaded with no window open and no message of its own to show: the moment
+    // for a floor above to ask the player something.
+    static inline engine::Signal<> lobbyReady;
+    // The shop's tank templates have arrived: windows that list tanks fill in their tooltips.
+    static inline engine::Signal<> tankTemplatesArrived;
 };
 
 // Questions the lower floors ask; each owner installs its answer when it exists.
@@ -75,4 +87,14 @@ public:
     // Whether the guided tutorial runs now. False until the tutorial installs its answer.
     static inline std::function<bool()> tutorialRunning;
     static bool IsTutorial() { return tutorialRunning && tutorialRunning(); }
+
+    // Silver and gold that a window above the lobby holds back from the money panel until it
+    // closes (the video reward's stash); the lobby shows the server's amounts less these.
+    // Nothing is held back until the window installs its answer.
+    struct HeldBackMoney {
+        int32_t silver = 0;
+        int32_t gold = 0;
+    };
+    static inline std::function<HeldBackMoney()> moneyHeldBack;
+    static HeldBackMoney MoneyHeldBack() { return moneyHeldBack ? moneyHeldBack() : HeldBackMoney{}; }
 };

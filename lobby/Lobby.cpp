@@ -1,8 +1,8 @@
 #include "lobby/Lobby.h"
 
 #include <algorithm>
-#include <span>
 
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"
@@ -30,15 +30,9 @@
 #include "lobby/ShopWindow.h"
 #include "lobby/SkillsWindow.h"
 #include "lobby/SpecialOfferWindow.h"
-#include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "platform/AnalyticsController.h"
-#include "profile/AccountBinding.h"
-#include "profile/CombatMissionsWindow.h"
-#include "profile/PostWindow.h"
-#include "profile/ProfileWindow.h"
-#include "profile/VideoRewardWindow.h"
 
 ENGINE_COMPONENT(Lobby)
 
@@ -157,9 +151,6 @@ void Lobby::loadGUI() {
         if (auto* g = grid->GetComponent<engine::ui::Grid>()) hangarItemHeight = g->CellHeight();
 
     SceneManager::InitAnchors(lobbyScreen.Get());
-    // A box to open and letters to read blink from the start.
-    if (CombatMissionsWindow::RewardReady()) EnableBlinkingSprite("Menu_daily", true);
-    if (PostWindow::messagesCount > 0) EnableBlinkingSprite("Menu_messages", true);
 
     // The hangar camera: a clipped view of the rectangle between the two border markers, which
     // the card grid moves under.
@@ -207,8 +198,9 @@ void Lobby::loadGUI() {
     bindButton(Helper::FindChild(moneyPanel.Get(), "silverPanel"), &Lobby::OnBuySilver);
     bindButton(Helper::FindChild(moneyPanel.Get(), "goldPanel"), &Lobby::OnBuyGold);
     UpdateSpecialOffer();
-    if (ProfileWindow::AchivRewardReady())
-        EnableBlinkingSprite("Menu_profile", true, ProfileWindow::AchievementTabName);
+    // A box to open, letters to read and an achievement's reward blink from the start: their
+    // windows light their buttons.
+    ClientEvents::lobbyMenuBuilt.Emit();
 }
 
 // ---- the server's lobby entry ----
@@ -255,19 +247,17 @@ void Lobby::setMoneyCounter(std::string_view label, int32_t value, CounterType t
     if (auto* counter = go ? go->GetComponent<MoneyCounter>() : nullptr) counter->SetValue(value, type, true, -1.f, -1.f);
 }
 
-// While the video reward window holds a granted amount back (its stash), every value the server
+// While a window holds a granted amount back (the video reward's stash), every value the server
 // sends, which already includes it, is stored and shown without it; the window credits it when it
 // closes. The subtraction comes before the counter, so later callbacks see the lowered value too.
 void Lobby::OnSilverMoneyUpdate(ObjectProperty, const Value&, ObjectInfo& info) {
-    if (VideoRewardWindow::Instance && VideoRewardWindow::StashSilver() > 0)
-        info.SetPropertySilent(ObjectProperty::Silver,
-                               Value::Int32(info.GetIntProperty(ObjectProperty::Silver) - VideoRewardWindow::StashSilver()));
+    if (const int32_t held = ClientQueries::MoneyHeldBack().silver; held > 0)
+        info.SetPropertySilent(ObjectProperty::Silver, Value::Int32(info.GetIntProperty(ObjectProperty::Silver) - held));
     setMoneyCounter("silverLbl", info.GetIntProperty(ObjectProperty::Silver), CounterType::Silver);
 }
 void Lobby::OnGoldMoneyUpdate(ObjectProperty, const Value&, ObjectInfo& info) {
-    if (VideoRewardWindow::Instance && VideoRewardWindow::StashGold() > 0)
-        info.SetPropertySilent(ObjectProperty::Gold,
-                               Value::Int32(info.GetIntProperty(ObjectProperty::Gold) - VideoRewardWindow::StashGold()));
+    if (const int32_t held = ClientQueries::MoneyHeldBack().gold; held > 0)
+        info.SetPropertySilent(ObjectProperty::Gold, Value::Int32(info.GetIntProperty(ObjectProperty::Gold) - held));
     setMoneyCounter("goldLbl", info.GetIntProperty(ObjectProperty::Gold), CounterType::Gold);
 }
 
@@ -278,46 +268,7 @@ void Lobby::OnSceneLoadComplete() {
         return;
     }
     if (SceneManager* m = SceneManager::Instance.Get(); m && m->IsOpenWindow()) return;
-    if (Login::LastLoginType() != AccountSource::Guest || BindAccountWindow::IsBound()) return;
-    const int32_t level = HangarTanksMaxLevel();
-    if (GlobalSettings::GetInt("GuestAccBindAsk", 2) >= level) return;
-    ConfirmWindow::ShowConfirmWindowKey(
-        ConfirmBtnType::YesNo, "SettingsWindow_Acc_AccBindLbl", "GuestAccBindAsk", 0,
-        [level](const WindowInfoRef& info) {
-            GlobalSettings::SetInt("GuestAccBindAsk", level);
-            auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
-            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) BindAccountWindow::Show();
-        },
-        WindowShowFlags::ShowAloneOnly, 11);
-}
-
-void Lobby::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
-    if (SceneManager::gameMode != GameMode::Lobby) return;
-    const size_t count = pRewardsList ? pRewardsList->size() : 0;
-    // The index comes from the server: checked before it picks a row.
-    if (pRewardIndex < 0 || static_cast<size_t>(pRewardIndex) >= count) {
-        Log::warning("Lobby.OnVideoReward - the reward index {0} is outside the {1} rewards; nothing is shown",
-                     pRewardIndex, count);
-        return;
-    }
-    // The rows keep their places through the shuffle, so the granted one is known after it; a
-    // row that does not read is skipped, and a granted row that does not read drops the reward.
-    std::vector<size_t> order(count);
-    for (size_t i = 0; i < count; ++i) order[i] = i;
-    Helper::ShuffleArray(std::span<size_t>(order));
-    std::vector<RewardRecord> shuffled;
-    std::optional<size_t> selected;
-    for (size_t i : order) {
-        std::optional<RewardRecord> r = RewardRecord::Read((*pRewardsList)[i], "Lobby.OnVideoReward");
-        if (!r) continue;
-        if (i == static_cast<size_t>(pRewardIndex)) selected = shuffled.size();
-        shuffled.push_back(*r);
-    }
-    if (!selected) {
-        Log::warning("Lobby.OnVideoReward - the granted reward {0} does not read; nothing is shown", pRewardIndex);
-        return;
-    }
-    VideoRewardWindow::Show(std::move(shuffled), *selected);
+    ClientEvents::lobbyReady.Emit();
 }
 
 void Lobby::OnUnloadScene(const std::string& pNewSceneName) {
@@ -437,7 +388,7 @@ std::string Lobby::EnableBlinkingSprite(std::string_view pSprite, bool pEnable, 
 void Lobby::OnMenuDailyClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_daily", false);
-    CombatMissionsWindow::Show();
+    ClientEvents::windowAsked.Emit(WindowType::CombatMissions, "");
 }
 void Lobby::OnMenuShopClick() {
     if (SceneManager::LockControls()) return;
@@ -450,12 +401,12 @@ void Lobby::OnMenuSkillsClick() {
 }
 void Lobby::OnMenuProfileClick() {
     if (SceneManager::LockControls()) return;
-    ProfileWindow::Show(EnableBlinkingSprite("Menu_profile", false));
+    ClientEvents::windowAsked.Emit(WindowType::Profile, EnableBlinkingSprite("Menu_profile", false));
 }
 void Lobby::OnMenuMessagesClick() {
     if (SceneManager::LockControls()) return;
     EnableBlinkingSprite("Menu_messages", false);
-    PostWindow::Show();
+    ClientEvents::windowAsked.Emit(WindowType::Post, "");
 }
 void Lobby::OnSettingsBtnClick() {
     if (SceneManager::LockControls()) return;

@@ -71,10 +71,6 @@ public:
     static float PremiumEndTime() { return premiumEndTime; }
     static void SetPremiumEndTime(float value);
 
-    // The video reward: pRewardIndex names the row of pRewardsList the player gets. Only in the
-    // lobby; an index outside the list is reported and the reward dropped.
-    static void OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList);
-
     // ---- Shop operations ----
     // A tank was added to the player's hangar (a purchase, a mail gift, a reward): in the lobby it
     // becomes the selected tank of the next hangar rebuild and leaves the shop. Outside the
@@ -165,9 +161,6 @@ public:
     void OnFightRequestResult(int32_t code, int32_t fightMode, int32_t fightScene, int32_t tankTemplate);
     // Locks the controls until the answer to a fight request, with its deadline.
     void BeginFightRequestWait();
-    // Builds the results record, posts it to the chat and hands it to the running battle when it
-    // is that battle's. In every scene.
-    static void OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2);
 
     // ---- Hangar ----
     void updateHangar();

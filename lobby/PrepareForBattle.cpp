@@ -3,8 +3,6 @@
 // hand-over of combat results.
 #include <cmath>
 
-#include "battle/Battlefield.h"
-#include "battle/Unit.h"
 #include "chat/ChatWindow.h"
 #include "core/AnswerDeadline.h"
 #include "core/ConfirmWindow.h"
@@ -21,7 +19,6 @@
 #include "lobby/Lobby.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
-#include "profile/CombatResultWindowInfo.h"
 
 PrepareForBattleInfo Lobby::PrepareBattleInfo;
 float Lobby::waitPlayersStartTime = 0.f;
@@ -214,19 +211,4 @@ bool Lobby::updateBattleWait() {
         label->SetText(std::to_string(s / 60) + ":" + (sec < 10 ? "0" : "") + std::to_string(sec));
     }
     return false;
-}
-
-// ---- combat results ----
-
-void Lobby::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
-    auto info = std::make_shared<CombatResultWindowInfo>(commonPart, team1, team2);
-    const std::string text = Log::Format(Helper::Localize("ChatLine_CombatMessage"),
-                                         {Unit::GetUnitName(info->selfTankId, false), std::to_string(info->exp),
-                                          std::to_string(info->silverReward)});
-    ChatWindow::AddMessage(ChatRoomType::Notifications, ChatSenderType::ServerNotification, ChatMsgType::CombatResults,
-                           nullptr, text, info, true);
-    Battlefield* battle = Battlefield::Instance.Get();
-    if (SceneManager::Instance && SceneManager::gameMode == GameMode::Battlefield && battle &&
-        battle->battleId == info->battleId)
-        battle->OnCombatResults(info);
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/AnswerDeadline.h"
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/Constants.h"
 #include "core/Helper.h"
@@ -29,8 +30,6 @@
 #include "lobby/TanksShopItem.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
-#include "profile/PostWindow.h"
-#include "profile/RewardWindow.h"
 
 ENGINE_COMPONENT(ShopWindow)
 
@@ -741,8 +740,7 @@ void ShopWindow::OnTanksTemplateInfoCallback() {
         gPricesWait = 0;
     }
     UpdateShopTanks();
-    if (PostWindow* mail = PostWindow::Instance.Get()) mail->UpdateTanksTooltips();
-    if (RewardWindow* reward = RewardWindow::Instance.Get(); reward && reward->IsShown()) reward->UpdateTanksTooltips();
+    ClientEvents::tankTemplatesArrived.Emit();
 }
 
 void ShopWindow::OnPremiumInfo(const std::vector<int32_t>* prices, int32_t secondsLeft) {

@@ -40,10 +40,7 @@ LoginSecrets& Secrets() {
     static LoginSecrets secrets;
     return secrets;
 }
-LoginPlatformFacade*& Facade() {
-    static LoginPlatformFacade* facade = nullptr;
-    return facade;
-}
+LoginPlatformFacade* Facade() { return LoginPlatformFacade::Installed(); }
 
 // The secret under key: "" when the store holds none, nothing when no store answers.
 std::optional<std::string> SecretLookup(std::string_view key) {
@@ -211,7 +208,6 @@ std::string Login::PlatformAccessToken(AccountSource s) { return FacadeText(&Log
 std::string Login::PlatformUserRealName(AccountSource s) { return FacadeText(&LoginPlatformFacade::UserRealName, s); }
 
 void Login::SetSecrets(LoginSecrets secrets) { Secrets() = std::move(secrets); }
-void Login::SetPlatformFacade(LoginPlatformFacade* facade) { Facade() = facade; }
 
 void Login::ResetProcessState() {
     serverGameVersion.reset();
@@ -389,26 +385,27 @@ PlatformLoginState* Login::GetPlatformLoginState(AccountSource source, bool noWa
 bool Login::CanLoginWith(AccountSource source) { return GetPlatformLoginState(source, true) != nullptr; }
 
 void Login::StartPlatformInit(AccountSource source) {
-    startPlatformStep(source, &PlatformLoginState::inited, &LoginPlatformFacade::StartInit);
+    if (LoginPlatformFacade* f = startPlatformStep(source, &PlatformLoginState::inited))
+        f->StartInit(source, &Login::OnPlatformInitComplete);
 }
 
 void Login::StartPlatformLogin(AccountSource source) {
-    startPlatformStep(source, &PlatformLoginState::logined, &LoginPlatformFacade::StartLogin);
+    if (LoginPlatformFacade* f = startPlatformStep(source, &PlatformLoginState::logined))
+        f->StartLogin(source, &Login::OnPlatformLoginComplete);
 }
 
 // Initialisation and log-in start alike: a source without a platform has nothing to do and
 // succeeds at once; without a platform service the step fails; otherwise it is under way until
 // the platform answers.
-void Login::startPlatformStep(AccountSource source, PlatformProcessState PlatformLoginState::*step,
-                              void (LoginPlatformFacade::*start)(AccountSource)) {
+LoginPlatformFacade* Login::startPlatformStep(AccountSource source, PlatformProcessState PlatformLoginState::*step) {
     PlatformLoginState* s = GetPlatformLoginState(source, false);
-    if (!s) return;
+    if (!s) return nullptr;
     if (IsNoPlatformSource(source) || !Facade()) {
         s->*step = IsNoPlatformSource(source) ? PlatformProcessState::Succeeded : PlatformProcessState::Failed;
-        return;
+        return nullptr;
     }
     s->*step = PlatformProcessState::InProcess;
-    (Facade()->*start)(source);
+    return Facade();
 }
 
 void Login::OnPlatformInitComplete(AccountSource source, std::optional<std::pair<bool, std::string>> result) {

@@ -15,8 +15,8 @@
 // identity is generated from the system's cryptographic random source.
 //
 // Platforms. A source that needs a social platform is offered only when a platform facade
-// is installed that can serve it (SetPlatformFacade; the executable installs the social facade,
-// platform/SocialController).
+// is installed that can serve it (core/LoginPlatformFacade.h; the executable installs the social
+// facade, platform/SocialController).
 //
 // Main thread only.
 #include <cstdint>
@@ -29,6 +29,7 @@
 #include <vector>
 
 #include "core/Helper.h"
+#include "core/LoginPlatformFacade.h"
 #include "engine/http/HttpClient.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -92,19 +93,6 @@ struct LoginSecrets {
     std::function<bool()> available;
 };
 
-// The social-platform service as the login needs it. Results are reported through
-// Login::OnPlatformInitComplete / OnPlatformLoginComplete on the main thread.
-class LoginPlatformFacade {
-public:
-    virtual ~LoginPlatformFacade() = default;
-    virtual bool CanServe(AccountSource source) const = 0;
-    virtual void StartInit(AccountSource source) = 0;
-    virtual void StartLogin(AccountSource source) = 0;
-    virtual std::string UserId(AccountSource source) const = 0;
-    virtual std::string AccessToken(AccountSource source) const = 0;
-    virtual std::string UserRealName(AccountSource source) const = 0;
-};
-
 class Login : public engine::Component {
 public:
     ENGINE_TYPE_NAME(Login)
@@ -146,7 +134,6 @@ public:
     static std::string PlatformUserRealName(AccountSource source);
 
     static void SetSecrets(LoginSecrets secrets);
-    static void SetPlatformFacade(LoginPlatformFacade* facade);
     static void ResetProcessState();  // tests
 
     // ---- stored properties ----
@@ -238,9 +225,6 @@ public:
     void OnReturnKeyClick();
     void OnEscKeyClick(engine::GameObject* go);
     void OnQuitGame();
-    // At most 15 characters: Latin letters, '_' and '.' first, then also digits and '-'; or the
-    // same with Cyrillic letters.
-    static bool IsValidPlayerName(std::string_view name);
     // Shows the key's text on the object's label, and keeps it there when the label localizes itself.
     static void SetLabelKey(engine::GameObject* go, std::string_view key);
     // "Player_" and seven random digits.
@@ -254,8 +238,9 @@ protected:
 
 private:
     static void detectLoginPlatforms();
-    static void startPlatformStep(AccountSource source, PlatformProcessState PlatformLoginState::*step,
-                                  void (LoginPlatformFacade::*start)(AccountSource));
+    // The facade to start the step with, once the step is marked under way; none when the step
+    // is decided at once.
+    static LoginPlatformFacade* startPlatformStep(AccountSource source, PlatformProcessState PlatformLoginState::*step);
     static void migrateLegacyKeys();
     static void failedAuth(int32_t code, const std::string& text, bool backToEmail);
     // The platform identity that goes with a request: the build's own platform account once it

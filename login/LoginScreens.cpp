@@ -8,6 +8,7 @@
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
+#include "core/PlayerName.h"
 #include "core/DebugConsole.h"
 #include "engine/input/Input.h"
 #include "engine/system/Application.h"
@@ -39,24 +40,6 @@ engine::ui::Toggle* ToggleOf(engine::GameObject* root, std::string_view name) {
 engine::ui::TextInput* InputOf(engine::GameObject* root, std::string_view name) {
     engine::GameObject* go = Helper::FindChild(root, name);
     return go ? go->GetComponent<engine::ui::TextInput>() : nullptr;
-}
-
-// Decodes UTF-8 into code points; false for a malformed sequence.
-bool Decode(std::string_view text, std::u32string& out) {
-    for (size_t i = 0; i < text.size();) {
-        const auto c = static_cast<unsigned char>(text[i]);
-        int extra = c < 0x80 ? 0 : (c >> 5) == 6 ? 1 : (c >> 4) == 14 ? 2 : (c >> 3) == 30 ? 3 : -1;
-        if (extra < 0 || i + static_cast<size_t>(extra) >= text.size()) return false;
-        char32_t cp = extra == 0 ? c : c & (0x3F >> extra);
-        for (int k = 1; k <= extra; ++k) {
-            const auto cc = static_cast<unsigned char>(text[i + static_cast<size_t>(k)]);
-            if ((cc >> 6) != 2) return false;
-            cp = (cp << 6) | (cc & 0x3F);
-        }
-        out.push_back(cp);
-        i += static_cast<size_t>(extra) + 1;
-    }
-    return true;
 }
 
 // The platform log-in buttons: template name, source, whether the button starts enabled, and the
@@ -92,22 +75,6 @@ engine::ui::Tween* HighlightOf(engine::GameObject* line) {
 }
 
 }  // namespace
-
-bool Login::IsValidPlayerName(std::string_view name) {
-    std::u32string cps;
-    if (!Decode(name, cps) || cps.empty() || cps.size() > 15) return false;
-    auto latin = [](char32_t c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
-    auto cyrillic = [](char32_t c) { return c >= 0x410 && c <= 0x44F; };
-    auto digitOrDash = [](char32_t c) { return (c >= '0' && c <= '9') || c == '-'; };
-    auto mark = [](char32_t c) { return c == '_' || c == '.'; };
-    for (auto letters : {+latin, +cyrillic}) {
-        if (!(letters(cps[0]) || mark(cps[0]))) continue;
-        bool ok = true;
-        for (size_t i = 1; i < cps.size() && ok; ++i) ok = letters(cps[i]) || mark(cps[i]) || digitOrDash(cps[i]);
-        if (ok) return true;
-    }
-    return false;
-}
 
 std::string Login::generatePlayerName() {
     std::vector<uint8_t> bytes = engine::Random::RandomBytes(4);

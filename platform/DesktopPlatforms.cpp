@@ -8,7 +8,6 @@
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
 #include "engine/system/Random.h"
-#include "login/Login.h"
 #include "platform/Facebook.h"
 #include "platform/SocialController.h"
 #include "platform/TelvoController.h"
@@ -111,12 +110,12 @@ void DesktopPlatforms::Install(engine::World& world) {
     AnalyticsController::SetAppEventService(s.appEvents.get());
 
     s.facade = std::make_unique<SocialLoginFacade>();
-    Login::SetPlatformFacade(s.facade.get());
+    LoginPlatformFacade::Install(s.facade.get());
 }
 
 void DesktopPlatforms::Uninstall() {
     Installed& s = State();
-    if (s.facade) Login::SetPlatformFacade(nullptr);
+    if (s.facade) LoginPlatformFacade::Install(nullptr);
     if (s.appEvents) AnalyticsController::SetAppEventService(nullptr);
     if (s.analytics) Orvan::Analytics::TelvoController::SetService(nullptr);
     if (s.facebook) FacebookPlatform::SetSdk(nullptr);

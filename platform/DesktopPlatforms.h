@@ -9,8 +9,8 @@
 //   - analytics: the collector at "analytics_collector_url" (https; none: nothing is sent),
 //     "analytics_opt_out" (bool), a random installation id kept as "analytics_install_id", and
 //     the queue file analytics-queue.sqlite beside the preferences.
-// The funnel events of AnalyticsController go to the same collector. The login is given the
-// facade (Login::SetPlatformFacade).
+// The funnel events of AnalyticsController go to the same collector. The social facade is
+// installed as the login's (LoginPlatformFacade::Install).
 #include <memory>
 #include <string>
 

@@ -289,15 +289,15 @@ void SocialController::GetFriends(AccountSource source) {
     });
 }
 
-void SocialLoginFacade::StartInit(AccountSource source) {
-    SocialController::OnStartInit(source, [](AccountSource s, const InitResultEventArgs& r) {
-        Login::OnPlatformInitComplete(s, std::make_pair(r.isSucceeded, r.error.value_or("")));
+void SocialLoginFacade::StartInit(AccountSource source, InitAnswer answer) {
+    SocialController::OnStartInit(source, [answer = std::move(answer)](AccountSource s, const InitResultEventArgs& r) {
+        if (answer) answer(s, std::make_pair(r.isSucceeded, r.error.value_or("")));
     });
 }
 
-void SocialLoginFacade::StartLogin(AccountSource source) {
-    SocialController::login(source, [](AccountSource s, const LoginResultEventArgs& r) {
-        Login::OnPlatformLoginComplete(s, std::make_pair(r.isSucceeded, r.error.value_or("")));
+void SocialLoginFacade::StartLogin(AccountSource source, LoginAnswer answer) {
+    SocialController::login(source, [answer = std::move(answer)](AccountSource s, const LoginResultEventArgs& r) {
+        if (answer) answer(s, std::make_pair(r.isSucceeded, r.error.value_or("")));
     });
 }
 

@@ -25,7 +25,7 @@
 #include "core/Helper.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/Routine.h"
-#include "login/Login.h"
+#include "core/LoginPlatformFacade.h"
 #include "platform/SocialNetwork.h"
 
 namespace Orvan::PlatformServices {
@@ -99,12 +99,12 @@ private:
     static SocialController* ensureObject();
 };
 
-// The login's view of the facade: what Login::SetPlatformFacade takes.
+// The login's view of the social platforms, installed as the login's facade.
 class SocialLoginFacade : public LoginPlatformFacade {
 public:
     bool CanServe(AccountSource source) const override { return SocialController::CanServe(source); }
-    void StartInit(AccountSource source) override;
-    void StartLogin(AccountSource source) override;
+    void StartInit(AccountSource source, InitAnswer answer) override;
+    void StartLogin(AccountSource source, LoginAnswer answer) override;
     std::string UserId(AccountSource source) const override { return SocialController::GetUserId(source); }
     std::string AccessToken(AccountSource source) const override { return SocialController::GetAccessToken(source); }
     std::string UserRealName(AccountSource source) const override { return SocialController::GetUserRealName(source); }

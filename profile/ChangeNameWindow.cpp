@@ -6,6 +6,7 @@
 #include "core/ConfirmWindow.h"
 #include "core/Helper.h"
 #include "core/Log.h"
+#include "core/PlayerName.h"
 #include "core/SceneManager.h"
 #include "core/SettingsWindow.h"
 #include "core/WindowsQueue.h"
@@ -16,7 +17,6 @@
 #include "engine/ui/TextInput.h"
 #include "lobby/PlayerInfoPanel.h"
 #include "lobby/ShopWindow.h"
-#include "login/Login.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "profile/ProfileWindow.h"
@@ -78,7 +78,7 @@ int32_t ChangeNameWindow::EffectivePrice(std::string_view currentName) {
 
 const char* ChangeNameWindow::NameRefusal(std::string_view name) {
     // Lengths count characters; the Cyrillic letters of the name rule are single characters.
-    if (!Login::IsValidPlayerName(name)) return "CreateAccount_WrongName";
+    if (!IsValidPlayerName(name)) return "CreateAccount_WrongName";
     if (IsGeneratedName(name)) return "ChangeNameWindow_Err_1";
     return nullptr;
 }

@@ -73,6 +73,10 @@ std::optional<MissionRecord> ReadMission(const engine::peer::Row& row, bool dail
     return MissionRecord{v[0], v[1], v[2], v[3]};
 }
 
+[[maybe_unused]] const bool gInLobbyMenu = RewardGrants::JoinLobbyMenu(
+    {WindowType::CombatMissions, "Menu_daily", [] { return CombatMissionsWindow::RewardReady(); }, "",
+     [](const std::string&) { CombatMissionsWindow::Show(); }});
+
 }  // namespace
 
 float CombatMissionsWindow::ProgressFill(const MissionRecord& r) {

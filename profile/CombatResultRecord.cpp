@@ -12,7 +12,6 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Tween.h"
 #include "net/ClientManager.h"
-#include "profile/CombatResultWindow.h"
 
 ENGINE_COMPONENT(CombatResultRecord)
 
@@ -32,6 +31,8 @@ engine::ui::Label* LabelAt(GameObject* root, std::string_view name) {
 void SetText(GameObject* root, std::string_view name, const std::string& text) {
     if (engine::ui::Label* label = LabelAt(root, name)) label->SetText(text);
 }
+
+AnswerDeadline::Ticket gVoteTicket = 0;
 engine::ui::Button* ButtonAt(GameObject* root, std::string_view name) {
     GameObject* go = Helper::FindChild(root, name);
     return go ? go->GetComponent<engine::ui::Button>() : nullptr;
@@ -40,7 +41,7 @@ engine::ui::Button* ButtonAt(GameObject* root, std::string_view name) {
 }  // namespace
 
 void CombatResultRecord::Init(const CombatPlayerResult& unitResult, int64_t selfGuid, bool isEnemy, bool isTraning,
-                              bool isBattleRoyal, CombatResultWindow& window) {
+                              bool isBattleRoyal, int32_t partyNum) {
     recordInfo = unitResult;
     GameObject* go = GetGameObject();
     const bool object = Unit::IsObjectX(unitResult.tankTemplateId);
@@ -69,9 +70,8 @@ void CombatResultRecord::Init(const CombatPlayerResult& unitResult, int64_t self
     SetText(go, "baseCapturePoints", std::to_string(unitResult.basePoints));
     if (GameObject* points = Helper::FindChild(go, "baseCapturePoints")) points->SetActive(!isBattleRoyal);
     if (GameObject* deserter = Helper::FindChild(go, "deserterLbl")) deserter->SetActive(unitResult.IsDeserter());
-    const int32_t party = window.GetPartyNum(unitResult.partyId);
-    if (GameObject* icon = Helper::FindChild(go, "partyIcon")) icon->SetActive(party > 0);
-    if (party > 0) SetText(go, "partyNum", std::to_string(party));
+    if (GameObject* icon = Helper::FindChild(go, "partyIcon")) icon->SetActive(partyNum > 0);
+    if (partyNum > 0) SetText(go, "partyNum", std::to_string(partyNum));
     for (int32_t item : unitResult.items) {
         if (item - 100 < 0) continue;
         // An item the row has no sprite for is left out.
@@ -105,8 +105,18 @@ void CombatResultRecord::SetRecordLikeState(int32_t pVote) {
     if (engine::ui::Button* dislike = ButtonAt(go, "dislikeBtn"))
         dislike->SetStateColor(engine::ui::Button::State::Normal, selfKarmaState == -1 ? kDislikeSetColor : kWhite);
     // The answer releases the lock; without one the deadline does.
-    CombatResultWindow::BeginVoteWait();
+    BeginVoteWait();
     ClientManager::SendKarmaVote(recordInfo.guid, selfKarmaState);
+}
+
+void CombatResultRecord::BeginVoteWait() {
+    AnswerDeadline::End(gVoteTicket);
+    gVoteTicket = AnswerDeadline::Begin("KarmaVote");
+}
+
+void CombatResultRecord::EndVoteWait() {
+    AnswerDeadline::End(gVoteTicket);
+    gVoteTicket = 0;
 }
 
 void CombatResultRecord::KarmaUpdate(int32_t likes, int32_t dislikes) {

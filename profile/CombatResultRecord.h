@@ -10,8 +10,6 @@
 #include "engine/scene/Routine.h"
 #include "profile/CombatResultWindowInfo.h"
 
-class CombatResultWindow;
-
 class CombatResultRecord : public engine::Component {
 public:
     ENGINE_TYPE_NAME(CombatResultRecord)
@@ -20,14 +18,17 @@ public:
     static constexpr float likeUnsetScale = 0.3f;  // the normal size
 
     // isTraning: a battle against the computer; then, in battle royale and outside the battle
-    // there are no votes.
+    // there are no votes. partyNum: the player's party as the window numbers it (0: none).
     void Init(const CombatPlayerResult& unitResult, int64_t selfGuid, bool isEnemy, bool isTraning, bool isBattleRoyal,
-              CombatResultWindow& window);
+              int32_t partyNum);
     int64_t Guid() const { return recordInfo.guid; }
 
     // A vote click: like passes 1, dislike -1. Clicking the same again withdraws the vote.
     void SetRecordLikeState(int32_t pVote);
     void KarmaUpdate(int32_t likes, int32_t dislikes);
+    // A vote locks the controls for its answer, with a deadline; the answer ends the wait.
+    static void BeginVoteWait();
+    static void EndVoteWait();
 
     CombatPlayerResult recordInfo;
     int32_t selfKarmaState = 0;

@@ -4,6 +4,8 @@
 
 #include "battle/Battlefield.h"
 #include "battle/InputManager.h"
+#include "battle/Unit.h"
+#include "chat/ChatWindow.h"
 #include "core/AnswerDeadline.h"
 #include "core/Helper.h"
 #include "core/Log.h"
@@ -35,8 +37,6 @@ namespace {
                                      [] { CombatResultWindow::Instance = nullptr; }});
     return true;
 }();
-
-AnswerDeadline::Ticket gVoteTicket = 0;
 
 engine::ui::Label* LabelAt(GameObject* root, std::string_view name) {
     GameObject* go = Helper::FindChild(root, name);
@@ -84,7 +84,7 @@ void CombatResultWindow::addRows(const std::vector<CombatPlayerResult>& rows, bo
     for (const CombatPlayerResult& row : rows) {
         GameObject* go = Helper::CreateChild(gridGO.Get(), "GUI/Battlefield/CombatResultRecord", false);
         auto* record = go ? go->GetComponent<CombatResultRecord>() : nullptr;
-        if (record) record->Init(row, wndInfo->selfGuid, isEnemy, pve, royal, *this);
+        if (record) record->Init(row, wndInfo->selfGuid, isEnemy, pve, royal, GetPartyNum(row.partyId));
     }
 }
 
@@ -198,6 +198,19 @@ void CombatResultWindow::karmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDisl
     record->KarmaUpdate(pLike, pDislike);
 }
 
+void CombatResultWindow::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
+    auto info = std::make_shared<CombatResultWindowInfo>(commonPart, team1, team2);
+    const std::string text = Log::Format(Helper::Localize("ChatLine_CombatMessage"),
+                                         {Unit::GetUnitName(info->selfTankId, false), std::to_string(info->exp),
+                                          std::to_string(info->silverReward)});
+    ChatWindow::AddMessage(ChatRoomType::Notifications, ChatSenderType::ServerNotification, ChatMsgType::CombatResults,
+                           nullptr, text, info, true);
+    Battlefield* battle = Battlefield::Instance.Get();
+    if (SceneManager::Instance && SceneManager::gameMode == GameMode::Battlefield && battle &&
+        battle->battleId == info->battleId)
+        battle->OnCombatResults(info);
+}
+
 void CombatResultWindow::OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike) {
     CombatResultWindow* window = Instance.Get();
     if (window && window->processState == WindowProcessState::Shown) {
@@ -214,13 +227,7 @@ void CombatResultWindow::OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDi
     karmaUpdateInfo->push_back({pGuid, {pLike, pDislike}});
 }
 
-void CombatResultWindow::BeginVoteWait() {
-    AnswerDeadline::End(gVoteTicket);
-    gVoteTicket = AnswerDeadline::Begin("KarmaVote");
-}
-
 void CombatResultWindow::OnKarmaVoteResult(int32_t, int64_t, int32_t) {
-    AnswerDeadline::End(gVoteTicket);
-    gVoteTicket = 0;
+    CombatResultRecord::EndVoteWait();
     SceneManager::SetLockControls(false);
 }

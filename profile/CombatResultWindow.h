@@ -30,11 +30,14 @@ public:
     void Show(const CombatResultWindowInfoRef& pInfo);
     using WindowBase::Show;
 
+    // Builds the results record, posts it to the chat and hands it to the running battle when it
+    // is that battle's. In every scene.
+    using Row = engine::peer::Row;
+    using Rows = std::vector<Row>;
+    static void OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2);
     static void OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike);
     // The answer to a vote: the controls come back whatever it says.
     static void OnKarmaVoteResult(int32_t code, int64_t pGuid, int32_t pVote);
-    // Locks the controls for the answer to a vote, with its deadline.
-    static void BeginVoteWait();
     void karmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike);
     CombatResultRecord* getRecord(int64_t pGuid) const;
     // Party numbers count from 1 in the order parties are met, for as long as the window lives.

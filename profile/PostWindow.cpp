@@ -3,6 +3,7 @@
 #include <charconv>
 
 #include "battle/Unit.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -81,6 +82,15 @@ void SetIcon(GameObject* iconGo, size_t atlas, const std::string& sprite, float 
     RewardGrants::SetSprite(icon, atlas, sprite);
     iconGo->GetTransform().SetLocalScale({scale, scale, 1.f});
 }
+
+[[maybe_unused]] const bool gInLobbyMenu = RewardGrants::JoinLobbyMenu(
+    {WindowType::Post, "Menu_messages", [] { return PostWindow::messagesCount > 0; }, "",
+     [](const std::string&) { PostWindow::Show(); }});
+
+// The mail's tank gifts get their tooltips once the shop's tank templates are in.
+[[maybe_unused]] const engine::Connection gTankTemplates = ClientEvents::tankTemplatesArrived.Connect([] {
+    if (PostWindow* mail = PostWindow::Instance.Get()) mail->UpdateTanksTooltips();
+});
 
 }  // namespace
 

@@ -23,6 +23,7 @@
 #include "net/MainPlayer.h"
 #include "platform/SocialController.h"
 #include "profile/AchievementItem.h"
+#include "profile/RewardGrants.h"
 
 ENGINE_COMPONENT(ProfileWindow)
 
@@ -68,6 +69,10 @@ std::string Percent(int32_t part, int32_t battles) {
     const int64_t v = battles > 0 ? static_cast<int64_t>(part) * 100 / battles : 0;
     return std::to_string(v) + "%";
 }
+
+[[maybe_unused]] const bool gInLobbyMenu = RewardGrants::JoinLobbyMenu(
+    {WindowType::Profile, "Menu_profile", [] { return ProfileWindow::AchivRewardReady(); },
+     ProfileWindow::AchievementTabName, [](const std::string& tab) { ProfileWindow::Show(tab); }});
 
 }  // namespace
 

@@ -171,6 +171,17 @@ bool RewardGrants::ShowLobbyWindow(std::string_view path, WindowType type) {
     return true;
 }
 
+bool RewardGrants::JoinLobbyMenu(const LobbyMenuEntry& entry) {
+    ClientEvents::lobbyMenuBuilt.Connect([entry] {
+        Lobby* lobby = Lobby::Instance.Get();
+        if (lobby && entry.hasNews()) lobby->EnableBlinkingSprite(entry.button, true, entry.newsTab);
+    });
+    ClientEvents::windowAsked.Connect([entry](WindowType type, const std::string& tab) {
+        if (type == entry.type) entry.show(tab);
+    });
+    return true;
+}
+
 void RewardGrants::SetTheme(engine::ui::Label* label, TextColorTheme theme) {
     if (!label) return;
     auto* controller = label->GetGameObject()->GetComponent<TextThemeController>();

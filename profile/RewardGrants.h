@@ -48,6 +48,17 @@ public:
     // The window of the scene created from its content under the scene's root unless it is
     // there, shown with a request of the type for the lobby; false (logged) without one.
     static bool ShowLobbyWindow(std::string_view path, WindowType type);
+    // A window's button in the lobby's menu: it blinks from the menu's start while hasNews holds
+    // (keeping newsTab, the tab to open on), and the lobby's asking for the type shows the window
+    // on the tab asked for. Connected once, when the process starts.
+    struct LobbyMenuEntry {
+        WindowType type;
+        const char* button;
+        bool (*hasNews)();
+        const char* newsTab;
+        void (*show)(const std::string& tab);
+    };
+    static bool JoinLobbyMenu(const LobbyMenuEntry& entry);
 
     // ---- Consumables ----
     // The catalogue's record (made on first use); none for an id of 0 or less.

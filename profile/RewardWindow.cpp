@@ -54,6 +54,11 @@ void SetPanelDepth(GameObject* go, int depth) {
     panel->SetDepth(depth);
 }
 
+// A shown reward's tanks get their tooltips once the shop's tank templates are in.
+[[maybe_unused]] const engine::Connection gTankTemplates = ClientEvents::tankTemplatesArrived.Connect([] {
+    if (RewardWindow* reward = RewardWindow::Instance.Get(); reward && reward->IsShown()) reward->UpdateTanksTooltips();
+});
+
 }  // namespace
 
 // ---- Records ----

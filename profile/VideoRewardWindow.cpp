@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <charconv>
+#include <span>
 
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -34,6 +36,15 @@ namespace {
     WindowsQueue::RegisterSingleton(WindowType::VideoReward,
                                     {[]() -> WindowBase* { return VideoRewardWindow::Instance.Get(); },
                                      [] { VideoRewardWindow::Instance = nullptr; }});
+    return true;
+}();
+
+// The lobby's money panel leaves out what the open window holds back.
+[[maybe_unused]] const bool gHoldsBackMoney = [] {
+    ClientQueries::moneyHeldBack = [] {
+        if (!VideoRewardWindow::Instance) return ClientQueries::HeldBackMoney{};
+        return ClientQueries::HeldBackMoney{VideoRewardWindow::StashSilver(), VideoRewardWindow::StashGold()};
+    };
     return true;
 }();
 
@@ -89,6 +100,35 @@ VideoRewardInfoRef VideoRewardWindow::Show(std::vector<RewardRecord> pRewardData
     pending.push_back(info);
     window->WindowBase::Show(info);
     return info;
+}
+
+void VideoRewardWindow::OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList) {
+    if (SceneManager::gameMode != GameMode::Lobby) return;
+    const size_t count = pRewardsList ? pRewardsList->size() : 0;
+    // The index comes from the server: checked before it picks a row.
+    if (pRewardIndex < 0 || static_cast<size_t>(pRewardIndex) >= count) {
+        Log::warning("VideoRewardWindow.OnVideoReward - the reward index {0} is outside the {1} rewards; nothing is shown",
+                     pRewardIndex, count);
+        return;
+    }
+    // The rows keep their places through the shuffle, so the granted one is known after it; a
+    // row that does not read is skipped, and a granted row that does not read drops the reward.
+    std::vector<size_t> order(count);
+    for (size_t i = 0; i < count; ++i) order[i] = i;
+    Helper::ShuffleArray(std::span<size_t>(order));
+    std::vector<RewardRecord> shuffled;
+    std::optional<size_t> selected;
+    for (size_t i : order) {
+        std::optional<RewardRecord> r = RewardRecord::Read((*pRewardsList)[i], "VideoRewardWindow.OnVideoReward");
+        if (!r) continue;
+        if (i == static_cast<size_t>(pRewardIndex)) selected = shuffled.size();
+        shuffled.push_back(*r);
+    }
+    if (!selected) {
+        Log::warning("VideoRewardWindow.OnVideoReward - the granted reward {0} does not read; nothing is shown", pRewardIndex);
+        return;
+    }
+    Show(std::move(shuffled), *selected);
 }
 
 int32_t VideoRewardWindow::StashSilver() {

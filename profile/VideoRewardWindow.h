@@ -35,7 +35,13 @@ public:
     ENGINE_TYPE_NAME(VideoRewardWindow)
     static constexpr int rewardItemsCount = 12;
 
+    using Rows = std::vector<engine::peer::Row>;
     static engine::Ptr<VideoRewardWindow> Instance;
+
+    // The video reward: pRewardIndex names the row of pRewardsList the player gets. Only in the
+    // lobby; an index outside the list is reported and the reward dropped. The rows are shown
+    // shuffled.
+    static void OnVideoReward(int32_t pRewardIndex, const Rows* pRewardsList);
 
     // pSelected is the granted row's index in pRewardData (already shuffled). A list longer than
     // twelve keeps its first twelve rows, the granted one among them.

@@ -3,7 +3,7 @@
 
 #include "battle/Battlefield.h"
 #include "core/Log.h"
-#include "lobby/Lobby.h"
+#include "profile/CombatResultWindow.h"
 
 using namespace receive;
 
@@ -114,6 +114,7 @@ void PacketsReceiver::OnUseConsumeResult(int32_t code, int32_t consumeTemplate, 
 }
 void PacketsReceiver::OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2) {
     observe("OnCombatResults", commonPart, team1, team2);
-    // The lobby builds the record, posts its chat line and hands it to the battle it belongs to.
-    Lobby::OnCombatResults(commonPart, team1, team2);
+    // The results window builds the record, posts its chat line and hands it to the battle it
+    // belongs to.
+    CombatResultWindow::OnCombatResults(commonPart, team1, team2);
 }

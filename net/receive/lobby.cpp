@@ -9,7 +9,7 @@
 #include "lobby/ShopWindow.h"
 #include "lobby/SkillsWindow.h"
 #include "lobby/TankOfferWindow.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "profile/ChangeNameWindow.h"
 
 using namespace receive;

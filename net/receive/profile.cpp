@@ -12,6 +12,7 @@
 #include "profile/CombatResultWindow.h"
 #include "profile/PlayerProfileWindow.h"
 #include "profile/ProfileWindow.h"
+#include "profile/VideoRewardWindow.h"
 
 using namespace receive;
 
@@ -84,7 +85,7 @@ void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pRew
     observe("OnCombatMissionReward", pMissionId, pReward);
     // Ids from 5000 on, but the tutorial's reward and the special offer's, are video rewards.
     if (pMissionId >= 5000 && pMissionId != 10000 && (pMissionId < 10100 || pMissionId > 10103)) {
-        Lobby::OnVideoReward(pMissionId - 5000, pReward);
+        VideoRewardWindow::OnVideoReward(pMissionId - 5000, pReward);
         return;
     }
     if (pMissionId < 5000) {

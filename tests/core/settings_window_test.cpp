@@ -14,7 +14,7 @@
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/Widget.h"
 #include "net/ClientManager.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
 #include "net/PacketsReceiver.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -267,7 +267,7 @@ TEST_F(LobbyFlow, AVideoRewardIndexIsCheckedBeforeItPicksARow) {
         engine::testing::LogCapture log;
         PacketsReceiver::OnCombatMissionReward(c.missionId, &rewards);
         bool refused = false;
-        for (const auto& e : log.Entries()) refused |= e.text.rfind("Lobby.OnVideoReward", 0) == 0;
+        for (const auto& e : log.Entries()) refused |= e.text.rfind("VideoRewardWindow.OnVideoReward", 0) == 0;
         EXPECT_EQ(refused, c.refused);
     }
     engine::testing::LogCapture log;

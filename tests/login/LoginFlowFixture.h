@@ -98,7 +98,7 @@ protected:
         server.reset();
         engine::Application::SetLauncher(nullptr);
         AnalyticsController::SetAppEventService(nullptr);
-        Login::SetPlatformFacade(nullptr);
+        LoginPlatformFacade::Install(nullptr);
         FrameworkScene::TearDown();
     }
 

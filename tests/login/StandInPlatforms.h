@@ -21,13 +21,13 @@ struct StandInPlatforms : LoginPlatformFacade {
     int inits = 0;
     int logins = 0;
     bool CanServe(AccountSource s) const override { return served.count(s) > 0; }
-    void StartInit(AccountSource s) override {
+    void StartInit(AccountSource s, InitAnswer done) override {
         ++inits;
-        if (answer) Login::OnPlatformInitComplete(s, std::make_pair(initOk, std::string("no service")));
+        if (answer) done(s, std::make_pair(initOk, std::string("no service")));
     }
-    void StartLogin(AccountSource s) override {
+    void StartLogin(AccountSource s, LoginAnswer done) override {
         ++logins;
-        if (answer) Login::OnPlatformLoginComplete(s, std::make_pair(loginOk, std::string("refused")));
+        if (answer) done(s, std::make_pair(loginOk, std::string("refused")));
     }
     std::string UserId(AccountSource) const override { return "fb-user-7"; }
     std::string AccessToken(AccountSource) const override { return "fb-token-7"; }

@@ -121,7 +121,7 @@ protected:
     void SetUp() override {
         AccountCreation::SetUp();
         platforms.served = {AccountSource::Google};
-        Login::SetPlatformFacade(&platforms);
+        LoginPlatformFacade::Install(&platforms);
         Login::BeforeLoginWait = 0.2;
     }
     StandInPlatforms platforms;

@@ -4,6 +4,7 @@
 #include <regex>
 #include <string>
 
+#include "core/PlayerName.h"
 #include "core/WindowsQueue.h"
 #include "engine/system/Log.h"
 #include "login/Login.h"
@@ -29,8 +30,11 @@ TEST(AccountEntry, PlayerNamesFollowTheLatinOrCyrillicRule) {
         {"\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xBA" "tank", false},                  // scripts mixed
         {"\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xBA\xD0\xB8\xD1\x81\xD1\x82\xD0\xA2\xD0\xB0\xD0\xBD\xD0\xBA\xD0\xB8\xD1\x81\xD1\x82\xD0\xB0\xD0\xB0", false},  // 16 letters
         {"\xD0", false},  // broken UTF-8
+        // Longer forms of letters than UTF-8 allows, which would pass for another name.
+        {"Tank\xC1\xA5r", false},          // 'e' in two bytes
+        {"\xE0\x90\xA2\xD0\xB0", false},  // Cyrillic 'T' in three bytes
     };
-    for (const Case& c : cases) EXPECT_EQ(Login::IsValidPlayerName(c.name), c.valid) << c.name;
+    for (const Case& c : cases) EXPECT_EQ(IsValidPlayerName(c.name), c.valid) << c.name;
 }
 
 TEST(AccountEntry, AddressesAndPasswordsAreCheckedAndARefusalIsShown) {
@@ -77,7 +81,7 @@ TEST(AccountEntry, NewGuestIdentitiesAndPlayerNamesHaveTheirForms) {
     for (int i = 0; i < 20; ++i) {
         std::string name = Login::generatePlayerName();
         EXPECT_TRUE(std::regex_match(name, player)) << name;
-        EXPECT_TRUE(Login::IsValidPlayerName(name));
+        EXPECT_TRUE(IsValidPlayerName(name));
     }
 }
 

@@ -125,7 +125,7 @@ TEST_P(ConfirmWithPlatform, TheFacebookLineLogsInThroughThePlatform) {
     platforms.served = {AccountSource::Facebook};
     platforms.initOk = c.initOk;
     platforms.loginOk = c.loginOk;
-    Login::SetPlatformFacade(&platforms);
+    LoginPlatformFacade::Install(&platforms);
     ReachConfirmScreen();
     ASSERT_TRUE(Find("FacebookLoginLine")->ActiveSelf());
     Choose("FacebookLoginLine");
@@ -164,7 +164,7 @@ INSTANTIATE_TEST_SUITE_P(Platform, ConfirmWithPlatform,
 TEST_F(ConfirmAccount, BindingAPlatformSendsItsIdentity) {
     StandInPlatforms platforms;
     platforms.served = {AccountSource::Facebook};
-    Login::SetPlatformFacade(&platforms);
+    LoginPlatformFacade::Install(&platforms);
     ReachConfirmScreen();
     Login::Instance->StartRoutine(Login::ConfirmLoginWithPlatformName,
                                   Login::ConfirmLoginWithPlatform({AccountSource::Facebook, 2}));

@@ -27,7 +27,7 @@ protected:
     }
     void TearDown() override {
         AnalyticsController::SetAppEventService(nullptr);
-        Login::SetPlatformFacade(nullptr);
+        LoginPlatformFacade::Install(nullptr);
         FrameworkScene::TearDown();
     }
     void StartOnEmailScreen() {
@@ -132,7 +132,7 @@ TEST_F(EmailScreen, APlatformServiceAddsItsSourcesInListOrder) {
     logintest::StandInPlatforms platforms;
     platforms.served = {AccountSource::Google, AccountSource::Facebook};
     platforms.answer = false;  // the automatic platform log-in never completes here
-    Login::SetPlatformFacade(&platforms);
+    LoginPlatformFacade::Install(&platforms);
     StartOnEmailScreen();
     EXPECT_EQ(RowOf(screen), (Row{{"GooglePlatformLoginBtn", {-470, 100}},
                                 {"FacebookLoginBtn", {0, 100}},

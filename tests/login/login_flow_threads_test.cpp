@@ -2,6 +2,7 @@
 // guest and e-mail log-ins with every answer, the out-of-date client, a refused connection and a
 // link lost after the log-in.
 #include "emulator/ServerEmulator.h"
+#include "core/PlayerName.h"
 #include "tests/login/LoginFlowFixture.h"
 
 namespace {
@@ -42,7 +43,7 @@ TEST_F(LoginFlow, WithoutAStoredGuestIdentityTheFirstRunCreatesANewGuestAccount)
     // The screen offers a generated name; its Ok button asks for the account.
     engine::GameObject* screen = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
     auto* name = Helper::FindChild(screen, "PlayerNameInput")->GetComponent<engine::ui::TextInput>();
-    EXPECT_TRUE(Login::IsValidPlayerName(name->Value())) << name->Value();
+    EXPECT_TRUE(IsValidPlayerName(name->Value())) << name->Value();
     name->SetValue("Rookie");
     Helper::FindChild(screen, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
     Helper::FindChild(screen, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();

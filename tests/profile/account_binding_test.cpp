@@ -14,7 +14,7 @@
 #include "net/ClientManager.h"
 #include "net/PacketsReceiver.h"
 #include "engine/ui/Sprite.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "tests/fixtures/NullServerEmulator.h"
 #include "tests/lobby/LobbyFixture.h"
 #include "tests/login/StandInPlatforms.h"
@@ -40,14 +40,14 @@ protected:
         Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
                            [this](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});
         platforms.served = {AccountSource::Facebook};
-        Login::SetPlatformFacade(&platforms);
+        LoginPlatformFacade::Install(&platforms);
         IServerEmulator::Instance = &recorder;
         ClientManager::Init(ClientManager::EmulatorServer);
         BindAccountWindow::ResetProcessState();
     }
     void TearDown() override {
         IServerEmulator::Instance = nullptr;
-        Login::SetPlatformFacade(nullptr);
+        LoginPlatformFacade::Install(nullptr);
         Login::currentlyTryLoginType = AccountSource::Max;
     }
     std::map<std::string, std::string> secrets;

@@ -7,7 +7,7 @@
 #include "core/ConfirmWindow.h"
 #include "core/SettingsWindow.h"
 #include "engine/ui/TextInput.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "profile/ChangeNameWindow.h"
 #include "tests/login/LoginFlowFixture.h"
 #include "tests/login/StandInPlatforms.h"
@@ -150,7 +150,7 @@ TEST_F(AccountOverTheWire, TheBindsResultCodesAndTheAddressItSends) {
 TEST_F(AccountOverTheWire, TheAutomaticBindIsSentOnce) {
     StandInPlatforms platforms;
     platforms.served = {AccountSource::Facebook};
-    Login::SetPlatformFacade(&platforms);
+    LoginPlatformFacade::Install(&platforms);
     EnterLobby();
     Login::currentlyTryLoginType = AccountSource::Facebook;
     const ParameterMap list{{254, Value::MakeRowArray({{Value::Int32(9), Value::String("account-guest")}})}};

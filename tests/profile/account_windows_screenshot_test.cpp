@@ -26,7 +26,7 @@
 #include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/MainPlayer.h"
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 #include "profile/ChangeNameWindow.h"
 #include "tests/lobby/GuestLobby.h"
 

@@ -3,12 +3,14 @@
 // a gift box's contents open the reward window over the mail.
 #include "core/Log.h"
 #include "core/TextThemeController.h"
+#include "core/TooltipController.h"
 #include "engine/scene/Time.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Label.h"
 #include "lobby/ConsumesWindow.h"
 #include "net/PacketsReceiver.h"
 #include "profile/PostWindow.h"
+#include "profile/RewardGrants.h"
 #include "profile/RewardWindow.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -95,6 +97,18 @@ TEST_F(MailFlow, ALettersTimeLeftCountsDownAndDisappearsWhenItPasses) {
     EXPECT_EQ(Helper::FindChild(Row(3), "TimeLeftLbl")->GetComponent<TextThemeController>(), nullptr);
     EXPECT_EQ(Helper::FindChild(Row(5), "TimeLeftLbl")->GetComponent<TextThemeController>()->GetTextColorTheme(),
               TextColorTheme::DarkRedText);
+}
+
+TEST_F(MailFlow, ATankGiftsTooltipFillsInWhenTheShopsTankTemplatesArrive) {
+    // Letter 11's tank is not the player's: its template is asked for when the row is built, and
+    // the row's tooltip is empty until the answer comes.
+    OpenMail();
+    engine::GameObject* icon = Helper::FindChild(Row(11), "GiftIcon");
+    ASSERT_NE(icon, nullptr);
+    auto* tooltip = icon->GetComponent<TooltipController>();
+    ASSERT_NE(tooltip, nullptr);
+    ASSERT_TRUE(tw->RunUntil([tooltip] { return !tooltip->tipString.empty(); }, 300));
+    EXPECT_EQ(tooltip->tipString, RewardGrants::TankTooltip(*RewardGrants::TankInfo(2)));
 }
 
 TEST_F(MailFlow, TakingLettersAppliesEachKindOfGift) {

@@ -1,8 +1,10 @@
-#include "profile/AccountBinding.h"
+#include "login/AccountBinding.h"
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
+#include "core/GlobalSettings.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/SettingsWindow.h"
@@ -15,6 +17,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Widget.h"
+#include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
 #include "platform/SocialController.h"
@@ -58,6 +61,23 @@ engine::ui::Label* LabelOf(GameObject* root, std::string_view name) {
 void SetText(GameObject* root, std::string_view name, const std::string& text) {
     if (engine::ui::Label* label = LabelOf(root, name)) label->SetText(text);
 }
+
+// Once the lobby has loaded and is free, a guest whose account is bound nowhere is asked to bind
+// it, again each time his best hangar tank has passed the level he was last asked at.
+void AskGuestToBind() {
+    if (Login::LastLoginType() != AccountSource::Guest || BindAccountWindow::IsBound()) return;
+    const int32_t level = Lobby::HangarTanksMaxLevel();
+    if (GlobalSettings::GetInt("GuestAccBindAsk", 2) >= level) return;
+    ConfirmWindow::ShowConfirmWindowKey(
+        ConfirmBtnType::YesNo, "SettingsWindow_Acc_AccBindLbl", "GuestAccBindAsk", 0,
+        [level](const WindowInfoRef& info) {
+            GlobalSettings::SetInt("GuestAccBindAsk", level);
+            auto* ci = dynamic_cast<ConfirmWindowInfo*>(info.get());
+            if (ci && ci->resultCode == ConfirmWindowControl::OkBtn) BindAccountWindow::Show();
+        },
+        WindowShowFlags::ShowAloneOnly, 11);
+}
+[[maybe_unused]] const engine::Connection gAsksGuest = ClientEvents::lobbyReady.Connect(&AskGuestToBind);
 
 }  // namespace
 
