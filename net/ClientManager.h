@@ -38,6 +38,8 @@ public:
     static bool Connected();
     // Why the network client lost or could not make its connection; empty in emulation.
     static std::string OfflineReason();
+    // Emulation off again, as before the first Init of a run (tests, with no network client).
+    static void ResetProcessState() { mode = Mode::NotInitialised; }
 
     // ---- requests ---- (account sources and platforms as their integer values)
     static void SendGameVersion(int32_t platform, const std::string& version);
