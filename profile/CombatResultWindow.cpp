@@ -29,12 +29,7 @@ std::optional<std::vector<std::pair<int64_t, std::pair<int32_t, int32_t>>>> Comb
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::CombatResult,
-                                    {[]() -> WindowBase* { return CombatResultWindow::Instance.Get(); },
-                                     [] { CombatResultWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(CombatResult, CombatResultWindow, "GUI/Battlefield/CombatResultWindow");
 
 AnswerDeadline::Ticket gVoteTicket = 0;
 
