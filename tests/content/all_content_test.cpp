@@ -276,7 +276,8 @@ TEST_F(AllContent, EveryWindowTypeHasItsRegisteredWindowAndItsTemplate) {
             << w.templatePath << " has no " << w.className;
     }
     EXPECT_EQ(registered.size() + TypesWithoutWindow().size(), static_cast<size_t>(types));
-    for (const auto& [type, reason] : TypesWithoutWindow()) EXPECT_LT(static_cast<int>(type), types);
+    for (const auto& [type, reason] : TypesWithoutWindow())
+        EXPECT_LT(static_cast<int>(type), types) << "listed but no window type: " << static_cast<int>(type);
 }
 
 TEST_F(AllContent, EveryWindowClassInATemplateIsARegisteredWindowOfThatTemplate) {
