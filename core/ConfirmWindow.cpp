@@ -22,11 +22,7 @@ engine::Ptr<ConfirmWindow> ConfirmWindow::Instance;
 
 namespace {
 
-// The dialog lives for the whole process: the queue never forgets it.
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Confirm, {[]() -> WindowBase* { return ConfirmWindow::Instance.Get(); }, {}});
-    return true;
-}();
+WINDOW_SINGLETON_FOR_PROCESS(Confirm, ConfirmWindow, "GUI/ConfirmWindow");
 
 engine::ui::Panel* PanelOf(GameObject* go) { return go ? go->GetComponentInParent<engine::ui::Panel>() : nullptr; }
 

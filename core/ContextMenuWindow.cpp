@@ -19,12 +19,7 @@ engine::Ptr<ContextMenuWindow> ContextMenuWindow::Instance;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::ContextMenu,
-                                    {[]() -> WindowBase* { return ContextMenuWindow::Instance.Get(); },
-                                     [] { ContextMenuWindow::Instance.Reset(); }});
-    return true;
-}();
+WINDOW_SINGLETON(ContextMenu, ContextMenuWindow, ContextMenuWindow::kTemplate);
 
 // Heights of the menu's frame: without and with a title, per text line, below the text, per item.
 constexpr int kFrameNoTitle = 75;

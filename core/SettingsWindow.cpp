@@ -34,12 +34,7 @@ std::function<void()> SettingsWindow::switchChatChannel;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Settings,
-                                    {[]() -> WindowBase* { return SettingsWindow::Instance.Get(); },
-                                     [] { SettingsWindow::Instance.Reset(); }});
-    return true;
-}();
+WINDOW_SINGLETON(Settings, SettingsWindow, "GUI/SettingsWindow");
 
 // The toggles of the display and game tabs: control, key, default.
 struct ToggleSetting {

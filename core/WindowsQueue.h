@@ -7,6 +7,8 @@
 #include <any>
 #include <functional>
 #include <map>
+#include <string>
+#include <type_traits>
 #include <vector>
 
 #include "core/WindowTypes.h"
@@ -33,13 +35,36 @@ public:
     // Whether the type has a window class (None and TankInfo have none here).
     static bool HasWindowClass(WindowType type);
 
-    // Window classes make themselves known: how to reach their singleton and how to forget it
-    // on a scene change. A type with a window class but no registration waits in the queue.
+    // Window classes make themselves known, each with one line in its source file
+    // (WINDOW_SINGLETON below): how to reach its singleton, how to forget it on a scene change,
+    // and which class and content template the window is. A type with a window class but no
+    // registration waits in the queue.
     struct Singleton {
         std::function<WindowBase*()> get;
         std::function<void()> forget;  // empty: lives for the whole process
+        std::string className;
+        std::string templatePath;
     };
     static void RegisterSingleton(WindowType type, Singleton singleton);
+    // Every registration by window type.
+    static const std::map<WindowType, Singleton>& Registered() { return singletons(); }
+
+    enum class Lifetime { Scene, Process };
+    // The registration of window class W, reached through its static Instance: a handle that
+    // is reset on every scene change (Lifetime::Scene), or a getter that makes the window when
+    // it does not exist, in which case the class keeps its own handle and nothing is reset.
+    template <typename W>
+    static bool Register(WindowType type, const char* className, const char* templatePath, Lifetime lifetime) {
+        Singleton singleton{{}, {}, className, templatePath};
+        if constexpr (std::is_invocable_v<decltype(&W::Instance)>) {
+            singleton.get = []() -> WindowBase* { return W::Instance(); };
+        } else {
+            singleton.get = []() -> WindowBase* { return W::Instance.Get(); };
+            if (lifetime == Lifetime::Scene) singleton.forget = [] { W::Instance.Reset(); };
+        }
+        RegisterSingleton(type, std::move(singleton));
+        return true;
+    }
 
     static const std::vector<WindowInfoRef>& Requests() { return windowsQueue; }
 
@@ -48,3 +73,13 @@ private:
     static bool waitingForSceneLoadComplete;
     static std::map<WindowType, Singleton>& singletons();
 };
+
+// Registers Window, whose content template is Template, as the window of WindowType::Type; at
+// namespace scope in the window's source file. The window is forgotten on every scene change,
+// or, with the _FOR_PROCESS form, lives for the whole process.
+#define WINDOW_SINGLETON(Type, Window, Template)                                               \
+    [[maybe_unused]] const bool window_singleton_registered_##Window =                         \
+        WindowsQueue::Register<Window>(WindowType::Type, #Window, Template, WindowsQueue::Lifetime::Scene)
+#define WINDOW_SINGLETON_FOR_PROCESS(Type, Window, Template)                                   \
+    [[maybe_unused]] const bool window_singleton_registered_##Window =                         \
+        WindowsQueue::Register<Window>(WindowType::Type, #Window, Template, WindowsQueue::Lifetime::Process)

@@ -41,11 +41,7 @@ std::optional<glm::vec3> ConsumesWindow::consumesSavedPos;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Consumes, {[]() -> WindowBase* { return ConsumesWindow::Instance.Get(); },
-                                                           [] { ConsumesWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(Consumes, ConsumesWindow, "GUI/Lobby/ConsumesWindow");
 
 constexpr ObjectProperty kSlotProps[ConsumesWindow::consumesKitSize] = {
     ObjectProperty::Consume1_id, ObjectProperty::Consume2_id, ObjectProperty::Consume3_id};

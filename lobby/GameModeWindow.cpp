@@ -21,11 +21,7 @@ engine::Ptr<GameModeWindow> GameModeWindow::Instance;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::ButtleMode, {[]() -> WindowBase* { return GameModeWindow::Instance.Get(); },
-                                                             [] { GameModeWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(ButtleMode, GameModeWindow, "GUI/Lobby/GameModeWindow");
 
 constexpr const char* kToggles[3] = {"PvE_Chk", "PvP_Chk", "BR_Chk"};
 constexpr const char* kDescriptions[3] = {"DescriptionPvE", "DescriptionPvP", "DescriptionBR"};

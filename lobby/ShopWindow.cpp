@@ -46,11 +46,7 @@ int32_t ShopWindow::buySilverMaxGold = 200;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Shop, {[]() -> WindowBase* { return ShopWindow::Instance.Get(); },
-                                                       [] { ShopWindow::Instance.Reset(); }});
-    return true;
-}();
+WINDOW_SINGLETON(Shop, ShopWindow, ShopWindow::kTemplate);
 
 constexpr const char* kTanksTab = "TanksTabChk";
 constexpr const char* kPremiumTab = "PremiumTabChk";

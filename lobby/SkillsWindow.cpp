@@ -31,11 +31,7 @@ int32_t SkillsWindow::skillsResetCost = -1;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Skills, {[]() -> WindowBase* { return SkillsWindow::Instance.Get(); },
-                                                         [] { SkillsWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(Skills, SkillsWindow, "GUI/Lobby/SkillsWindow");
 
 HangarItem* SelectedTank() {
     Lobby* lobby = Lobby::Instance.Get();

@@ -43,12 +43,7 @@ std::optional<std::array<OfferSet, 4>> SpecialOfferWindow::offers;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::SpecialOffer,
-                                    {[]() -> WindowBase* { return SpecialOfferWindow::Instance.Get(); },
-                                     [] { SpecialOfferWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(SpecialOffer, SpecialOfferWindow, "GUI/Lobby/SpecialOfferWindow");
 
 constexpr const char* kAtlas = "Kit";
 

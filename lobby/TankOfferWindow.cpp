@@ -22,14 +22,7 @@ std::optional<std::vector<int32_t>> TankOfferWindow::tankLevelPackPrices;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::TankOffer,
-                                    {[]() -> WindowBase* { return TankOfferWindow::Instance(); },
-                                     [] {
-                                         // The scene's window goes with the scene.
-                                     }});
-    return true;
-}();
+WINDOW_SINGLETON(TankOffer, TankOfferWindow, TankOfferWindow::kTemplate);
 
 engine::ui::Label* LabelIn(GameObject* root, std::string_view name) {
     GameObject* go = Helper::FindChild(root, name);

@@ -34,10 +34,9 @@ float BindAccountWindow::answerWait = AnswerDeadline::DefaultSeconds;
 
 namespace {
 
+WINDOW_SINGLETON(BindAccount, BindAccountWindow, "GUI/BindAccountWindow");
+
 [[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::BindAccount,
-                                    {[]() -> WindowBase* { return BindAccountWindow::Instance.Get(); },
-                                     [] { BindAccountWindow::Instance.Reset(); }});
     SettingsWindow::showAccountBinding = [] { BindAccountWindow::Show(); };
     return true;
 }();

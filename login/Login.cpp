@@ -218,6 +218,10 @@ void Login::ResetProcessState() {
     platformsDetected = false;
     needLoginPlatform = nullptr;
     CachedServerName().clear();
+    // The scene's start reads both: the previous game mode tells a return from the lobby from a
+    // fresh start, and a run that is already emulating is not connected again.
+    SceneManager::prevGameMode = SceneManager::gameMode = GameMode::None;
+    ClientManager::ResetProcessState();
 }
 
 // ---- stored properties ----

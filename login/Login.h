@@ -134,7 +134,8 @@ public:
     static std::string PlatformUserRealName(AccountSource source);
 
     static void SetSecrets(LoginSecrets secrets);
-    static void ResetProcessState();  // tests
+    // Every process-wide state the scene reads when it starts, back as a new run has it (tests).
+    static void ResetProcessState();
 
     // ---- stored properties ----
     // The chosen server's display name: the stored one while it is in the list, else the first

@@ -42,6 +42,8 @@ public:
     static bool Connected();
     // Why the network client lost or could not make its connection; empty in emulation.
     static std::string OfflineReason();
+    // Emulation off again, as before the first Init of a run (tests, with no network client).
+    static void ResetProcessState() { mode = Mode::NotInitialised; }
 
     // ---- requests ----
     // One sender per row of net/Requests.h, ClientManager::SendName(parameters), for example

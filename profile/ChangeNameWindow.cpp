@@ -31,10 +31,9 @@ float ChangeNameWindow::answerWait = AnswerDeadline::DefaultSeconds;
 
 namespace {
 
+WINDOW_SINGLETON(ChangeName, ChangeNameWindow, "GUI/ChangeNameWindow");
+
 [[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::ChangeName,
-                                    {[]() -> WindowBase* { return ChangeNameWindow::Instance.Get(); },
-                                     [] { ChangeNameWindow::Instance.Reset(); }});
     SettingsWindow::showChangeName = [] { ChangeNameWindow::Show(); };
     return true;
 }();

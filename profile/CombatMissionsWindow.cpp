@@ -36,12 +36,7 @@ AnswerDeadline::Ticket CombatMissionsWindow::answerWait = 0;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::CombatMissions,
-                                    {[]() -> WindowBase* { return CombatMissionsWindow::Instance.Get(); },
-                                     [] { CombatMissionsWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(CombatMissions, CombatMissionsWindow, "GUI/Lobby/CombatMissionsWindow");
 
 engine::ui::Label* ChildLabel(GameObject* root, std::string_view name) {
     GameObject* go = Helper::FindChild(root, name);

@@ -31,12 +31,7 @@ std::optional<std::vector<std::pair<int64_t, std::pair<int32_t, int32_t>>>> Comb
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::CombatResult,
-                                    {[]() -> WindowBase* { return CombatResultWindow::Instance.Get(); },
-                                     [] { CombatResultWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(CombatResult, CombatResultWindow, "GUI/Battlefield/CombatResultWindow");
 
 engine::ui::Label* LabelAt(GameObject* root, std::string_view name) {
     GameObject* go = Helper::FindChild(root, name);

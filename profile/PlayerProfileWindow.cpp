@@ -22,12 +22,7 @@ engine::Ptr<PlayerProfileWindow> PlayerProfileWindow::Instance;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::PlayerProfile,
-                                    {[]() -> WindowBase* { return PlayerProfileWindow::Instance.Get(); },
-                                     [] { PlayerProfileWindow::Instance.Reset(); }});
-    return true;
-}();
+WINDOW_SINGLETON(PlayerProfile, PlayerProfileWindow, PlayerProfileWindow::kTemplate);
 
 // Sub-operations of the friends and party operations.
 constexpr int32_t RequestFriendship = 3;

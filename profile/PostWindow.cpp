@@ -42,11 +42,7 @@ AnswerDeadline::Ticket PostWindow::answerWait = 0;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Post, {[]() -> WindowBase* { return PostWindow::Instance.Get(); },
-                                                       [] { PostWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(Post, PostWindow, "GUI/Lobby/PostWindow");
 
 engine::ui::Label* LabelOf(GameObject* go) { return go ? go->GetComponent<engine::ui::Label>() : nullptr; }
 engine::ui::Label* ChildLabel(GameObject* root, std::string_view name) { return LabelOf(Helper::FindChild(root, name)); }

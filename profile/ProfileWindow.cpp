@@ -35,11 +35,7 @@ bool ProfileWindow::achivRewardReady = false;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Profile, {[]() -> WindowBase* { return ProfileWindow::Instance.Get(); },
-                                                          [] { ProfileWindow::Instance.Reset(); }});
-    return true;
-}();
+WINDOW_SINGLETON(Profile, ProfileWindow, ProfileWindow::kTemplate);
 
 constexpr const char* kColumnNames[ProfileWindow::modesCount] = {"PvP1Leaders", "PvP2Leaders", "PvP3Leaders"};
 constexpr const char* kClassLines[ProfileInfoRecord::ClassCount] = {"LightTanks", "MediumTanks", "HeavyTanks",

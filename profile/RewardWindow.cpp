@@ -29,11 +29,7 @@ engine::Ptr<RewardWindow> RewardWindow::Instance;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::Reward, {[]() -> WindowBase* { return RewardWindow::Instance.Get(); },
-                                                         [] { RewardWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(Reward, RewardWindow, "GUI/RewardWindow");
 
 std::string LocalizedOrEmpty(std::string_view key) { return key.empty() ? std::string() : Helper::Localize(key); }
 

@@ -32,12 +32,7 @@ std::vector<std::weak_ptr<VideoRewardInfo>> VideoRewardWindow::pending;
 
 namespace {
 
-[[maybe_unused]] const bool gRegistered = [] {
-    WindowsQueue::RegisterSingleton(WindowType::VideoReward,
-                                    {[]() -> WindowBase* { return VideoRewardWindow::Instance.Get(); },
-                                     [] { VideoRewardWindow::Instance = nullptr; }});
-    return true;
-}();
+WINDOW_SINGLETON(VideoReward, VideoRewardWindow, "GUI/Lobby/VideoRewardWindow");
 
 // The lobby's money panel leaves out what the open window holds back.
 [[maybe_unused]] const bool gHoldsBackMoney = [] {

@@ -1,32 +1,20 @@
 // The battle scene "battlefield1" drawn by the window backend (offscreen) at 1280x720, with the
 // own tank's cell, its move zone, its sight and shooting range, planned shots and move markers
-// painted on the overlay. HEXTANKS_KEEP_SCREENSHOTS=1 keeps the picture in the temporary folder.
+// painted on the overlay. HEXTANKS_SCREENSHOT_DIR=DIR keeps the picture there.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 #include "battle/CameraScrolling.h"
 #include "battle/RtsCamera.h"
 #include "battle/SelectionGrid.h"
 #include "battle/hexmap/HexMapManager.h"
-#include "engine/render/Image.h"
-#include "engine/render/SdlBackend.h"
 #include "engine/scene3d/SceneRenderer.h"
-#include "engine/system/Log.h"
-#include "engine/testing/OffscreenScene.h"
+#include "tests/battle/BattleScreenshot.h"
 
 namespace {
 
-using engine::render::Image;
+class BattlefieldScreenshot : public battleshots::BattleScene {};
 
-TEST(BattlefieldScreenshot, ShowsTheMapWithItsZones) {
-    engine::log::SetEchoToStderr(false);
-    engine::testing::OffscreenScene scene;
-    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
-    scene.LoadScene("battlefield1");
+TEST_F(BattlefieldScreenshot, ShowsTheMapWithItsZones) {
     HexMapManager* map = HexMapManager::Instance.Get();
     SelectionGrid* grid = SelectionGrid::Instance.Get();
     ASSERT_NE(map, nullptr);
@@ -50,20 +38,12 @@ TEST(BattlefieldScreenshot, ShowsTheMapWithItsZones) {
     if (CameraScrolling::Instance && CameraScrolling::Instance->_rtsCamera) {
         CameraScrolling::Instance->_rtsCamera->ProcessCameraUpdate(true);
     }
-    scene.RunFrames(2);
+    scene->RunFrames(2);
 
-    auto path = std::filesystem::temp_directory_path() / ("battlefield1_" + std::to_string(::getpid()) + ".png");
-    engine::render::SdlBackend* backend = scene.Backend();
-    backend->RequestScreenshot(path.string());
-    scene.RunFrames(1);
-    ASSERT_EQ(backend->ScreenshotState(), 1);
-    Image shot = Image::ReadPng(path.string());
-    ASSERT_EQ(shot.Width(), 1280);
-    ASSERT_EQ(shot.Height(), 720);
+    const engine::render::Image shot = Shoot("battlefield1.png");
     // The terrain fills the picture: its centre is not the backend's clear colour.
     EXPECT_NE(shot.PixelAt(640, 360), 0x181E26FFu);
     EXPECT_GT(engine::scene3d::SceneRenderer::LastFrame().triangles, 1000u);
-    if (!std::getenv("HEXTANKS_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
 }
 
 }  // namespace

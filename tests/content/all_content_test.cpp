@@ -2,7 +2,9 @@
 // sizes the client is laid out for, with the text table loaded: a content error or warning of
 // any of them fails, and so does a template that is neither built here nor listed as left out
 // with its reason. A copy of the content with one misspelt component type shows the check
-// fails where it must. Every registered component name makes a component of that type.
+// fails where it must. Every registered component name makes a component of that type. Every
+// window type has its registered window, whose template carries the window's class, and every
+// window class in a template is a registered window; the exceptions are listed with reasons.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -16,7 +18,11 @@
 #include <string>
 #include <vector>
 
+#include <nlohmann/json.hpp>
+
 #include "core/SceneManager.h"
+#include "core/WindowBase.h"
+#include "core/WindowsQueue.h"
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/ComponentRegistry.h"
@@ -43,6 +49,48 @@ using engine::testing::LogCapture;
 const std::map<std::string, std::string>& LeftOut() {
     static const std::map<std::string, std::string> leftOut = {};
     return leftOut;
+}
+
+// Window types with no registered window, each with the reason.
+const std::map<WindowType, std::string>& TypesWithoutWindow() {
+    static const std::map<WindowType, std::string> types = {
+        {WindowType::None, "the type of no window"},
+        {WindowType::TankInfo, "its two cards are shown at once beside each other, never through the queue"},
+        {WindowType::ChatSettings, "its window comes with the chat windows"},
+    };
+    return types;
+}
+
+// Window classes in templates that are no registered window, each with the reason.
+const std::map<std::string, std::string>& WindowsOutsideTheQueue() {
+    static const std::map<std::string, std::string> windows = {
+        {"TankInfoWindow", "the cards of TankInfo requests, which never go through the queue"},
+    };
+    return windows;
+}
+
+// The component types of a template's objects, its root's first; the templates it names are
+// not followed.
+std::vector<std::string> ComponentTypes(const fs::path& contentRoot, const std::string& templatePath) {
+    std::ifstream in(contentRoot / "templates" / (templatePath + ".json"));
+    const nlohmann::json root = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> types;
+    std::vector<const nlohmann::json*> objects{&root};
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const nlohmann::json& object = *objects[i];
+        if (!object.is_object()) continue;
+        for (const auto& component : object.value("components", nlohmann::json::array()))
+            if (component.is_object() && component.value("type", nlohmann::json()).is_string())
+                types.push_back(component["type"].get<std::string>());
+        if (auto children = object.find("children"); children != object.end() && children->is_array())
+            for (const auto& child : *children) objects.push_back(&child);
+    }
+    return types;
+}
+
+bool IsWindowClass(const std::string& type) {
+    const std::unique_ptr<engine::Component> component = engine::content::ComponentRegistry::Create(type);
+    return dynamic_cast<WindowBase*>(component.get()) != nullptr;
 }
 
 struct ScreenSize {
@@ -200,6 +248,57 @@ TEST_F(AllContent, EveryTemplateLeftOutExistsAndSaysWhy) {
     for (const auto& [path, reason] : LeftOut()) {
         EXPECT_NE(std::find(paths.begin(), paths.end(), path), paths.end()) << "left out but not in content: " << path;
         EXPECT_FALSE(reason.empty()) << path;
+    }
+}
+
+TEST_F(AllContent, EveryWindowTypeHasItsRegisteredWindowAndItsTemplate) {
+    const std::vector<std::string> paths = TemplatePaths(root);
+    const auto& registered = WindowsQueue::Registered();
+    int types = 0;
+    // The types are the values with a name, from None on.
+    for (int v = 0; WindowTypeName(static_cast<WindowType>(v)) != std::to_string(v); ++v, ++types) {
+        const auto type = static_cast<WindowType>(v);
+        SCOPED_TRACE(WindowTypeName(type));
+        const auto window = registered.find(type);
+        if (const auto listed = TypesWithoutWindow().find(type); listed != TypesWithoutWindow().end()) {
+            EXPECT_FALSE(listed->second.empty());
+            EXPECT_EQ(window, registered.end()) << "listed without a window, but has one";
+            continue;
+        }
+        EXPECT_TRUE(WindowsQueue::HasWindowClass(type)) << "the queue drops its requests";
+        ASSERT_NE(window, registered.end()) << "no registered window";
+        const WindowsQueue::Singleton& w = window->second;
+        EXPECT_TRUE(w.get);
+        EXPECT_TRUE(IsWindowClass(w.className)) << w.className;
+        ASSERT_NE(std::find(paths.begin(), paths.end(), w.templatePath), paths.end()) << "no template " << w.templatePath;
+        const std::vector<std::string> components = ComponentTypes(root, w.templatePath);
+        EXPECT_NE(std::find(components.begin(), components.end(), w.className), components.end())
+            << w.templatePath << " has no " << w.className;
+    }
+    EXPECT_EQ(registered.size() + TypesWithoutWindow().size(), static_cast<size_t>(types));
+    for (const auto& [type, reason] : TypesWithoutWindow())
+        EXPECT_LT(static_cast<int>(type), types) << "listed but no window type: " << static_cast<int>(type);
+}
+
+TEST_F(AllContent, EveryWindowClassInATemplateIsARegisteredWindowOfThatTemplate) {
+    std::set<std::string> outsideSeen;
+    for (const std::string& path : TemplatePaths(root)) {
+        for (const std::string& type : ComponentTypes(root, path)) {
+            if (!IsWindowClass(type)) continue;
+            if (WindowsOutsideTheQueue().count(type)) {
+                outsideSeen.insert(type);
+                continue;
+            }
+            const auto& registered = WindowsQueue::Registered();
+            const bool found = std::any_of(registered.begin(), registered.end(), [&](const auto& entry) {
+                return entry.second.className == type && entry.second.templatePath == path;
+            });
+            EXPECT_TRUE(found) << path << ": " << type << " is no registered window of this template";
+        }
+    }
+    for (const auto& [type, reason] : WindowsOutsideTheQueue()) {
+        EXPECT_TRUE(outsideSeen.count(type)) << "listed outside the queue but in no template: " << type;
+        EXPECT_FALSE(reason.empty()) << type;
     }
 }
 

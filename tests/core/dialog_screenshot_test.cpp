@@ -1,11 +1,6 @@
 // The confirmation dialog drawn over the login scene by the window backend (offscreen), as a
-// player sees it. HEXTANKS_KEEP_SCREENSHOTS=1 keeps the picture in the temporary folder.
+// player sees it. HEXTANKS_SCREENSHOT_DIR=DIR keeps the picture there.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 #include "core/ConfirmWindow.h"
 #include "core/SceneManager.h"
@@ -16,6 +11,7 @@
 #include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 
 namespace {
 
@@ -51,13 +47,8 @@ TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
         EXPECT_EQ(label->Text().find('_'), std::string::npos) << label->Text();
     }
 
-    auto path = std::filesystem::temp_directory_path() / ("confirm_dialog_" + std::to_string(::getpid()) + ".png");
-    backend->RequestScreenshot(path.string());
-    scene.RunFrames(1);
-    ASSERT_EQ(backend->ScreenshotState(), 1);
-    Image shot = Image::ReadPng(path.string());
-    EXPECT_EQ(shot.Width(), 1280);
-    if (!std::getenv("HEXTANKS_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
+    Image shot = screenshot::Take(scene, "confirm-dialog-1280x720.png");
+    ASSERT_TRUE(screenshot::Drawn(shot, 1280, 720));
 
     // Hiding the dialog changes the middle of the frame: it was drawn.
     ConfirmWindow::Instance->GetGameObject()->SetActive(false);
@@ -68,7 +59,7 @@ TEST(DialogScreenshot, TheConfirmationDialogOverTheLoginScene) {
         for (int x = 440; x < 840; ++x) changed += without.PixelAt(x, y) != shot.PixelAt(x, y);
     }
     EXPECT_GT(changed, 20000u);
-    for (const auto& e : log.Entries()) EXPECT_NE(e.level, engine::log::Level::Error) << e.text;
+    EXPECT_TRUE(screenshot::NothingLogged(log, engine::log::Level::Error));
 }
 
 }  // namespace

@@ -4,12 +4,7 @@
 // (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <map>
 
 #include "battle/Battlefield.h"
 #include "core/ConfirmWindow.h"
@@ -18,7 +13,6 @@
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
@@ -31,11 +25,10 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "profile/CombatResultWindow.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
 namespace {
-
-using engine::render::Image;
 
 class GameScreenshots : public ::testing::Test {
 protected:
@@ -55,20 +48,7 @@ protected:
     }
     // Writes the frame and checks that something is drawn across it.
     void Shot(engine::testing::OffscreenScene& scene, const std::string& name) {
-        const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
-        const std::filesystem::path path = keep ? std::filesystem::path(keep) / (name + ".png")
-                                                : std::filesystem::temp_directory_path() /
-                                                      (std::to_string(::getpid()) + name + ".png");
-        scene.Backend()->RequestScreenshot(path.string());
-        scene.RunFrames(1);
-        ASSERT_EQ(scene.Backend()->ScreenshotState(), 1) << name;
-        Image shot = Image::ReadPng(path.string());
-        if (!keep) std::filesystem::remove(path);
-        EXPECT_EQ(shot.Width(), 1280) << name;
-        std::map<uint32_t, int> colours;
-        for (int y = 0; y < shot.Height(); y += 8)
-            for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
-        EXPECT_GT(colours.size(), 20u) << name;
+        EXPECT_TRUE(screenshot::TakeDrawn(scene, name + ".png", 1280, 720));
     }
 
 };

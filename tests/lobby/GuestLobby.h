@@ -21,13 +21,15 @@
 
 namespace lobbyshots {
 
-// Preferences in memory, secrets kept here, no log-in waits, the emulator installed with a fixed
-// seed and the screen at the given size. It must outlive the scene that uses it.
+// A new run: the log-in's process-wide state as at start, preferences in memory, secrets kept
+// here, no log-in waits, the emulator installed with a fixed seed and the screen at the given
+// size. It must outlive the scene that uses it.
 struct EmulatorProcess {
     std::map<std::string, std::string> secrets;
 
     EmulatorProcess(int width, int height, uint64_t seed = 17) {
         engine::log::SetEchoToStderr(false);
+        Login::ResetProcessState();
         engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
         Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
                            [this](std::string_view k, std::string_view v) { secrets[std::string(k)] = std::string(v); }});

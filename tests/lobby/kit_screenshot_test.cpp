@@ -3,18 +3,12 @@
 // HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there (docs/screenshots/ holds the repository's).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <map>
 
 #include "core/Helper.h"
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
@@ -29,12 +23,12 @@
 #include "net/MainPlayer.h"
 #include "net/PacketsReceiver.h"
 #include "profile/RewardWindow.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
 namespace {
 
 using engine::peer::Value;
-using engine::render::Image;
 
 struct Shot {
     const char* name;
@@ -98,22 +92,8 @@ TEST_P(KitScreenshot, TheWindowIsDrawnOverTheLobby) {
     ASSERT_TRUE(runUntil(shot.shown)) << shot.name;
     scene.RunFrames(30);  // the list placed, the tweens done
 
-    const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
-    const std::string name = std::string(shot.name) + "-1280x720.png";
-    const std::filesystem::path path = keep ? std::filesystem::path(keep) / name
-                                            : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
-    scene.Backend()->RequestScreenshot(path.string());
-    scene.RunFrames(1);
-    ASSERT_EQ(scene.Backend()->ScreenshotState(), 1);
-    Image picture = Image::ReadPng(path.string());
-    if (!keep) std::filesystem::remove(path);
-    EXPECT_EQ(picture.Width(), width);
-    std::map<uint32_t, int> colours;
-    for (int y = 0; y < picture.Height(); y += 8)
-        for (int x = 0; x < picture.Width(); x += 8) ++colours[picture.PixelAt(x, y)];
-    EXPECT_GT(colours.size(), 20u);
-    for (const auto& e : log.Entries())
-        EXPECT_TRUE(e.level != engine::log::Level::Warning && e.level != engine::log::Level::Error) << e.text;
+    EXPECT_TRUE(screenshot::TakeDrawn(scene, std::string(shot.name) + "-1280x720.png", width, height));
+    EXPECT_TRUE(screenshot::NothingLogged(log));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, KitScreenshot, ::testing::Range<size_t>(0, 4));

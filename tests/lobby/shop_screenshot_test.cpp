@@ -3,12 +3,7 @@
 // keeps the pictures there (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <map>
 
 #include "core/ConfirmWindow.h"
 #include "core/Helper.h"
@@ -16,7 +11,6 @@
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
@@ -30,11 +24,10 @@
 #include "lobby/TanksShopItem.h"
 #include "login/Login.h"
 #include "net/MainPlayer.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
 namespace {
-
-using engine::render::Image;
 
 class ShopScreenshot : public ::testing::Test {
 protected:
@@ -51,22 +44,7 @@ protected:
 
     // Takes the picture and checks that something is drawn across it.
     void Shoot(engine::testing::OffscreenScene& scene, const std::string& what) {
-        const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
-        const std::string name = "shop-" + what + "-1280x720.png";
-        const std::filesystem::path path =
-            keep ? std::filesystem::path(keep) / name
-                 : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
-        scene.Backend()->RequestScreenshot(path.string());
-        scene.RunFrames(1);
-        ASSERT_EQ(scene.Backend()->ScreenshotState(), 1) << what;
-        Image shot = Image::ReadPng(path.string());
-        if (!keep) std::filesystem::remove(path);
-        EXPECT_EQ(shot.Width(), 1280);
-        EXPECT_EQ(shot.Height(), 720);
-        std::map<uint32_t, int> colours;
-        for (int y = 0; y < shot.Height(); y += 8)
-            for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
-        EXPECT_GT(colours.size(), 20u) << what;
+        EXPECT_TRUE(screenshot::TakeDrawn(scene, "shop-" + what + "-1280x720.png", 1280, 720));
     }
 
     void RunUntil(engine::testing::OffscreenScene& scene, const std::function<bool()>& done) {
@@ -128,8 +106,7 @@ TEST_F(ShopScreenshot, EachTabTheOfferAndATankCardAreDrawn) {
     scene.RunFrames(10);
     Shoot(scene, "tankoffer");
 
-    for (const auto& e : log.Entries())
-        EXPECT_TRUE(e.level != engine::log::Level::Warning && e.level != engine::log::Level::Error) << e.text;
+    EXPECT_TRUE(screenshot::NothingLogged(log));
 }
 
 }  // namespace

@@ -1,12 +1,6 @@
 // Each of the login scene's four screens drawn by the window backend (offscreen), with no game
-// server chosen
-// and the link taken as up. HEXTANKS_KEEP_SCREENSHOTS=1 keeps the pictures in the temporary folder.
+// server chosen and the link taken as up. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there.
 #include <gtest/gtest.h>
-
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 
 #include "core/SceneManager.h"
 #include "emulator/ServerEmulator.h"
@@ -17,6 +11,7 @@
 #include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Label.h"
 #include "login/Login.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 
 namespace {
 
@@ -32,16 +27,18 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
     engine::testing::OffscreenScene scene;
     ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
     scene.LoadScene("login");
-    engine::render::SdlBackend* backend = scene.Backend();
     Login* login = Login::Instance.Get();
     ASSERT_NE(login, nullptr);
 
     // The screens as they look while the link is up (offline, two of them give way to others).
     Login::serverConnected = true;
     Image previous;
-    for (LoginScreen screen : {LoginScreen::EmailLogin, LoginScreen::CreateEmailAcc, LoginScreen::PlatformLogin,
-                               LoginScreen::ConfirmAcc}) {
-        SCOPED_TRACE(static_cast<int>(screen));
+    const std::pair<LoginScreen, const char*> screens[] = {{LoginScreen::EmailLogin, "email-login"},
+                                                           {LoginScreen::CreateEmailAcc, "create-account"},
+                                                           {LoginScreen::PlatformLogin, "platform-login"},
+                                                           {LoginScreen::ConfirmAcc, "confirm-account"}};
+    for (const auto& [screen, name] : screens) {
+        SCOPED_TRACE(name);
         login->ShowScreen(screen);
         scene.RunFrames(5);
         ASSERT_EQ(login->CurScreen(), screen);
@@ -54,14 +51,8 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
                       false)
                 << label->Text();
         }
-        auto path = std::filesystem::temp_directory_path() /
-                    ("login_screen_" + std::to_string(static_cast<int>(screen)) + "_" + std::to_string(::getpid()) + ".png");
-        backend->RequestScreenshot(path.string());
-        scene.RunFrames(1);
-        ASSERT_EQ(backend->ScreenshotState(), 1);
-        Image shot = Image::ReadPng(path.string());
-        EXPECT_EQ(shot.Width(), 1280);
-        if (!std::getenv("HEXTANKS_KEEP_SCREENSHOTS")) std::filesystem::remove(path);
+        Image shot = screenshot::Take(scene, std::string("login-") + name + ".png");
+        EXPECT_TRUE(screenshot::Drawn(shot, 1280, 720));
         // Each screen looks different from the one before it.
         if (previous.Width() == shot.Width() && previous.Height() == shot.Height()) {
             size_t changed = 0;
@@ -71,7 +62,7 @@ TEST(LoginScreenshots, EachScreenIsDrawnWithLocalizedTexts) {
         }
         previous = shot;
     }
-    for (const auto& e : log.Entries()) EXPECT_NE(e.level, engine::log::Level::Error) << e.text;
+    EXPECT_TRUE(screenshot::NothingLogged(log, engine::log::Level::Error));
 }
 
 }  // namespace

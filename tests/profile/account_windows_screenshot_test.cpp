@@ -4,18 +4,11 @@
 // keeps the pictures there (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <map>
-
 #include "core/Helper.h"
 #include "core/SettingsWindow.h"
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
@@ -28,11 +21,10 @@
 #include "net/MainPlayer.h"
 #include "login/AccountBinding.h"
 #include "profile/ChangeNameWindow.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
 namespace {
-
-using engine::render::Image;
 
 TEST(AccountWindowsScreenshot, TheSettingsNameAndBindWindowsAreDrawnOverTheLobby) {
     constexpr int width = 1280, height = 720;
@@ -47,22 +39,9 @@ TEST(AccountWindowsScreenshot, TheSettingsNameAndBindWindowsAreDrawnOverTheLobby
     ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
     scene.RunFrames(60);
 
-    const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
     auto shoot = [&](const std::string& name) {
         scene.RunFrames(20);
-        const std::filesystem::path path = keep ? std::filesystem::path(keep) / name
-                                                : std::filesystem::temp_directory_path() /
-                                                      (std::to_string(::getpid()) + name);
-        scene.Backend()->RequestScreenshot(path.string());
-        scene.RunFrames(1);
-        ASSERT_EQ(scene.Backend()->ScreenshotState(), 1);
-        Image shot = Image::ReadPng(path.string());
-        if (!keep) std::filesystem::remove(path);
-        EXPECT_EQ(shot.Width(), width);
-        std::map<uint32_t, int> colours;
-        for (int y = 0; y < shot.Height(); y += 8)
-            for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
-        EXPECT_GT(colours.size(), 20u) << name;
+        EXPECT_TRUE(screenshot::TakeDrawn(scene, name, width, height));
     };
     auto shown = [](WindowBase* w) { return w && w->ProcessState() == WindowProcessState::Shown; };
 

@@ -3,12 +3,7 @@
 // keeps the pictures there (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
 #include <functional>
-#include <map>
 
 #include "core/ConfirmWindow.h"
 #include "core/Helper.h"
@@ -16,7 +11,6 @@
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
@@ -30,11 +24,10 @@
 #include "profile/PostWindow.h"
 #include "profile/RewardWindow.h"
 #include "profile/VideoRewardWindow.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
 namespace {
-
-using engine::render::Image;
 
 class MailScreens : public ::testing::Test {
 protected:
@@ -63,19 +56,7 @@ protected:
     }
     void Shoot(const std::string& name) {
         scene->RunFrames(30);
-        const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
-        const std::filesystem::path path =
-            keep ? std::filesystem::path(keep) / name : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
-        scene->Backend()->RequestScreenshot(path.string());
-        scene->RunFrames(1);
-        ASSERT_EQ(scene->Backend()->ScreenshotState(), 1);
-        Image shot = Image::ReadPng(path.string());
-        if (!keep) std::filesystem::remove(path);
-        EXPECT_EQ(shot.Width(), W);
-        std::map<uint32_t, int> colours;
-        for (int y = 0; y < shot.Height(); y += 8)
-            for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
-        EXPECT_GT(colours.size(), 20u) << name;
+        EXPECT_TRUE(screenshot::TakeDrawn(*scene, name, W, H));
     }
     template <typename W>
     bool Shown(engine::Ptr<W>& instance) {

@@ -4,11 +4,6 @@
 // holds the ones of the repository).
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
-#include <cstdlib>
-#include <filesystem>
-#include <map>
 #include <tuple>
 
 #include "core/Helper.h"
@@ -16,7 +11,6 @@
 #include "emulator/ServerEmulator.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/prefs/PreferenceStore.h"
-#include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
@@ -27,11 +21,10 @@
 #include "net/MainPlayer.h"
 #include "profile/PlayerProfileWindow.h"
 #include "profile/ProfileWindow.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
 namespace {
-
-using engine::render::Image;
 
 class ProfileScreenshot : public ::testing::TestWithParam<std::tuple<std::string, std::pair<int, int>>> {};
 
@@ -59,23 +52,9 @@ TEST_P(ProfileScreenshot, TheWindowIsDrawnOverTheLobby) {
     ASSERT_EQ(window->ProcessState(), WindowProcessState::Shown);
     scene.RunFrames(30);  // the leaderboard pages arrive, the show animation ends
 
-    const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
-    const std::string name = "profile-" + view + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png";
-    const std::filesystem::path path = keep ? std::filesystem::path(keep) / name
-                                            : std::filesystem::temp_directory_path() / (std::to_string(::getpid()) + name);
-    scene.Backend()->RequestScreenshot(path.string());
-    scene.RunFrames(1);
-    ASSERT_EQ(scene.Backend()->ScreenshotState(), 1);
-    Image shot = Image::ReadPng(path.string());
-    if (!keep) std::filesystem::remove(path);
-    EXPECT_EQ(shot.Width(), width);
-    EXPECT_EQ(shot.Height(), height);
-    std::map<uint32_t, int> colours;
-    for (int y = 0; y < shot.Height(); y += 8)
-        for (int x = 0; x < shot.Width(); x += 8) ++colours[shot.PixelAt(x, y)];
-    EXPECT_GT(colours.size(), 20u);
-    for (const auto& e : log.Entries())
-        EXPECT_TRUE(e.level != engine::log::Level::Warning && e.level != engine::log::Level::Error) << e.text;
+    EXPECT_TRUE(screenshot::TakeDrawn(
+        scene, "profile-" + view + "-" + std::to_string(width) + "x" + std::to_string(height) + ".png", width, height));
+    EXPECT_TRUE(screenshot::NothingLogged(log));
 }
 
 INSTANTIATE_TEST_SUITE_P(Views, ProfileScreenshot,
