@@ -55,15 +55,34 @@ pixel() {  # "R G B" of the screen at X Y, 0 to 255
     "$import" -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
         sed -n 's/^0,0: *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }'
 }
-# Waits (up to 60 s) until the pixel at X Y passes the awk test on r, g and b.
-await() {
-    local x=$1 y=$2 test=$3 what=$4
-    for _ in $(seq 1 240); do
+# Waits (up to TRIES quarter seconds, 240 unless given) until the pixel at X Y passes the awk
+# test on r, g and b; false when it does not.
+seen() {
+    local x=$1 y=$2 test=$3 tries=${4:-240}
+    for _ in $(seq 1 "$tries"); do
         kill -0 "$client" 2>/dev/null || { echo "idle_cpu: the client stopped" >&2; cat "$data/log" >&2; exit 1; }
         if pixel "$x" "$y" | awk "{ r = \$1; g = \$2; b = \$3; exit !($test) }"; then return 0; fi
         sleep 0.25
     done
+    return 1
+}
+# The same, and the measurement ends when it does not come.
+await() {
+    local x=$1 y=$2 test=$3 what=$4
+    seen "$x" "$y" "$test" && return 0
     echo "idle_cpu: $what did not come up (the pixel at $x $y is $(pixel "$x" "$y"))" >&2
+    tail -n 20 "$data/log" >&2
+    exit 1
+}
+# Clicks at X Y until the pixel at PX PY passes the test (a click the client was not ready for
+# yet is repeated), at most four times.
+click_until() {
+    local x=$1 y=$2 px=$3 py=$4 test=$5 what=$6
+    for _ in 1 2 3 4; do
+        click "$x" "$y"
+        seen "$px" "$py" "$test" 40 && return 0
+    done
+    echo "idle_cpu: $what did not come up (the pixel at $px $py is $(pixel "$px" "$py"))" >&2
     tail -n 20 "$data/log" >&2
     exit 1
 }
@@ -80,13 +99,10 @@ GREEN='g > 70 && g > r + 15 && g > b + 15'
 await 780 530 "$RED" "the new account question"
 if [ "$screen" != login ]; then
     click 212 256  # "Create a new account"
-    click 500 530  # OK
-    await 1120 650 "$ORANGE" "the lobby's play button"
+    click_until 500 530 1120 650 "$ORANGE" "the lobby's play button"  # OK
     if [ "$screen" = battle ]; then
-        click 1120 650                               # PLAY
-        await 580 486 "$ORANGE" "the game mode's fight button"
-        click 640 473                                # against the computer: Fight
-        await 1206 500 "$GREEN" "the battle's end-turn button"
+        click_until 1120 650 580 486 "$ORANGE" "the game mode's fight button"  # PLAY
+        click_until 640 473 1206 500 "$GREEN" "the battle's end-turn button"   # against the computer: Fight
     fi
     xdotool mousemove 1279 360  # the pointer out of the way, over no button
 fi
