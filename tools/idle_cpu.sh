@@ -11,7 +11,8 @@
 # The way there goes through real input: the pointer is moved and clicked with xdotool, and each
 # screen is recognised by the colour of one of its buttons (ImageMagick's import reads it), so a
 # slow machine only waits longer. Needs the Debian packages xvfb, xdotool and imagemagick.
-# Prints the CPU time the process used over the period as a share of one core, as its last line.
+# Prints the client's anonymous resident memory at the end, then the CPU time the process used
+# over the period as a share of one core, as its last line.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 secs=${1:-20}
@@ -111,5 +112,7 @@ hz=$(getconf CLK_TCK)
 t0=$(ticks); s0=$(date +%s.%N)
 sleep "$secs"
 t1=$(ticks); s1=$(date +%s.%N)
+# The client's private memory on that screen (its anonymous resident pages), as a note.
+echo "anonymous memory on the $screen screen: $(awk '/^RssAnon:/ { printf "%.1f MB", $2 / 1024 }' "/proc/$client/status")"
 awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" -v screen="$screen" \
     'BEGIN { printf "idle in the %s screen: %.2f%% of a core over %.1f s\n", screen, 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0 }'
