@@ -290,8 +290,14 @@ void SdlBackend::Draw(const DrawList& list) {
 
 void SdlBackend::Render(const DrawList& list) {
     const size_t layer = std::min(list.sceneCommands, list.commands.size());
+    // A layer is kept once it has stood still for a frame: one that changes every frame (the
+    // camera moving) is drawn straight to the screen rather than into the kept picture and
+    // copied from there.
+    const bool still = list.sceneSignature != 0 &&
+                       (list.sceneSignature == sceneLayerSignature_ || list.sceneSignature == lastSceneSignature_);
+    lastSceneSignature_ = list.sceneSignature;
     size_t first = 0;
-    if (layer > 0 && list.sceneSignature != 0 && KeepSceneLayer(list, layer)) {
+    if (layer > 0 && still && KeepSceneLayer(list, layer)) {
         // The kept 3D layer replaces the clear and the cameras' commands.
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_RenderCopy(renderer_, sceneLayer_, nullptr, nullptr);

@@ -57,8 +57,8 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); screenshotState_ = 0; }
     // 0 nothing written yet, 1 written, -1 failed.
     int ScreenshotState() const { return screenshotState_; }
-    // How many times the 3D layer was drawn into the kept picture (the rest of the frames with a
-    // layer copied it as it was).
+    // How many times the 3D layer was drawn into the kept picture, which happens once a layer
+    // has stood still for a frame (the rest of the frames with that layer copy it as it was).
     unsigned long SceneLayersDrawn() const { return sceneLayersDrawn_; }
 
 private:
@@ -106,6 +106,7 @@ private:
     SDL_Texture* sceneLayer_ = nullptr;
     int sceneLayerW_ = 0, sceneLayerH_ = 0;
     uint64_t sceneLayerSignature_ = 0;
+    uint64_t lastSceneSignature_ = 0;  // that of the list drawn last
     unsigned long sceneLayersDrawn_ = 0;
 };
 

@@ -130,9 +130,9 @@ size_t Differing(const Image& a, const Image& b) {
     return n;
 }
 
-// The backend keeps the 3D layer drawn: while the list's sceneSignature stays, only the commands
-// over the layer are drawn, onto the kept picture, and the frame is the one a list drawn whole
-// gives.
+// The backend keeps the 3D layer drawn once it has stood still for a frame: while the list's
+// sceneSignature stays, only the commands over the layer are drawn, onto the kept picture, and
+// every frame is the one a list drawn whole gives.
 TEST(SceneLayer, IsDrawnAgainOnlyWhenItsSignatureChangesAndFramesMatchWholeDrawing) {
     engine::log::SetEchoToStderr(false);
     std::string error;
@@ -159,12 +159,14 @@ TEST(SceneLayer, IsDrawnAgainOnlyWhenItsSignatureChangesAndFramesMatchWholeDrawi
         unsigned long layersDrawn;
     };
     Step steps[] = {
-        {"the first frame draws the layer", list(red, blue, 7), 1},
-        {"a change over the layer keeps it", list(red, green, 7), 1},
-        {"the same list again keeps it", list(red, green, 7), 1},
-        {"a new layer is drawn", list(green, blue, 8), 2},
+        {"a layer seen once is drawn straight", list(red, blue, 7), 0},
+        {"one that stood still for a frame is kept", list(red, green, 7), 1},
+        {"a change over the kept layer draws only the change", list(red, blue, 7), 1},
+        {"a moving layer is drawn straight", list(green, blue, 8), 1},
+        {"and again", list(red, blue, 9), 1},
+        {"until it stands still", list(red, blue, 9), 2},
         {"a list without a known layer draws whole", list(red, blue, 0), 2},
-        {"and the kept layer is used again after it", list(green, red, 8), 2},
+        {"and the kept layer is used again after it", list(red, green, 9), 2},
     };
     for (Step& step : steps) {
         backend->Draw(step.shown);
