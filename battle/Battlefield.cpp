@@ -515,7 +515,20 @@ void Battlefield::updateTimer() {
     }
     timerShownRed = view.red;
     if (timerTimeLbl && timerTimeLbl->Text() != view.text) timerTimeLbl->SetText(view.text);
-    if (timerProgress) timerProgress->SetFillAmount(view.fill);
+    if (timerProgress) {
+        // The bar's fill moves in whole pixels of its length on screen: a fill that changed by
+        // less than a pixel draws the same picture, and setting it would only make the frame
+        // differ from the one before (the whole battle would be drawn again every frame).
+        using Direction = engine::ui::Sprite::FillDirection;
+        const engine::ui::Rect rect = timerProgress->ScreenRect();
+        const Direction direction = timerProgress->GetFillDirection();
+        const float length = direction == Direction::Horizontal ? rect.Width()
+                             : direction == Direction::Vertical ? rect.Height()
+                                                                : 0.f;
+        // A bar whose length is not a whole number of pixels is full at its last pixel.
+        const float fill = length >= 1.f ? std::min(1.f, std::round(view.fill * length) / length) : view.fill;
+        if (fill != timerProgress->FillAmount()) timerProgress->SetFillAmount(fill);
+    }
 }
 
 void Battlefield::Update() {

@@ -1,5 +1,7 @@
 // One frame of a battle, headless, as the application draws it: the scene "battlefield1" with
-// its HUD, ten tanks with their bars, a box and a floating effect running. A frame is the
+// its HUD, 2, 10 or 30 tanks (half of them the player's side) with their bars, a box and a
+// floating effect running. The growth from 2 to 10 to 30 tells whether a tank costs the same
+// whatever the number of tanks. A frame is the
 // world's tick: the logic, then the composed draw list (the meshes projected, then the
 // widgets) refilled into the list the frame loop keeps, handed to a backend that draws nothing.
 // Counts the allocations made per frame once the battle runs: in all, by the logic, and by the
@@ -52,59 +54,87 @@ std::vector<Row> TankRows(int64_t guid, int32_t model, int32_t team) {
             P(ObjectProperty::MaxHealth, Value::Int32(400)),  P(ObjectProperty::Level, Value::Int32(3))};
 }
 
-void BM_BattleFrame(benchmark::State& state) {
-    engine::log::SetEchoToStderr(false);
+// Draws nothing; asks for every frame (so that each one is composed in full) or for none.
+class ComposingBackend final : public engine::render::Backend {
+public:
+    explicit ComposingBackend(bool wantsFrames) : wantsFrames_(wantsFrames) {}
+    std::string_view Name() const override { return "composing"; }
+    void PollEvents() override {}
+    bool WantsFrame() const override { return wantsFrames_; }
+    int Width() const override { return 1280; }
+    int Height() const override { return 720; }
+    void Draw(const engine::render::DrawList& list) override {
+        ++frames;
+        drawnAt = g_allocations.load();
+        drawnTime = std::chrono::steady_clock::now();
+        commands = list.commands.size();
+    }
+    unsigned long FramesDrawn() const override { return frames; }
+    unsigned long frames = 0;
+    size_t drawnAt = 0;
+    std::chrono::steady_clock::time_point drawnTime;
+    size_t commands = 0;
+
+private:
+    bool wantsFrames_;
+};
+
+// The scene with its battle: `tanks` tanks, and, when `moving`, the round's timer running and
+// a floating effect in flight; without it nothing on screen changes from one tick to the next.
+struct BattleScene {
     engine::content::Content content{std::filesystem::path(HEXTANKS_SOURCE_DIR) / "content"};
-    content.LoadProject();
-    auto world = std::make_unique<engine::World>();
-    world->SetContent(&content);
-    engine::Application::SetScreenSize(1280, 720);
-    world->LoadScene("battlefield1");
-    for (int k = 0; k < 3; ++k) world->Tick(1.0 / 60.0);
-    if (!Battlefield::Instance) {
-        state.SkipWithError("the scene battlefield1 has no battle controller (is the content there?)");
-        return;
-    }
-    Battlefield& battle = *Battlefield::Instance;
-    battle.OnBattlefieldConstants(nullptr, 1, BattleGameMode::PvP5x5);
-    for (int i = 0; i < 10; ++i) {
-        const bool own = i < 5;
-        battle.OnCreate(i == 0 ? ObjectType::MainPlayer : ObjectType::Unit, Point(3 + 2 * (i % 5), own ? 12 : 2),
-                        TankRows(100 + i, 1 + i % 5, own ? 1 : 2));
-    }
-    battle.OnRoundTimer(60);
-    battle.OnRoundStart(1);
-    engine::GameObject* fx = world->CreateGameObject("Effect");
-    auto* effect = fx->AddComponent<GOEffect>();
-    auto replay = [effect] {
+    std::unique_ptr<engine::World> world;
+    Battlefield* battle = nullptr;
+
+    BattleScene(int tanks, bool moving) {
+        engine::log::SetEchoToStderr(false);
+        content.LoadProject();
+        world = std::make_unique<engine::World>();
+        world->SetContent(&content);
+        engine::Application::SetScreenSize(1280, 720);
+        world->LoadScene("battlefield1");
+        for (int k = 0; k < 3; ++k) world->Tick(1.0 / 60.0);
+        if (!Battlefield::Instance) return;
+        battle = Battlefield::Instance.Get();
+        battle->OnBattlefieldConstants(nullptr, 1, BattleGameMode::PvP5x5);
+        // Each side's tanks stand in rows of five, the player's from row 12 upwards, the enemy's
+        // from row 2 downwards.
+        const int perSide = tanks / 2;
+        for (int i = 0; i < tanks; ++i) {
+            const bool own = i < perSide;
+            const int k = own ? i : i - perSide;
+            battle->OnCreate(i == 0 ? ObjectType::MainPlayer : ObjectType::Unit,
+                             Point(3 + 2 * (k % 5), own ? 12 - k / 5 : 2 + k / 5),
+                             TankRows(100 + i, 1 + i % 5, own ? 1 : 2));
+        }
+        if (!moving) {
+            for (int k = 0; k < 30; ++k) world->Tick(1.0 / 60.0);
+            return;
+        }
+        battle->OnRoundTimer(60);
+        battle->OnRoundStart(1);
+        engine::GameObject* fx = world->CreateGameObject("Effect");
+        auto* effect = fx->AddComponent<GOEffect>();
         effect->AutoDestroy = false;
         effect->EffectTime = 1e6f;
         effect->SetLocalStartEndPosition({0.f, 0.f, 0.f}, {0.f, 100.f, 0.f}, true);
         effect->Show();
-    };
-    replay();
-    for (int k = 0; k < 30; ++k) world->Tick(1.0 / 60.0);
+        for (int k = 0; k < 30; ++k) world->Tick(1.0 / 60.0);
+    }
+    ~BattleScene() {
+        world->SetBackend(nullptr);
+        world->Clear();
+    }
+};
 
-    // Draws nothing, but asks for every frame, so that each one is composed in full.
-    class ComposingBackend final : public engine::render::Backend {
-    public:
-        std::string_view Name() const override { return "composing"; }
-        void PollEvents() override {}
-        bool WantsFrame() const override { return true; }
-        int Width() const override { return 1280; }
-        int Height() const override { return 720; }
-        void Draw(const engine::render::DrawList& list) override {
-            ++frames;
-            drawnAt = g_allocations.load();
-            drawnTime = std::chrono::steady_clock::now();
-            commands = list.commands.size();
-        }
-        unsigned long FramesDrawn() const override { return frames; }
-        unsigned long frames = 0;
-        size_t drawnAt = 0;
-        std::chrono::steady_clock::time_point drawnTime;
-        size_t commands = 0;
-    } backend;
+void BM_BattleFrame(benchmark::State& state) {
+    BattleScene scene(static_cast<int>(state.range(0)), true);
+    if (!scene.battle) {
+        state.SkipWithError("the scene battlefield1 has no battle controller (is the content there?)");
+        return;
+    }
+    engine::World* world = scene.world.get();
+    ComposingBackend backend(true);
     size_t logicDoneAt = 0;
     std::chrono::steady_clock::time_point logicDoneTime;
     world->AfterLateUpdate.Connect([&] {
@@ -138,10 +168,36 @@ void BM_BattleFrame(benchmark::State& state) {
     state.counters["allocating frames/60"] = 60.0 * static_cast<double>(allocatingFrames) / n;
     state.counters["most allocs in a frame"] = static_cast<double>(most);
     state.counters["commands"] = static_cast<double>(backend.commands);
-    state.counters["units"] = static_cast<double>(battle.unitsList.size());
-    world->SetBackend(nullptr);
-    world->Clear();
+    state.counters["units"] = static_cast<double>(scene.battle->unitsList.size());
 }
-BENCHMARK(BM_BattleFrame)->Unit(benchmark::kMicrosecond);
+
+// A tick of a battle in which nothing changes, as the frame loop runs it while it waits for
+// events (20 ticks a second): nothing is drawn, and the counter gives the share of a core those
+// ticks take.
+void BM_BattleIdleTick(benchmark::State& state) {
+    BattleScene scene(10, false);
+    if (!scene.battle) {
+        state.SkipWithError("the scene battlefield1 has no battle controller (is the content there?)");
+        return;
+    }
+    engine::World* world = scene.world.get();
+    ComposingBackend backend(false);
+    world->SetBackend(&backend);
+    for (int k = 0; k < 10; ++k) world->Tick(0.05);
+    const unsigned long drawnBefore = backend.frames;
+    size_t ticks = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        world->Tick(0.05);
+        ++ticks;
+    }
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    // Should stay 0: a frame drawn here means something on the still battle moves.
+    state.counters["drawn/tick"] = static_cast<double>(backend.frames - drawnBefore) / static_cast<double>(ticks ? ticks : 1);
+    state.counters["core % at 20/s"] = 100.0 * 20.0 * seconds / static_cast<double>(ticks ? ticks : 1);
+}
 
 }  // namespace
+
+BENCHMARK(BM_BattleFrame)->Arg(2)->Arg(10)->Arg(30)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_BattleIdleTick)->Unit(benchmark::kMicrosecond);

@@ -4,7 +4,9 @@
 // not the labels) and, apart, as the first query after the obstacles changed (labels built anew).
 // Beside each search runs a plain breadth-first flood from the same start, with the same obstacle
 // test, that closes as many cells as the search did: the floor any search of those cells costs.
-// The counters give the cells the search closed and the time per closed cell.
+// The counters give the cells the search closed and the time per closed cell; the OverFlood
+// benchmarks run the search and its flood in turn and give the ratio of their times.
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -205,6 +207,40 @@ void FloodBeside(benchmark::State& state, const Scenario& scenario) {
     PerClosedCell(state, closed);
 }
 
+// The search and the flood of the same scenario in turn, a hundred of each per iteration, so
+// that the ratio of their times holds while the machine's speed drifts: the counter is the
+// search's time over the flood's.
+void SearchOverFlood(benchmark::State& state, const Scenario& scenario) {
+    std::unique_ptr<Field> field;
+    Point from, to;
+    scenario(static_cast<int32_t>(state.range(0)), field, from, to);
+    field->Ask(from, to);
+    const int32_t closing = field->paths.ClosedCellCount();
+    Flood flood(*field);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration searching{}, flooding{};
+    int32_t closed = 0;
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 100; ++k) {
+            field->paths.Reset();
+            field->Ask(from, to);
+            benchmark::DoNotOptimize(field->paths.Steps().data());
+        }
+        const auto t1 = Clock::now();
+        for (int k = 0; k < 100; ++k) {
+            closed = flood.Run(from, closing);
+            benchmark::DoNotOptimize(closed);
+        }
+        flooding += Clock::now() - t1;
+        searching += t1 - t0;
+    }
+    if (closed != closing) state.SkipWithError("the flood ran out of cells");
+    state.counters["cells"] = closing;
+    state.counters["search/flood"] =
+        std::chrono::duration<double>(searching).count() / std::chrono::duration<double>(flooding).count();
+}
+
 void BM_SerpentineSearch(benchmark::State& state) { Search(state, SerpentineScenario); }
 void BM_SerpentineFlood(benchmark::State& state) { FloodBeside(state, SerpentineScenario); }
 void BM_SerpentineFirstQuery(benchmark::State& state) { FirstQuery(state, SerpentineScenario); }
@@ -213,6 +249,10 @@ void BM_ScatteredFlood(benchmark::State& state) { FloodBeside(state, ScatteredSc
 void BM_OpenFieldSearch(benchmark::State& state) { Search(state, OpenFieldScenario); }
 void BM_OpenFieldFlood(benchmark::State& state) { FloodBeside(state, OpenFieldScenario); }
 void BM_OpenFieldFirstQuery(benchmark::State& state) { FirstQuery(state, OpenFieldScenario); }
+
+void BM_SerpentineSearchOverFlood(benchmark::State& state) { SearchOverFlood(state, SerpentineScenario); }
+void BM_ScatteredSearchOverFlood(benchmark::State& state) { SearchOverFlood(state, ScatteredScenario); }
+void BM_OpenFieldSearchOverFlood(benchmark::State& state) { SearchOverFlood(state, OpenFieldScenario); }
 
 // Unreachable: answered from the labels without a search.
 void BM_EnclosedTarget(benchmark::State& state) {
@@ -272,6 +312,9 @@ BENCHMARK(BM_ScatteredFlood)->Arg(15)->Arg(64);
 BENCHMARK(BM_OpenFieldSearch)->Arg(15)->Arg(64);
 BENCHMARK(BM_OpenFieldFlood)->Arg(15)->Arg(64);
 BENCHMARK(BM_OpenFieldFirstQuery)->Arg(15)->Arg(64);
+BENCHMARK(BM_SerpentineSearchOverFlood)->Arg(15)->Arg(64);
+BENCHMARK(BM_ScatteredSearchOverFlood)->Arg(15)->Arg(64);
+BENCHMARK(BM_OpenFieldSearchOverFlood)->Arg(15)->Arg(64);
 BENCHMARK(BM_EnclosedTarget)->Arg(15)->Arg(64);
 BENCHMARK(BM_EnclosedTargetFirstQuery)->Arg(15)->Arg(64);
 BENCHMARK(BM_EnclosedTargetFlood)->Arg(15)->Arg(64);

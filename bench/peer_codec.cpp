@@ -1,8 +1,10 @@
 // Encoding and decoding of the peer's wire format beside msgpack-c doing the same work
-// on the same content: (a) an object event of 30 properties, (b) an array of 50 tank rows.
+// on the same content: (a) an object event of 30 properties, (b) an array of 50 tank rows; apart,
+// and as round trips of both side by side (their ratio is the figure to quote).
 #include <benchmark/benchmark.h>
 #include <msgpack.h>
 
+#include <chrono>
 #include <cstring>
 #include <string>
 
@@ -204,6 +206,55 @@ void MsgpackDecode(benchmark::State& state, bool tanks) {
     msgpack_sbuffer_destroy(&buffer);
 }
 
+// Encode and decode of both codecs in turn, a hundred round trips of each per iteration, so that
+// the ratio holds while the machine's speed drifts: the counter is msgpack-c's time over ours
+// (above 1, ours is faster).
+void RoundTripsSideBySide(benchmark::State& state, const EventData& event, bool tanks) {
+    Bytes out;
+    CodecOptions options;
+    const Message message = event;
+    MsgpackContent content;
+    msgpack_sbuffer buffer;
+    msgpack_sbuffer_init(&buffer);
+    msgpack_packer pk;
+    msgpack_packer_init(&pk, &buffer, msgpack_sbuffer_write);
+    msgpack_zone zone;
+    msgpack_zone_init(&zone, 8192);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, theirs{};
+    for (auto _ : state) {
+        const auto t0 = Clock::now();
+        for (int k = 0; k < 100; ++k) {
+            out.clear();
+            EncodeFrame(message, out, options, nullptr);
+            Message m;
+            const bool ok = DecodeFrameBody(std::span<const uint8_t>(out).subspan(kFrameHeaderSize), m, options, nullptr);
+            benchmark::DoNotOptimize(ok);
+            benchmark::DoNotOptimize(m);
+        }
+        const auto t1 = Clock::now();
+        for (int k = 0; k < 100; ++k) {
+            buffer.size = 0;
+            content.Pack(&pk, tanks);
+            msgpack_object object;
+            size_t offset = 0;
+            msgpack_unpack_return r = msgpack_unpack(buffer.data, buffer.size, &offset, &zone, &object);
+            benchmark::DoNotOptimize(r);
+            benchmark::DoNotOptimize(object);
+            msgpack_zone_clear(&zone);
+        }
+        theirs += Clock::now() - t1;
+        ours += t1 - t0;
+    }
+    state.counters["msgpack/ours"] =
+        std::chrono::duration<double>(theirs).count() / std::chrono::duration<double>(ours).count();
+    msgpack_zone_destroy(&zone);
+    msgpack_sbuffer_destroy(&buffer);
+}
+
+void BM_RoundTrip_ObjectEvent_SideBySide(benchmark::State& s) { RoundTripsSideBySide(s, ObjectEvent(), false); }
+void BM_RoundTrip_TankRows_SideBySide(benchmark::State& s) { RoundTripsSideBySide(s, TankList(), true); }
+
 void BM_Msgpack_Encode_ObjectEvent(benchmark::State& s) { MsgpackEncode(s, false); }
 void BM_Msgpack_Decode_ObjectEvent(benchmark::State& s) { MsgpackDecode(s, false); }
 void BM_Msgpack_Encode_TankRows(benchmark::State& s) { MsgpackEncode(s, true); }
@@ -219,3 +270,5 @@ BENCHMARK(BM_Ours_Encode_TankRows);
 BENCHMARK(BM_Msgpack_Encode_TankRows);
 BENCHMARK(BM_Ours_Decode_TankRows);
 BENCHMARK(BM_Msgpack_Decode_TankRows);
+BENCHMARK(BM_RoundTrip_ObjectEvent_SideBySide);
+BENCHMARK(BM_RoundTrip_TankRows_SideBySide);

@@ -1,38 +1,118 @@
 #!/usr/bin/env bash
-# How much of a core the client takes while it sits idle on the login screen, in a real X
-# window (a private Xvfb display). Usage: tools/idle_cpu.sh [seconds] [hextanks binary]
-#   seconds  how long to measure once the login screen is up (default 20)
-#   binary   default build/release/app/hextanks (./dev run builds it)
-# Needs xvfb-run (Debian package xvfb). Prints the CPU time the process used over the period as
-# a share of one core.
+# How much of a core the client takes while it sits idle on one screen, in a real X window (a
+# private Xvfb display, drawn by the software rasteriser).
+# Usage: tools/idle_cpu.sh [SECONDS] [BINARY] [SCREEN]
+#   SECONDS  how long to measure once the screen is up (default 20)
+#   BINARY   default build/release/app/hextanks (./dev run builds it)
+#   SCREEN   login (default): the log-in screen the loaders bring a new player to;
+#            lobby: the lobby of a new guest account on the local emulator;
+#            battle: a battle against the computer from that lobby, measured while the round's
+#            timer runs (the measurement starts as soon as the turn button is up)
+# The way there goes through real input: the pointer is moved and clicked with xdotool, and each
+# screen is recognised by the colour of one of its buttons (ImageMagick's import reads it), so a
+# slow machine only waits longer. Needs the Debian packages xvfb, xdotool and imagemagick.
+# Prints the client's anonymous resident memory at the end, then the CPU time the process used
+# over the period as a share of one core, as its last line.
 set -euo pipefail
 cd "$(dirname "${BASH_SOURCE[0]}")/.."
 secs=${1:-20}
 exe=${2:-build/release/app/hextanks}
-command -v xvfb-run >/dev/null || { echo "idle_cpu: needs xvfb-run (Debian package xvfb)" >&2; exit 1; }
+screen=${3:-login}
+case "$screen" in login | lobby | battle) ;; *) echo "idle_cpu: SCREEN is login, lobby or battle, not '$screen'" >&2; exit 2 ;; esac
+for tool in Xvfb xdotool; do
+    command -v "$tool" >/dev/null || { echo "idle_cpu: needs $tool (Debian packages xvfb, xdotool)" >&2; exit 1; }
+done
+# ImageMagick's own import, not whatever else answers to the name.
+import=/usr/bin/import
+[ -x "$import" ] || { echo "idle_cpu: needs $import (Debian package imagemagick)" >&2; exit 1; }
 [ -x "$exe" ] || { echo "idle_cpu: no executable '$exe' (build it with ./dev build release)" >&2; exit 1; }
 data=$(mktemp -d)
-trap 'rm -rf "$data"' EXIT
-
-ticks() {  # user + system CPU time of a process, in clock ticks
-    awk '{ print $14 + $15 }' "/proc/$1/stat"
+xvfb=""
+client=""
+cleanup() {
+    [ -n "$client" ] && kill -TERM "$client" 2>/dev/null && wait "$client" 2>/dev/null
+    [ -n "$xvfb" ] && kill -TERM "$xvfb" 2>/dev/null && wait "$xvfb" 2>/dev/null
+    rm -rf "$data"
 }
+trap cleanup EXIT
 
-SDL_AUDIODRIVER=dummy xvfb-run -a -s "-screen 0 1280x720x24" "$exe" --data-dir "$data" >"$data/log" 2>&1 &
-runner=$!
-pid=""
+# A display of its own: the server writes the number it took to the descriptor it is given.
+Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$data/display" >"$data/xvfb.log" 2>&1 &
+xvfb=$!
 for _ in $(seq 1 100); do
-    pid=$(pgrep -n -f "^$exe --data-dir $data" || true)
-    [ -n "$pid" ] && break
+    [ -s "$data/display" ] && break
     sleep 0.1
 done
-[ -n "$pid" ] || { echo "idle_cpu: the client did not start" >&2; cat "$data/log" >&2; exit 1; }
-sleep 5  # the loaders bring the player to the login screen
+[ -s "$data/display" ] || { echo "idle_cpu: Xvfb did not start" >&2; cat "$data/xvfb.log" >&2; exit 1; }
+export DISPLAY=":$(head -n1 "$data/display")"
+
+SDL_AUDIODRIVER=dummy "$exe" --data-dir "$data/prefs" >"$data/log" 2>&1 &
+client=$!
+
+ticks() {  # user + system CPU time of the client, in clock ticks
+    awk '{ print $14 + $15 }' "/proc/$client/stat"
+}
+pixel() {  # "R G B" of the screen at X Y, 0 to 255
+    "$import" -window root -crop "1x1+$1+$2" -depth 8 txt:- 2>/dev/null |
+        sed -n 's/^0,0: *(\([0-9.]*\),\([0-9.]*\),\([0-9.]*\).*/\1 \2 \3/p' | awk '{ printf "%d %d %d\n", $1, $2, $3 }'
+}
+# Waits (up to TRIES quarter seconds, 240 unless given) until the pixel at X Y passes the awk
+# test on r, g and b; false when it does not.
+seen() {
+    local x=$1 y=$2 test=$3 tries=${4:-240}
+    for _ in $(seq 1 "$tries"); do
+        kill -0 "$client" 2>/dev/null || { echo "idle_cpu: the client stopped" >&2; cat "$data/log" >&2; exit 1; }
+        if pixel "$x" "$y" | awk "{ r = \$1; g = \$2; b = \$3; exit !($test) }"; then return 0; fi
+        sleep 0.25
+    done
+    return 1
+}
+# The same, and the measurement ends when it does not come.
+await() {
+    local x=$1 y=$2 test=$3 what=$4
+    seen "$x" "$y" "$test" && return 0
+    echo "idle_cpu: $what did not come up (the pixel at $x $y is $(pixel "$x" "$y"))" >&2
+    tail -n 20 "$data/log" >&2
+    exit 1
+}
+# Clicks at X Y until the pixel at PX PY passes the test (a click the client was not ready for
+# yet is repeated), at most four times.
+click_until() {
+    local x=$1 y=$2 px=$3 py=$4 test=$5 what=$6
+    for _ in 1 2 3 4; do
+        click "$x" "$y"
+        seen "$px" "$py" "$test" 40 && return 0
+    done
+    echo "idle_cpu: $what did not come up (the pixel at $px $py is $(pixel "$px" "$py"))" >&2
+    tail -n 20 "$data/log" >&2
+    exit 1
+}
+click() {
+    xdotool mousemove "$1" "$2" click 1
+    sleep 0.3
+}
+RED='r > 110 && g < 90 && b < 90'
+ORANGE='r > 140 && r > g + 40 && g > 60 && b < 90'
+GREEN='g > 70 && g > r + 15 && g > b + 15'
+
+# The login screen is up when its panel has been drawn: wait for the new player's first screen
+# (the question whether to create an account, its Back button red).
+await 780 530 "$RED" "the new account question"
+if [ "$screen" != login ]; then
+    click 212 256  # "Create a new account"
+    click_until 500 530 1120 650 "$ORANGE" "the lobby's play button"  # OK
+    if [ "$screen" = battle ]; then
+        click_until 1120 650 580 486 "$ORANGE" "the game mode's fight button"  # PLAY
+        click_until 640 473 1206 500 "$GREEN" "the battle's end-turn button"   # against the computer: Fight
+    fi
+    xdotool mousemove 1279 360  # the pointer out of the way, over no button
+fi
+sleep 2  # what the arrival started (tweens, a fade) settles
 hz=$(getconf CLK_TCK)
-t0=$(ticks "$pid"); s0=$(date +%s.%N)
+t0=$(ticks); s0=$(date +%s.%N)
 sleep "$secs"
-t1=$(ticks "$pid"); s1=$(date +%s.%N)
-kill -TERM "$pid"
-wait "$runner" || true
-awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" \
-    'BEGIN { printf "idle on the login screen: %.2f%% of a core over %.1f s\n", 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0 }'
+t1=$(ticks); s1=$(date +%s.%N)
+# The client's private memory on that screen (its anonymous resident pages), as a note.
+echo "anonymous memory on the $screen screen: $(awk '/^RssAnon:/ { printf "%.1f MB", $2 / 1024 }' "/proc/$client/status")"
+awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" -v screen="$screen" \
+    'BEGIN { printf "idle in the %s screen: %.2f%% of a core over %.1f s\n", screen, 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0 }'

@@ -4,10 +4,6 @@
 #include <cstdlib>
 #include <utility>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace {
 
 // Hex distance between two cells of a map; the coordinates are small, so plain ints do.
@@ -33,6 +29,7 @@ HexPathManager::HexPathManager(const HexagonMap& map)
             neighborDelta_[parity][k] =
                 HexagonMap::NEIGHBORS_DJ[parity][k] + HexagonMap::NEIGHBORS_DI[k] * paddedWidth_;
     heap_.resize(cells + 2, HeapEntry{0, 0});
+    heapPosition_.resize(paddedCells);
     parent_.resize(paddedCells);
     hCost_.resize(paddedCells);
     cellI_.resize(paddedCells);
@@ -192,6 +189,7 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
     int32_t* const hCosts = hCost_.data();
     const int32_t* const cellI = cellI_.data();
     const int32_t* const cellJ = cellJ_.data();
+    const int32_t* const positions = heapPosition_.data();
     nodes[startNode] = Node{base, 0};
     parents[startNode] = -1;
     hCosts[startNode] = 0;
@@ -222,7 +220,7 @@ void HexPathManager::search(int32_t startNode, int32_t targetNode) {
                 if (g < node.g) {
                     parents[n] = parentNode;
                     node.g = g;
-                    rise(findOnHeap(n, count), HeapEntry{hCosts[n] + g, n}, false);
+                    rise(positions[n], HeapEntry{hCosts[n] + g, n}, false);
                 }
                 continue;
             }
@@ -286,43 +284,29 @@ void HexPathManager::sink(int32_t u, const HeapEntry moving, const int32_t count
 
 // A new entry rises past every parent whose F is higher than or equal to its own (onEqual); an
 // entry whose cost fell rises only past strictly higher ones.
-// The first heap position from the top that holds the node. Positions are not tracked through the
-// heap's moves: a cheaper way to an open cell is rare (none at all on open ground), and keeping a
-// position per entry up to date cost more on every rise and sink than the scans it saves.
-int32_t HexPathManager::findOnHeap(int32_t node, int32_t count) const {
-    const HeapEntry* const heap = heap_.data();
-    int32_t position = 1;
-#if defined(__SSE2__)
-    // Four entries at a time: compare the node halves, keep the first match.
-    const __m128i wanted = _mm_set1_epi32(node);
-    for (; position + 3 <= count; position += 4) {
-        const __m128i a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heap + position));
-        const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(heap + position + 2));
-        // Entry k of the four answers in bit 2k + 1 (its node half); its cost half is masked off.
-        const int hits = (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(a, wanted))) & 0b1010) |
-                         (_mm_movemask_ps(_mm_castsi128_ps(_mm_cmpeq_epi32(b, wanted))) & 0b1010) << 4;
-        if (hits != 0) return position + (__builtin_ctz(static_cast<unsigned>(hits)) >> 1);
-    }
-#endif
-    while (position < count && heap[position].node != node) ++position;
-    return position;
-}
-
 void HexPathManager::rise(int32_t m, const HeapEntry moving, bool onEqual) {
     HeapEntry* const heap = heap_.data();
+    int32_t* const positions = heapPosition_.data();
     // No cost on the heap is below the top's, so an entry that may rise past the top rises past
     // every parent on the way: the usual case on open ground, where a step towards the target keeps
     // the cost of the cell it was taken from. Its parents then simply move down one level each.
     if (m != 1 && (onEqual ? moving.f <= heap[1].f : moving.f < heap[1].f)) {
-        for (; m != 1; m /= 2) heap[m] = heap[m / 2];
+        for (; m != 1; m /= 2) {
+            const HeapEntry parent = heap[m / 2];
+            heap[m] = parent;
+            positions[parent.node] = m;
+        }
         heap[1] = moving;
+        positions[moving.node] = 1;
         return;
     }
     while (m != 1) {
         const HeapEntry parent = heap[m / 2];
         if (onEqual ? moving.f > parent.f : moving.f >= parent.f) break;
         heap[m] = parent;
+        positions[parent.node] = m;
         m /= 2;
     }
     heap[m] = moving;
+    positions[moving.node] = m;
 }

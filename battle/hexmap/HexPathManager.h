@@ -136,8 +136,11 @@ private:
     // Puts entry at position and moves it down or up by the heap's tie rules, among count entries.
     void sink(int32_t position, HeapEntry entry, int32_t count);
     void rise(int32_t position, HeapEntry entry, bool onEqual);
-    void place(int32_t position, HeapEntry entry) { heap_[static_cast<size_t>(position)] = entry; }
-    int32_t findOnHeap(int32_t node, int32_t count) const;
+    // Every write of an entry goes through here or keeps heapPosition_ in step the same way.
+    void place(int32_t position, HeapEntry entry) {
+        heap_[static_cast<size_t>(position)] = entry;
+        heapPosition_[static_cast<size_t>(entry.node)] = position;
+    }
 
     const HexagonMap* map_;
     TestHolder test_{nullptr, [](void*) {}};
@@ -174,6 +177,9 @@ private:
     std::vector<int32_t> cellJ_;
     // The heap at positions 1 to count_; lastItem_ counts the cells put on the open list.
     std::vector<HeapEntry> heap_;
+    // Per node, where its entry stands on the heap while it is open, so that a cheaper way to it
+    // updates the entry without looking for it.
+    std::vector<int32_t> heapPosition_;
     int32_t lastItem_ = 0;
     int32_t count_ = 0;
     uint64_t searches_ = 0;

@@ -131,7 +131,7 @@ size_t AudioSystem::PendingLoads() const {
 void AudioSystem::WorkerLoop() {
     std::unique_lock lock(mutex_);
     while (true) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
+        wake_.wait(lock, [this] { return stopping_ || (decoding_ && !jobs_.empty()); });
         if (stopping_) return;
         Job job = std::move(jobs_.front());
         jobs_.pop_front();
@@ -180,6 +180,16 @@ void AudioSystem::Deliver() {
 }
 
 void AudioSystem::EndFrame() {
+    // Sounds asked for while the client starts (the scene's loading, the first Awake and Start)
+    // wait until the first frame's logic is done, so that they do not hold up the first picture.
+    if (!decodingOpen_) {
+        decodingOpen_ = true;
+        {
+            std::lock_guard lock(mutex_);
+            decoding_ = true;
+        }
+        wake_.notify_one();
+    }
     for (AudioSource* s : sources_) s->PushParams();
     backend_->EndFrame(Time::UnscaledDeltaTime(), Time::FrameCount());
     Deliver();

@@ -15,7 +15,9 @@
 // name ending in ".ogg" or ".wav" names that file only. Decoding runs on a worker
 // thread, so a request is never done in the call that made it: it completes in a
 // later frame, with the clip or, when it is missing or unreadable, null and a
-// logged error. Decoded clips are shared while anything holds them.
+// logged error. The worker starts decoding only at the end of the first frame's logic,
+// just before its picture is drawn, so that the sounds asked for while the client starts
+// do not delay the first picture. Decoded clips are shared while anything holds them.
 #include <condition_variable>
 #include <deque>
 #include <filesystem>
@@ -148,6 +150,10 @@ private:
     std::deque<Job> jobs_;
     std::vector<Result> results_;
     bool stopping_ = false;
+    // The worker decodes once the first frame's logic has run (its AfterLateUpdate); requests
+    // made before wait in jobs_.
+    bool decoding_ = false;
+    bool decodingOpen_ = false;  // the main thread's copy
     std::thread worker_;
 };
 

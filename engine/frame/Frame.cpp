@@ -1,5 +1,6 @@
 #include "engine/frame/Frame.h"
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <string>
@@ -24,6 +25,7 @@ void Compose(World& world, int width, int height, render::DrawList& list) {
     list.width = width;
     list.height = height;
     scene3d::SceneRenderer::Project(width, height, list);
+    list.sceneCommands = list.commands.size();
     ui::Canvas::AppendWidgets(world, list);
 }
 
@@ -96,30 +98,57 @@ void AddCommand(Digest& d, const render::RectCommand& c) {
 void AddCommand(Digest& d, const render::MeshCommand& c) {
     // Floats only, so no padding whose bytes would be undefined.
     static_assert(sizeof(render::MeshVertex) == 8 * sizeof(float));
-    d.Add(c.vertices.size());
-    d.Add(c.indices.size());
+    const std::vector<render::MeshVertex>& vertices = c.Vertices();
+    const std::vector<int>& indices = c.Indices();
+    d.Add(vertices.size());
+    d.Add(indices.size());
     d.Add(c.contentKey);
     if (c.contentKey == 0) {
-        if (!c.vertices.empty()) d.Bytes(c.vertices.data(), c.vertices.size() * sizeof(render::MeshVertex));
-        if (!c.indices.empty()) d.Bytes(c.indices.data(), c.indices.size() * sizeof(int));
+        if (!vertices.empty()) d.Bytes(vertices.data(), vertices.size() * sizeof(render::MeshVertex));
+        if (!indices.empty()) d.Bytes(indices.data(), indices.size() * sizeof(int));
     }
     d.Add(c.texture);
 }
 
 }  // namespace
 
-uint64_t Signature(const render::DrawList& list) {
-    Digest d;
-    d.Add(list.width), d.Add(list.height), d.Add(list.commands.size());
-    for (const render::DrawCommand& command : list.commands) {
+namespace {
+
+void AddCommands(Digest& d, const render::DrawList& list, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        const render::DrawCommand& command = list.commands[i];
         d.Add(command.item.index());
         std::visit([&](const auto& c) { AddCommand(d, c); }, command.item);
         d.Add(command.clip.enabled), d.Add(command.clip.x), d.Add(command.clip.y), d.Add(command.clip.w);
         d.Add(command.clip.h);
         d.Add(command.rotation.angle), d.Add(command.rotation.pivot.x), d.Add(command.rotation.pivot.y);
     }
-    // 0 stands for "nothing on screen yet".
-    return d.h == 0 ? 1 : d.h;
+}
+
+// 0 stands for "nothing on screen yet" (and for an unknown layer).
+uint64_t NonZero(uint64_t h) { return h == 0 ? 1 : h; }
+
+// The whole list's digest and, on the way, that of its 3D layer (the size and the first
+// sceneCommands commands).
+uint64_t Signatures(const render::DrawList& list, uint64_t* scene) {
+    Digest d;
+    const size_t layer = std::min(list.sceneCommands, list.commands.size());
+    d.Add(list.width), d.Add(list.height), d.Add(layer);
+    AddCommands(d, list, 0, layer);
+    if (scene) *scene = NonZero(d.h);
+    d.Add(list.commands.size());
+    AddCommands(d, list, layer, list.commands.size());
+    return NonZero(d.h);
+}
+
+}  // namespace
+
+uint64_t Signature(const render::DrawList& list) { return Signatures(list, nullptr); }
+
+uint64_t SceneSignature(const render::DrawList& list) {
+    uint64_t scene = 0;
+    Signatures(list, &scene);
+    return scene;
 }
 
 bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature, render::DrawList& list) {
@@ -128,7 +157,7 @@ bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature, 
         return true;
     }
     Compose(world, backend.Width(), backend.Height(), list);
-    const uint64_t signature = Signature(list);
+    const uint64_t signature = Signatures(list, &list.sceneSignature);
     if (signature == lastSignature && !Input::AnyEventThisFrame() && !backend.WantsFrame()) return false;
     backend.Draw(list);
     lastSignature = signature;

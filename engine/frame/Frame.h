@@ -21,6 +21,9 @@ void Compose(World& world, int width, int height, render::DrawList& list);
 // A digest of everything a list would put on screen (images by identity and version): two
 // lists with the same signature draw the same picture.
 uint64_t Signature(const render::DrawList& list);
+// The digest of the list's 3D layer (its size and its first sceneCommands commands), never 0:
+// what DrawFrame hands the backend as the list's sceneSignature.
+uint64_t SceneSignature(const render::DrawList& list);
 
 // Composes and draws; a backend that shows nothing gets an empty list. A frame that would draw
 // the picture already on screen, with no input since, is not drawn again: the answer is then

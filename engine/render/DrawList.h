@@ -73,6 +73,13 @@ struct MeshVertex {
 struct MeshCommand {
     std::vector<MeshVertex> vertices;
     std::vector<int> indices;  // three per triangle
+    // Vertices and indices that their maker keeps (the 3D projection) and lends to the command
+    // instead of copying them into `vertices` and `indices`, which then stay empty. Always with
+    // a contentKey. Consumers read Vertices() and Indices().
+    std::shared_ptr<const std::vector<MeshVertex>> keptVertices;
+    std::shared_ptr<const std::vector<int>> keptIndices;
+    const std::vector<MeshVertex>& Vertices() const { return keptVertices ? *keptVertices : vertices; }
+    const std::vector<int>& Indices() const { return keptIndices ? *keptIndices : indices; }
     std::shared_ptr<const Image> texture;
     // Set by a maker that knows when its vertices and indices change (the 3D projection keeps
     // them from frame to frame): two commands with the same non-zero key hold the same ones,
@@ -125,6 +132,11 @@ struct DrawList {
     int width = 0;
     int height = 0;
     std::vector<DrawCommand> commands;
+    // The 3D layer: the first sceneCommands commands are what the cameras see, and
+    // sceneSignature digests them (0: not known). A backend may keep that layer drawn and,
+    // while the signature stays, draw only the commands after it over the kept picture.
+    size_t sceneCommands = 0;
+    uint64_t sceneSignature = 0;
 
     // Empties the list for the next frame, keeping its commands aside: the command added in
     // place i then takes over the buffers of the one that was in place i, so that a frame that
@@ -133,6 +145,15 @@ struct DrawList {
     void Recycle() {
         std::swap(commands, recycled_);
         commands.clear();
+        // Lent vertices go back at once, so that their maker may change them in place.
+        for (DrawCommand& c : recycled_) {
+            if (auto* mesh = std::get_if<MeshCommand>(&c.item)) {
+                mesh->keptVertices.reset();
+                mesh->keptIndices.reset();
+            }
+        }
+        sceneCommands = 0;
+        sceneSignature = 0;
         nextRecycled_ = 0;
         spareRuns_.clear();  // what the last frame did not take back
     }

@@ -176,6 +176,7 @@ SdlBackend::~SdlBackend() {
     if (fonts_) Fonts::SetMetrics(nullptr);
     for (auto& [k, t] : textCache_) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : imageCache_) SDL_DestroyTexture(t.texture);
+    if (sceneLayer_) SDL_DestroyTexture(sceneLayer_);
     fonts_.reset();
     if (window_) Application::SetClipboardBackend({});
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -288,10 +289,55 @@ void SdlBackend::Draw(const DrawList& list) {
 }
 
 void SdlBackend::Render(const DrawList& list) {
+    const size_t layer = std::min(list.sceneCommands, list.commands.size());
+    // A layer is kept once it has stood still for a frame: one that changes every frame (the
+    // camera moving) is drawn straight to the screen rather than into the kept picture and
+    // copied from there.
+    const bool still = list.sceneSignature != 0 &&
+                       (list.sceneSignature == sceneLayerSignature_ || list.sceneSignature == lastSceneSignature_);
+    lastSceneSignature_ = list.sceneSignature;
+    size_t first = 0;
+    if (layer > 0 && still && KeepSceneLayer(list, layer)) {
+        // The kept 3D layer replaces the clear and the cameras' commands.
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_RenderCopy(renderer_, sceneLayer_, nullptr, nullptr);
+        first = layer;
+    } else {
+        SDL_RenderSetClipRect(renderer_, nullptr);
+        SDL_SetRenderDrawColor(renderer_, 24, 30, 38, 255);
+        SDL_RenderClear(renderer_);
+    }
+    RenderCommands(list, first, list.commands.size());
+}
+
+bool SdlBackend::KeepSceneLayer(const DrawList& list, size_t layer) {
+    if (sceneLayer_ && (sceneLayerW_ != width_ || sceneLayerH_ != height_)) {
+        SDL_DestroyTexture(sceneLayer_);
+        sceneLayer_ = nullptr;
+    }
+    if (!sceneLayer_) {
+        sceneLayer_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        if (!sceneLayer_) return false;  // a renderer without targets draws every frame whole
+        SDL_SetTextureBlendMode(sceneLayer_, SDL_BLENDMODE_NONE);
+        sceneLayerW_ = width_;
+        sceneLayerH_ = height_;
+        sceneLayerSignature_ = 0;
+    }
+    if (list.sceneSignature == sceneLayerSignature_) return true;
+    if (SDL_SetRenderTarget(renderer_, sceneLayer_) != 0) return false;
     SDL_RenderSetClipRect(renderer_, nullptr);
     SDL_SetRenderDrawColor(renderer_, 24, 30, 38, 255);
     SDL_RenderClear(renderer_);
-    for (const DrawCommand& cmd : list.commands) {
+    RenderCommands(list, 0, layer);
+    SDL_SetRenderTarget(renderer_, nullptr);
+    sceneLayerSignature_ = list.sceneSignature;
+    ++sceneLayersDrawn_;
+    return true;
+}
+
+void SdlBackend::RenderCommands(const DrawList& list, size_t from, size_t to) {
+    for (size_t i = from; i < to; ++i) {
+        const DrawCommand& cmd = list.commands[i];
         if (cmd.clip.enabled) {
             SDL_Rect r{static_cast<int>(std::floor(cmd.clip.x)), static_cast<int>(std::floor(cmd.clip.y)),
                        static_cast<int>(std::ceil(cmd.clip.w)), static_cast<int>(std::ceil(cmd.clip.h))};
@@ -315,7 +361,7 @@ void SdlBackend::Render(const DrawList& list) {
 }
 
 void SdlBackend::DrawMesh(const MeshCommand& c) {
-    if (c.vertices.empty() || c.indices.empty()) return;
+    if (c.Vertices().empty() || c.Indices().empty()) return;
     SDL_Texture* texture = nullptr;
     if (c.texture && !c.texture->Empty()) {
         texture = TextureOf(*c.texture);
@@ -329,13 +375,15 @@ void SdlBackend::DrawGeometry(SDL_Texture* texture, const MeshCommand& c) {
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
     }
+    const std::vector<MeshVertex>& vertices = c.Vertices();
+    const std::vector<int>& indices = c.Indices();
     std::vector<SDL_Vertex> v;
-    v.reserve(c.vertices.size());
-    for (const MeshVertex& m : c.vertices) {
+    v.reserve(vertices.size());
+    for (const MeshVertex& m : vertices) {
         v.push_back({{m.position.x, m.position.y}, ToSdl(m.color), {m.uv.x, m.uv.y}});
     }
-    SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), c.indices.data(),
-                       static_cast<int>(c.indices.size()));
+    SDL_RenderGeometry(renderer_, texture, v.data(), static_cast<int>(v.size()), indices.data(),
+                       static_cast<int>(indices.size()));
 }
 
 void SdlBackend::DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color, const Rotation& r) {

@@ -57,6 +57,9 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); screenshotState_ = 0; }
     // 0 nothing written yet, 1 written, -1 failed.
     int ScreenshotState() const { return screenshotState_; }
+    // How many times the 3D layer was drawn into the kept picture, which happens once a layer
+    // has stood still for a frame (the rest of the frames with that layer copy it as it was).
+    unsigned long SceneLayersDrawn() const { return sceneLayersDrawn_; }
 
 private:
     SdlBackend() = default;
@@ -66,6 +69,11 @@ private:
     void DrawImage(const ImageCommand& c, const Rotation& r);
     void DrawRect(const RectCommand& c, const Rotation& r);
     void DrawMesh(const MeshCommand& c);
+    void RenderCommands(const DrawList& list, size_t from, size_t to);
+    // Brings the kept picture of the list's 3D layer (its first `layer` commands over the clear
+    // colour) up to date, drawing it only when the list's sceneSignature differs from the kept
+    // one; false when the renderer cannot keep one.
+    bool KeepSceneLayer(const DrawList& list, size_t layer);
     // Triangles over an SDL texture (none: plain colours); vertex colours multiply the texels.
     void DrawGeometry(SDL_Texture* texture, const MeshCommand& c);
     // A rectangle (of the whole texture, or plain) turned by r.
@@ -94,6 +102,12 @@ private:
     };
     std::map<std::tuple<int, int, std::string>, CachedTexture> textCache_;  // style, size, text
     std::map<uint64_t, CachedTexture> imageCache_;
+    // The 3D layer as last drawn, a render target of the output's size, and its signature.
+    SDL_Texture* sceneLayer_ = nullptr;
+    int sceneLayerW_ = 0, sceneLayerH_ = 0;
+    uint64_t sceneLayerSignature_ = 0;
+    uint64_t lastSceneSignature_ = 0;  // that of the list drawn last
+    unsigned long sceneLayersDrawn_ = 0;
 };
 
 }  // namespace engine::render

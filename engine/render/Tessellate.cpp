@@ -245,10 +245,12 @@ void TessellateQuad(float x, float y, float w, float h, glm::vec4 color, MeshCom
 
 float MeshArea(const MeshCommand& mesh) {
     float area = 0.f;
-    for (size_t i = 0; i + 2 < mesh.indices.size(); i += 3) {
-        glm::vec2 a = mesh.vertices[mesh.indices[i]].position;
-        glm::vec2 b = mesh.vertices[mesh.indices[i + 1]].position;
-        glm::vec2 c = mesh.vertices[mesh.indices[i + 2]].position;
+    const std::vector<MeshVertex>& vertices = mesh.Vertices();
+    const std::vector<int>& indices = mesh.Indices();
+    for (size_t i = 0; i + 2 < indices.size(); i += 3) {
+        glm::vec2 a = vertices[static_cast<size_t>(indices[i])].position;
+        glm::vec2 b = vertices[static_cast<size_t>(indices[i + 1])].position;
+        glm::vec2 c = vertices[static_cast<size_t>(indices[i + 2])].position;
         area += std::abs((b.x - a.x) * (c.y - a.y) - (c.x - a.x) * (b.y - a.y)) * 0.5f;
     }
     return area;

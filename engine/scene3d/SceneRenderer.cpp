@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <map>
+#include <memory>
 #include <type_traits>
 #include <utility>
 #include <variant>
@@ -68,9 +69,12 @@ struct Queued {
     MeshRenderer* renderer;
 };
 
+// The kept projections are shared with the frame's draw list, which borrows their vertices
+// (render::MeshCommand::keptVertices): one still held by an older list when it is to change is
+// replaced by a copy, so that the older list keeps what it was given.
 struct State {
-    std::map<std::pair<uint64_t, uint64_t>, Kept> kept;  // (camera, renderer)
-    std::map<uint64_t, KeptObjects> objects;             // camera
+    std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Kept>> kept;  // (camera, renderer)
+    std::map<uint64_t, std::shared_ptr<KeptObjects>> objects;             // camera
     unsigned long frame = 0;
     uint64_t generation = 0;  // the last generation handed out, never reused
     SceneRenderer::Stats stats;
@@ -223,30 +227,49 @@ bool UpdateRanges(Kept& k, const Mesh& m, const std::vector<Mesh::DirtyRange>& r
     return true;
 }
 
-Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, int width, int height, bool& reused) {
+// The slot's kept projection, to be changed: a copy when an older list still borrows it.
+template <typename T>
+T& Writable(std::shared_ptr<T>& slot) {
+    if (!slot) {
+        slot = std::make_shared<T>();
+    } else if (slot.use_count() > 1) {
+        slot = std::make_shared<T>(*slot);
+    }
+    return *slot;
+}
+
+std::shared_ptr<Kept>& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, int width, int height,
+                             bool& reused) {
     reused = false;
     State& s = S();
-    Kept& k = s.kept[{camera.InstanceId(), r.InstanceId()}];
-    k.lastFrame = s.frame;
+    std::shared_ptr<Kept>& slot = s.kept[{camera.InstanceId(), r.InstanceId()}];
+    if (!slot) slot = std::make_shared<Kept>();
+    slot->lastFrame = s.frame;
+    const Kept& kept = *slot;
     const Mesh& m = *r.mesh;
     glm::mat4 mvp = vp * r.GetTransform().LocalToWorldMatrix();
     int passes = std::clamp(r.uvPasses, 1, 2);
     // Lights brighten the whole mesh by where its origin stands; a light coming or going
     // changes the tint and so projects the mesh again.
     const glm::vec4 tint = r.tint * Light::TintAt(r.GetTransform().Position());
-    bool same = k.mesh == r.mesh && k.structure == m.StructureVersion() && k.mvp == mvp && k.width == width &&
-                k.height == height && k.tint == tint && k.texture == r.texture.get() && k.passes == passes;
-    if (same && k.version == m.Version()) {
+    bool same = kept.mesh == r.mesh && kept.structure == m.StructureVersion() && kept.mvp == mvp &&
+                kept.width == width && kept.height == height && kept.tint == tint && kept.texture == r.texture.get() &&
+                kept.passes == passes;
+    if (same && kept.version == m.Version()) {
         ++s.stats.reused;
         reused = true;
-        return k;
+        return slot;
     }
-    if (same && m.ChangesSince(k.version, s.ranges) && UpdateRanges(k, m, s.ranges)) {
-        k.version = m.Version();
-        k.generation = ++s.generation;
-        ++s.stats.updated;
-        return k;
+    if (same && m.ChangesSince(kept.version, s.ranges)) {
+        Kept& k = Writable(slot);
+        if (UpdateRanges(k, m, s.ranges)) {
+            k.version = m.Version();
+            k.generation = ++s.generation;
+            ++s.stats.updated;
+            return slot;
+        }
     }
+    Kept& k = Writable(slot);
     k.mesh = r.mesh;
     k.structure = m.StructureVersion();
     k.version = m.Version();
@@ -259,14 +282,17 @@ Kept& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, in
     ProjectAll(k, m);
     k.generation = ++s.generation;
     ++s.stats.projected;
-    return k;
+    return slot;
 }
 
-void Emit(const Kept& k, int pass, const std::shared_ptr<const render::Image>& texture, render::DrawList& out) {
+// Lends the kept vertices and indices to the command, without copying them.
+void Emit(const std::shared_ptr<Kept>& slot, int pass, const std::shared_ptr<const render::Image>& texture,
+          render::DrawList& out) {
+    const Kept& k = *slot;
     if (k.indices.empty()) return;
     render::MeshCommand& cmd = out.Add<render::MeshCommand>();
-    cmd.vertices = k.pass[static_cast<size_t>(pass)];
-    cmd.indices = k.indices;
+    cmd.keptVertices = std::shared_ptr<const std::vector<render::MeshVertex>>(slot, &k.pass[static_cast<size_t>(pass)]);
+    cmd.keptIndices = std::shared_ptr<const std::vector<int>>(slot, &k.indices);
     cmd.texture = texture;
     cmd.contentKey = ContentKey(k.generation, static_cast<uint64_t>(pass));
     S().stats.triangles += k.indices.size() / 3;
@@ -342,6 +368,13 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
                 render::DrawCommand& cmd = out.commands[c];
                 cmd.clip = {true, px.x, px.y, px.z, px.w};
                 if (auto* mesh = std::get_if<render::MeshCommand>(&cmd.item)) {
+                    // Moved vertices are the list's own: the kept ones are copied first.
+                    if (mesh->keptVertices) {
+                        mesh->vertices = *mesh->keptVertices;
+                        mesh->indices = *mesh->keptIndices;
+                        mesh->keptVertices.reset();
+                        mesh->keptIndices.reset();
+                    }
                     for (render::MeshVertex& v : mesh->vertices) v.position += glm::vec2(px.x, px.y);
                     // Kept vertices moved elsewhere are other vertices.
                     if (mesh->contentKey) {
@@ -361,18 +394,24 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
         bool objectsReused = true;
         bool objectsDone = false;
         auto emitObjects = [&] {
-            KeptObjects& ko = s.objects[camera->InstanceId()];
-            ko.lastFrame = s.frame;
-            if (!objectsReused || ko.renderers != objectIds) {
+            std::shared_ptr<KeptObjects>& slot = s.objects[camera->InstanceId()];
+            if (!slot) slot = std::make_shared<KeptObjects>();
+            if (!objectsReused || slot->renderers != objectIds) {
+                KeptObjects& ko = Writable(slot);
                 EmitSorted(objects, ko);
                 ko.renderers = objectIds;
             }
-            // Copied by assignment, into commands that keep their buffers.
-            for (const render::DrawCommand& c : ko.commands.commands) {
-                std::visit(
-                    [&](const auto& item) { out.Add<std::decay_t<decltype(item)>>() = item; }, c.item);
+            slot->lastFrame = s.frame;
+            // Lent, like the other queues' vertices; only their commands are the list's own.
+            for (const render::DrawCommand& c : slot->commands.commands) {
+                const auto& sorted = std::get<render::MeshCommand>(c.item);
+                render::MeshCommand& cmd = out.Add<render::MeshCommand>();
+                cmd.keptVertices = std::shared_ptr<const std::vector<render::MeshVertex>>(slot, &sorted.vertices);
+                cmd.keptIndices = std::shared_ptr<const std::vector<int>>(slot, &sorted.indices);
+                cmd.texture = sorted.texture;
+                cmd.contentKey = sorted.contentKey;
             }
-            s.stats.triangles += ko.triangles;
+            s.stats.triangles += slot->triangles;
             objectsDone = true;
         };
         for (const Queued& q : s.renderers) {
@@ -380,22 +419,22 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
             if (!r->mesh || !camera->Sees(r->GetGameObject()->Layer())) continue;
             if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) emitObjects();
             bool reused = false;
-            Kept& k = Bring(*camera, *r, vp, width, height, reused);
+            const std::shared_ptr<Kept>& k = Bring(*camera, *r, vp, width, height, reused);
             if (r->renderQueue == MeshRenderer::kObjects) {
-                objects.emplace_back(&k, r);
+                objects.emplace_back(k.get(), r);
                 objectIds.push_back(r->InstanceId());
                 objectsReused = objectsReused && reused;
                 continue;
             }
-            for (int p = 0; p < k.passes; ++p) Emit(k, p, r->texture, out);
+            for (int p = 0; p < k->passes; ++p) Emit(k, p, r->texture, out);
         }
         if (!objectsDone) emitObjects();
         placeViewport();
         width = screenW;
         height = screenH;
     }
-    std::erase_if(s.kept, [&](const auto& e) { return e.second.lastFrame != s.frame; });
-    std::erase_if(s.objects, [&](const auto& e) { return e.second.lastFrame != s.frame; });
+    std::erase_if(s.kept, [&](const auto& e) { return e.second->lastFrame != s.frame; });
+    std::erase_if(s.objects, [&](const auto& e) { return e.second->lastFrame != s.frame; });
 }
 
 const SceneRenderer::Stats& SceneRenderer::LastFrame() { return S().stats; }

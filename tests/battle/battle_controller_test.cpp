@@ -426,6 +426,33 @@ TEST_F(BattleController, TheRoundTimerCountsDownInRealTimeAndStopsAtZero) {
     engine::Time::SetTimeScale(1.f);
 }
 
+// The bar's fill stands on whole pixels of its length (or is full), so that it changes, and the
+// battle is drawn again, once per pixel rather than every frame.
+TEST_F(BattleController, TheTimerBarMovesInWholePixels) {
+    Open();
+    Play(Event("RoundStart", {I(90), I(1)}));
+    Run();
+    engine::ui::Sprite& bar = *B().timerProgress;
+    const float length = bar.ScreenRect().Width();
+    ASSERT_GT(length, 10.f);
+    engine::Time::SetTimeScale(0.f);
+    int changes = 0;
+    float last = bar.FillAmount();
+    for (int frame = 0; frame < 120; ++frame) {
+        battle->tw.RunFrames(1);
+        const float pixels = bar.FillAmount() * length;
+        if (bar.FillAmount() < 1.f) {
+            EXPECT_NEAR(pixels, std::round(pixels), 1e-3f) << "frame " << frame;
+        }
+        if (bar.FillAmount() != last) ++changes;
+        last = bar.FillAmount();
+    }
+    // Two seconds of a 90-second round move the bar by length / 45 pixels.
+    EXPECT_LE(changes, static_cast<int>(std::ceil(length / 45.f)) + 1);
+    EXPECT_GT(changes, 0);
+    engine::Time::SetTimeScale(1.f);
+}
+
 TEST_F(BattleController, TheHealthBarCarriesAMarkPerFiftyHealthUpToItsCap) {
     Open();
     Unit* enemy = UnitOf(kEnemy);

@@ -455,3 +455,30 @@ TEST(HexPathManager, WithoutAnOwnerTestOnlyStaticObstaclesBlock) {
 }
 
 }  // namespace
+
+// The paths themselves, not only their lengths, on fields where cheaper ways to open cells are
+// common: a digest of every path of a fixed sequence of scattered fields, recorded from the
+// search as it was when its heap still looked entries up by a scan. Any change of which entry is
+// taken on a tie, or of which entry a cheaper way updates, changes some path.
+TEST(HexPathManager, PathsOfScatteredFieldsStayAsRecorded) {
+    std::mt19937 random(777);
+    Field field(Empty(24, 20));
+    uint64_t digest = 1469598103934665603ull;
+    size_t cells = 0;
+    for (int round = 0; round < 400; ++round) {
+        field.blockedByOwner.clear();
+        for (int32_t i = 0; i < 24; ++i)
+            for (int32_t j = 0; j < 20; ++j)
+                field.map.SetCellType(i, j, random() % 10 < 3 ? HexObstacleType::Hole : HexObstacleType::None);
+        field.paths.NotifyObstaclesChanged();
+        const P from(static_cast<int32_t>(random() % 24), static_cast<int32_t>(random() % 20));
+        const P to(static_cast<int32_t>(random() % 24), static_cast<int32_t>(random() % 20));
+        for (const Point& p : field.Find(from, to)) {
+            digest = (digest ^ static_cast<uint64_t>(p.X * 64 + p.Y)) * 1099511628211ull;
+            ++cells;
+        }
+        digest = (digest ^ 0xFFFF) * 1099511628211ull;
+    }
+    EXPECT_EQ(cells, 4036u);
+    EXPECT_EQ(digest, 9658897797592112514ull);
+}

@@ -90,6 +90,22 @@ TEST_F(ClipLoaderTest, ALoadNeverHoldsUpAFrameAndCompletesInALaterOne) {
     EXPECT_EQ(audio.PendingLoads(), 0u);
 }
 
+// The sounds asked for while the client starts wait for the end of the first frame's logic: the
+// worker takes nothing before, and then decodes them as usual.
+TEST_F(ClipLoaderTest, NothingIsDecodedBeforeTheFirstFrame) {
+    GatedDecoder counter;
+    counter.Open();
+    AudioSystem audio(tw.GetWorld(), AudioOptions{.decoder = counter.Decoder()});
+    auto request = audio.LoadClipAsync("Russian/attack_2_1");
+    // Time enough for a free worker to have taken the job many times over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_EQ(counter.calls.load(), 0);
+    EXPECT_FALSE(request->IsDone());
+    ASSERT_TRUE(RunUntil(tw, [&] { return request->IsDone(); }));
+    EXPECT_NE(request->Clip(), nullptr);
+    EXPECT_EQ(counter.calls.load(), 1);
+}
+
 TEST_F(ClipLoaderTest, OneDecodePerNameWhileAnythingHoldsTheClip) {
     GatedDecoder gate;
     gate.Open();

@@ -7,6 +7,7 @@
 
 #include "engine/frame/Frame.h"
 #include "engine/render/Backend.h"
+#include "engine/render/Tessellate.h"
 #include "engine/scene/GameObject.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Label.h"
@@ -119,3 +120,39 @@ TEST(FrameSignature, ListsThatDrawAlikeAgreeAndAnyDifferenceShows) {
 }
 
 }  // namespace
+
+// The 3D layer's signature covers the first sceneCommands commands and the size, and nothing of
+// what is drawn over them.
+TEST(FrameSignature, TheSceneSignatureFollowsTheLayerAloneAndTheWholeFollowsBoth) {
+    using namespace engine::render;
+    auto list = [](float meshX, float rectX, size_t layer = 1, int width = 100) {
+        DrawList l;
+        l.width = width;
+        l.height = 50;
+        MeshCommand mesh;
+        TessellateQuad(meshX, 0.f, 10.f, 10.f, glm::vec4(1.f), mesh);
+        l.commands.push_back({std::move(mesh), {}, 1, {}});
+        l.commands.push_back({RectCommand{rectX, 2.f, 10.f, 10.f, glm::vec4(1.f)}, {}, 2, {}});
+        l.sceneCommands = layer;
+        return l;
+    };
+    using engine::frame::SceneSignature;
+    using engine::frame::Signature;
+    const DrawList base = list(1.f, 1.f);
+    struct Case {
+        const char* change;
+        DrawList other;
+        bool sameScene, sameWhole;
+    };
+    const Case cases[] = {
+        {"nothing", list(1.f, 1.f), true, true},
+        {"the widget over the layer", list(1.f, 5.f), true, false},
+        {"the mesh", list(2.f, 1.f), false, false},
+        {"where the layer ends", list(1.f, 1.f, 2), false, false},
+        {"the size", list(1.f, 1.f, 1, 120), false, false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(SceneSignature(c.other) == SceneSignature(base), c.sameScene) << c.change;
+        EXPECT_EQ(Signature(c.other) == Signature(base), c.sameWhole) << c.change;
+    }
+}

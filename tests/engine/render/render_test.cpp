@@ -130,6 +130,54 @@ size_t Differing(const Image& a, const Image& b) {
     return n;
 }
 
+// The backend keeps the 3D layer drawn once it has stood still for a frame: while the list's
+// sceneSignature stays, only the commands over the layer are drawn, onto the kept picture, and
+// every frame is the one a list drawn whole gives.
+TEST(SceneLayer, IsDrawnAgainOnlyWhenItsSignatureChangesAndFramesMatchWholeDrawing) {
+    engine::log::SetEchoToStderr(false);
+    std::string error;
+    auto backend = SdlBackend::Create({64, 48, "test", true}, &error);
+    ASSERT_NE(backend, nullptr) << error;
+    auto reference = SdlBackend::Create({64, 48, "test", true}, &error);
+    ASSERT_NE(reference, nullptr) << error;
+    auto list = [](glm::vec4 meshColor, glm::vec4 rectColor, uint64_t scene) {
+        DrawList l;
+        l.width = 64;
+        l.height = 48;
+        MeshCommand mesh;
+        TessellateQuad(4.f, 4.f, 40.f, 30.f, meshColor, mesh);
+        l.commands.push_back({std::move(mesh), {}, 1, {}});
+        l.commands.push_back({RectCommand{20.f, 20.f, 30.f, 20.f, rectColor}, {}, 2, {}});
+        l.sceneCommands = 1;
+        l.sceneSignature = scene;
+        return l;
+    };
+    const glm::vec4 red(1.f, 0.f, 0.f, 1.f), green(0.f, 1.f, 0.f, 1.f), blue(0.f, 0.f, 1.f, 0.5f);
+    struct Step {
+        const char* what;
+        DrawList shown;
+        unsigned long layersDrawn;
+    };
+    Step steps[] = {
+        {"a layer seen once is drawn straight", list(red, blue, 7), 0},
+        {"one that stood still for a frame is kept", list(red, green, 7), 1},
+        {"a change over the kept layer draws only the change", list(red, blue, 7), 1},
+        {"a moving layer is drawn straight", list(green, blue, 8), 1},
+        {"and again", list(red, blue, 9), 1},
+        {"until it stands still", list(red, blue, 9), 2},
+        {"a list without a known layer draws whole", list(red, blue, 0), 2},
+        {"and the kept layer is used again after it", list(red, green, 9), 2},
+    };
+    for (Step& step : steps) {
+        backend->Draw(step.shown);
+        EXPECT_EQ(backend->SceneLayersDrawn(), step.layersDrawn) << step.what;
+        DrawList whole = step.shown;
+        whole.sceneSignature = 0;
+        reference->Render(whole);
+        EXPECT_EQ(Differing(backend->Capture(), reference->Capture()), 0u) << step.what;
+    }
+}
+
 class GalleryScreenshot : public ::testing::TestWithParam<glm::ivec2> {};
 
 TEST_P(GalleryScreenshot, IsNotBlankAndHasText) {

@@ -119,20 +119,20 @@ TEST_F(Scene3dTest, ACameraWithItsOwnRectangleDrawsIntoItClippedOverTheMainPictu
     EXPECT_TRUE(list.commands[2].clip.enabled);
     EXPECT_FLOAT_EQ(list.commands[2].clip.y, kH - 180.f);
     // The same quad, a quarter the size, centred in the corner instead of the screen.
-    for (size_t i = 0; i < big.vertices.size(); ++i) {
-        const glm::vec2 b = big.vertices[i].position, s = small.vertices[i].position;
+    for (size_t i = 0; i < big.Vertices().size(); ++i) {
+        const glm::vec2 b = big.Vertices()[i].position, s = small.Vertices()[i].position;
         EXPECT_NEAR(s.x, b.x / 4.f, 0.01f);
         EXPECT_NEAR(s.y, kH - 180.f + b.y / 4.f, 0.01f);
     }
     // Projected again with nothing changed, the corner stays in place.
     render::DrawList again = Project();
-    EXPECT_EQ(MeshAt(again, 2).vertices[0].position, small.vertices[0].position);
+    EXPECT_EQ(MeshAt(again, 2).Vertices()[0].position, small.Vertices()[0].position);
     // Half slid out past the left edge, the corner keeps its size and is clipped to it.
     corner->rect.x = -0.125f;
     EXPECT_EQ(corner->PixelRect(kW, kH), glm::vec4(-160.f, kH - 180.f, 320.f, 180.f));
     render::DrawList out = Project();
     EXPECT_FLOAT_EQ(out.commands[2].clip.x, -160.f);
-    EXPECT_NEAR(MeshAt(out, 2).vertices[0].position.x, small.vertices[0].position.x - 160.f, 0.01f);
+    EXPECT_NEAR(MeshAt(out, 2).Vertices()[0].position.x, small.Vertices()[0].position.x - 160.f, 0.01f);
 }
 
 TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
@@ -146,24 +146,24 @@ TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
     render::DrawList list = Project();
     ASSERT_EQ(list.commands.size(), 1u);
     const auto& mesh = MeshAt(list, 0);
-    ASSERT_EQ(mesh.indices.size(), 12u);  // two visible quads
-    EXPECT_EQ(mesh.vertices.front().color, farColor);
-    EXPECT_EQ(mesh.vertices.back().color, nearColor);
+    ASSERT_EQ(mesh.Indices().size(), 12u);  // two visible quads
+    EXPECT_EQ(mesh.Vertices().front().color, farColor);
+    EXPECT_EQ(mesh.Vertices().back().color, nearColor);
     // Window coordinates: y grows downwards, so the quad's top edge lies above the middle.
     float top = 1e9f;
-    for (const auto& v : mesh.vertices) top = std::min(top, v.position.y);
+    for (const auto& v : mesh.Vertices()) top = std::min(top, v.position.y);
     EXPECT_LT(top, 360.f);
     // Kept as it was while nothing moves; sorted again when something does.
     render::DrawList again = Project();
     EXPECT_EQ(SceneRenderer::LastFrame().reused, 4u);
-    EXPECT_EQ(MeshAt(again, 0).vertices.front().color, farColor);
+    EXPECT_EQ(MeshAt(again, 0).Vertices().front().color, farColor);
     far->GetTransform().SetPosition({0.f, 0.f, -5.5f});  // now in front of the near one
-    EXPECT_EQ(MeshAt(Project(), 0).vertices.front().color, nearColor);
+    EXPECT_EQ(MeshAt(Project(), 0).Vertices().front().color, nearColor);
     // The ground queue is drawn first, in the mesh's order, whatever the distance.
     Render(Object("Ground"), Quad(-2.f, glm::vec4(0, 1, 0, 1)), MeshRenderer::kGround);
     list = Project();
     ASSERT_EQ(list.commands.size(), 2u);
-    EXPECT_EQ(MeshAt(list, 0).vertices.front().color, glm::vec4(0, 1, 0, 1));
+    EXPECT_EQ(MeshAt(list, 0).Vertices().front().color, glm::vec4(0, 1, 0, 1));
 }
 
 TEST_F(Scene3dTest, ALightBrightensTheMeshesInItsRangeWhileItShines) {
@@ -175,7 +175,7 @@ TEST_F(Scene3dTest, ALightBrightensTheMeshesInItsRangeWhileItShines) {
         render::DrawList list = Project();
         const auto& mesh = MeshAt(list, 0);
         std::vector<glm::vec4> out;
-        for (const auto& v : mesh.vertices) out.push_back(v.color);
+        for (const auto& v : mesh.Vertices()) out.push_back(v.color);
         return out;
     };
     for (const glm::vec4& c : colours()) EXPECT_EQ(c, grey);
@@ -212,8 +212,8 @@ TEST_F(Scene3dTest, TrianglesCrossingTheNearPlaneAreClipped) {
     render::DrawList list = Project();
     ASSERT_EQ(list.commands.size(), 1u);
     const auto& mesh = MeshAt(list, 0);
-    EXPECT_GE(mesh.indices.size(), 6u);
-    for (const auto& v : mesh.vertices) {
+    EXPECT_GE(mesh.Indices().size(), 6u);
+    for (const auto& v : mesh.Vertices()) {
         EXPECT_TRUE(std::isfinite(v.position.x) && std::isfinite(v.position.y));
     }
     // The floor covers the lower part of the picture, up to the horizon.
@@ -233,7 +233,7 @@ TEST_F(Scene3dTest, KeptProjectionsAreReusedOrUpdatedByRange) {
     render::DrawList second = Project();
     EXPECT_EQ(SceneRenderer::LastFrame().projected, 0u);
     EXPECT_EQ(SceneRenderer::LastFrame().reused, 1u);
-    EXPECT_EQ(MeshAt(second, 0).vertices.size(), MeshAt(first, 0).vertices.size());
+    EXPECT_EQ(MeshAt(second, 0).Vertices().size(), MeshAt(first, 0).Vertices().size());
 
     const std::vector<glm::vec2> uvs = {{0.5f, 0.25f}, {0.75f, 0.25f}, {0.75f, 0.5f}, {0.5f, 0.5f}};
     ASSERT_TRUE(mesh->SetUvRange(1, 0, uvs));
@@ -242,8 +242,8 @@ TEST_F(Scene3dTest, KeptProjectionsAreReusedOrUpdatedByRange) {
     SceneRenderer::Reset();
     render::DrawList fresh = Project();
     EXPECT_EQ(SceneRenderer::LastFrame().projected, 1u);
-    const auto& a = MeshAt(updated, 0).vertices;
-    const auto& b = MeshAt(fresh, 0).vertices;
+    const auto& a = MeshAt(updated, 0).Vertices();
+    const auto& b = MeshAt(fresh, 0).Vertices();
     ASSERT_EQ(a.size(), b.size());
     for (size_t i = 0; i < a.size(); ++i) {
         EXPECT_NEAR(a[i].uv.x, b[i].uv.x, 1e-6f) << i;
