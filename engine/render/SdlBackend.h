@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/input/Input.h"
 #include "engine/render/Backend.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Image.h"
@@ -57,6 +58,10 @@ public:
     void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); screenshotState_ = 0; }
     // 0 nothing written yet, 1 written, -1 failed.
     int ScreenshotState() const { return screenshotState_; }
+    // The SDL key code that arrives as the key (0 for a key SDL events never give).
+    static int SdlKeyOf(KeyCode key);
+    // The window's id in SDL's events (0 offscreen).
+    unsigned WindowId() const;
 
 private:
     SdlBackend() = default;
