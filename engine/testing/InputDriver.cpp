@@ -82,14 +82,18 @@ std::string InputDriver::PathOf(const GameObject* object) {
 GameObject* InputDriver::Find(std::string_view path, std::string* why) const {
     const std::vector<std::string_view> seg = Segments(path);
     std::vector<GameObject*> found;
-    if (!seg.empty()) {
-        for (GameObject* root : world_.GetWorld().Roots()) {
-            if (root->Name() == seg[0]) Match(*root, seg, 1, found);
+    // A leading "..." is the same as naming the first object anywhere.
+    const size_t first = !seg.empty() && seg[0] == "..." ? 1 : 0;
+    if (first < seg.size()) {
+        if (first == 0) {
+            for (GameObject* root : world_.GetWorld().Roots()) {
+                if (root->Name() == seg[0]) Match(*root, seg, 1, found);
+            }
         }
         if (found.empty()) {
             std::vector<GameObject*> starts;
-            for (GameObject* root : world_.GetWorld().Roots()) Everywhere(*root, seg[0], starts);
-            for (GameObject* s : starts) Match(*s, seg, 1, found);
+            for (GameObject* root : world_.GetWorld().Roots()) Everywhere(*root, seg[first], starts);
+            for (GameObject* s : starts) Match(*s, seg, first + 1, found);
         }
     }
     std::vector<GameObject*> unique;
@@ -238,10 +242,15 @@ void InputDriver::ClickAt(glm::vec2 point, int holdFrames, int button) {
 }
 
 void InputDriver::DragAt(glm::vec2 from, glm::vec2 to, int steps) {
-    steps = steps < 1 ? 1 : steps;
     MoveTo(from);
     RunFrames(1);
     ButtonDown(0);
+    if (steps <= 0) {  // a flick: press, movement and release all in one frame
+        MoveTo(to);
+        ButtonUp(0);
+        RunFrames(1);
+        return;
+    }
     RunFrames(1);
     for (int i = 1; i <= steps; ++i) {
         MoveTo(from + (to - from) * (static_cast<float>(i) / static_cast<float>(steps)));
@@ -402,6 +411,28 @@ void InputDriver::Type(std::string_view text) {
     Wheel(wheel);
     RunFrames(1);
     return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult InputDriver::ScrollIntoView(GameObject* go, int maxSteps) {
+    if (!go) return ::testing::AssertionFailure() << "no object";
+    ui::Panel* clip = nullptr;
+    for (const Transform* t = &go->GetTransform(); t && !clip; t = t->Parent()) {
+        auto* p = t->GetGameObject()->GetComponent<ui::Panel>();
+        if (p && p->Enabled() && p->GetClipping() == ui::Panel::Clipping::Clip) clip = p;
+    }
+    for (int step = 0; step < maxSteps; ++step) {
+        if (Locate(go)) return ::testing::AssertionSuccess();
+        auto* collider = go->GetComponent<ui::Collider>();
+        if (!clip || !collider || !go->ActiveInHierarchy()) break;
+        const ui::Rect view = clip->VisibleScreenRect();
+        const ui::Rect rect = collider->ScreenRect();
+        MoveTo(view.Intersect({0.f, 0.f, ScreenSize().x, ScreenSize().y}).Center());
+        RunFrames(1);
+        // The wheel turned towards the user (negative) brings later items up.
+        Wheel(rect.Center().y < view.Center().y ? -1.f : 1.f);
+        RunFrames(3);
+    }
+    return Locate(go);
 }
 
 ::testing::AssertionResult InputDriver::TypeInto(std::string_view path, std::string_view text) {

@@ -62,6 +62,9 @@ public:
     // Presses on the object, moves by delta in `steps` frames, releases.
     ::testing::AssertionResult Drag(std::string_view path, glm::vec2 delta, int steps = 5);
     ::testing::AssertionResult Scroll(std::string_view path, float wheel);
+    // Scrolls the list that clips the object with the wheel, over the list, as a person does
+    // to bring an item into view, until the object can be reached (or `maxSteps` turns).
+    ::testing::AssertionResult ScrollIntoView(GameObject* object, int maxSteps = 60);
     // Clicks the object (giving it focus) and types the text.
     ::testing::AssertionResult TypeInto(std::string_view path, std::string_view text);
 
@@ -71,7 +74,8 @@ public:
     void ButtonUp(int button = 0);
     // Moves there, runs a frame, then presses for holdFrames frames and releases as Click does.
     void ClickAt(glm::vec2 point, int holdFrames = 1, int button = 0);
-    // Presses at `from`, moves to `to` in `steps` frames, releases there.
+    // Presses at `from`, moves to `to` in `steps` frames, releases there; with 0 steps the
+    // press, the movement and the release reach the same frame.
     void DragAt(glm::vec2 from, glm::vec2 to, int steps = 5);
     void Wheel(float delta);
     // The key goes down, stays down for holdFrames frames and comes up.

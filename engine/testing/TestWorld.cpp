@@ -19,14 +19,13 @@ std::filesystem::path SourceContentDir() {
 #endif
 }
 
-TestWorld::TestWorld(std::filesystem::path contentRoot, double step) : TestWorld(std::move(contentRoot), step, nullptr) {}
+TestWorld::TestWorld(std::filesystem::path contentRoot, double step)
+    : TestWorld(std::move(contentRoot), std::nullopt, step) {}
 
-TestWorld::TestWorld(std::filesystem::path contentRoot, Window window, double step)
-    : TestWorld(std::move(contentRoot), step, &window) {}
-
-TestWorld::TestWorld(std::filesystem::path contentRoot, double step, const Window* window) : step_(step) {
+TestWorld::TestWorld(std::filesystem::path contentRoot, std::optional<Window> window, double step) : step_(step) {
     Time::Reset();
     Input::InjectReleaseAll();
+    Input::SetKeyboardOwner(nullptr);
     content_ = std::make_unique<content::Content>(contentRoot.empty() ? SourceContentDir() : contentRoot);
     std::error_code ec;
     if (std::filesystem::exists(content_->Root() / "project.json", ec)) content_->LoadProject();

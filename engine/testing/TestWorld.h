@@ -28,7 +28,8 @@ public:
         int width = 1280;
         int height = 720;
     };
-    TestWorld(std::filesystem::path contentRoot, Window window, double step = 1.0 / 60.0);
+    // No window: headless, as the constructor above.
+    TestWorld(std::filesystem::path contentRoot, std::optional<Window> window, double step = 1.0 / 60.0);
     ~TestWorld();
 
     render::Backend& Backend() const { return *backend_; }
@@ -86,8 +87,6 @@ public:
     GameObject* FindAny(std::string_view path) const;
 
 private:
-    TestWorld(std::filesystem::path contentRoot, double step, const Window* window);
-
     std::unique_ptr<content::Content> content_;
     std::unique_ptr<render::Backend> backend_;
     render::SdlBackend* window_ = nullptr;
