@@ -2,6 +2,7 @@
 // from the repository's content folder, and the English text table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <regex>
@@ -149,6 +150,15 @@ TEST_F(ConsoleUi, TheConsoleTemplateRunsTheConsoleWithItsWidgets) {
 
     logger->OnReceiveChatMsg("pong");
     EXPECT_NE(LabelText(console, "MessagesLabel").find("[00FF00][SERVER] pong[-]"), std::string::npos);
+    // The lines are drawn over the panel's background, not under it.
+    {
+        const auto order = engine::ui::Canvas::SortedWidgets(tw.GetWorld());
+        auto at = [&](const char* name) {
+            engine::GameObject* go = console->GetTransform().FindInDescendants(name)->GetGameObject();
+            return std::find(order.begin(), order.end(), go->GetComponent<engine::ui::Widget>()) - order.begin();
+        };
+        EXPECT_GT(at("MessagesLabel"), at("Background"));
+    }
     if (const char* dir = std::getenv("HEXTANKS_SCREENSHOT_DIR"); dir && *dir) {
         tw.RunFrames(1);
         tw.WindowBackend()->Capture().WritePng(std::string(dir) + "/console.png");

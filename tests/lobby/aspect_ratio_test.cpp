@@ -65,6 +65,12 @@ TEST_P(AspectRatio, NothingAPlayerNeedsIsCutOff) {
     tw->RunFrames(30);
     for (const char* name : {"CloseBtn", "TanksTabChk", "MoneyTabChk", "AllTanks", "SPGs"})
         EXPECT_TRUE(Whole(Helper::FindChild(ShopWindow::Instance->GetGameObject(), name))) << name;
+    // The console's tab lies under the window, never over it.
+    if (engine::GameObject* tab = player->Find(".../ConsoleWindow/ShowHideButton")) {
+        const ::testing::AssertionResult reach = player->Locate(tab);
+        EXPECT_FALSE(reach) << "the console's tab covers the window";
+        EXPECT_NE(std::string(reach.message()).find("covered at"), std::string::npos) << reach.message();
+    }
     Picture("shop");
 }
 
