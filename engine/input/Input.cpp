@@ -60,7 +60,9 @@ struct State {
     // Keyboard capture: the owner now, the owner at the start of this frame, the keys pressed
     // while it was held (withheld until released) and whose reads are being made.
     const void* keyboardOwner = nullptr;
+    bool ownerKeepsReturn = true;
     const void* frameOwner = nullptr;
+    bool frameKeepsReturn = true;
     std::bitset<kKeyCount> captive;
     const void* reader = nullptr;
 
@@ -231,6 +233,7 @@ void Input::BeginFrame() {
     // Keys released in the frame before are free again.
     s.captive &= s.keyHeld;
     s.frameOwner = s.keyboardOwner;
+    s.frameKeepsReturn = s.ownerKeepsReturn;
 
     std::vector<Event> events = std::exchange(s.deferred, {});
     {
@@ -243,7 +246,9 @@ void Input::BeginFrame() {
     for (const Event& e : events) Apply(e, deferredFingers);
     if (s.frameOwner) {
         for (size_t i = 1; i < kKeyCount; ++i) {
-            if (s.keyDown[i] && Input::IsTextKey(static_cast<KeyCode>(i))) s.captive.set(i);
+            const auto key = static_cast<KeyCode>(i);
+            const bool submit = key == KeyCode::Return || key == KeyCode::KeypadEnter;
+            if (s.keyDown[i] && Input::IsTextKey(key) && (!submit || s.frameKeepsReturn)) s.captive.set(i);
         }
     }
 }
@@ -286,7 +291,10 @@ bool Input::IsTextKey(KeyCode key) {
     }
 }
 
-void Input::SetKeyboardOwner(const void* owner) { S().keyboardOwner = owner; }
+void Input::SetKeyboardOwner(const void* owner, bool keepsReturn) {
+    S().keyboardOwner = owner;
+    S().ownerKeepsReturn = keepsReturn;
+}
 void Input::ReleaseKeyboard(const void* owner) {
     if (S().keyboardOwner == owner) S().keyboardOwner = nullptr;
 }

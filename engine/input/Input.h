@@ -19,7 +19,8 @@
 // positive when the pointer moves up.
 //
 // Keyboard capture: while a text field holds the keyboard (SetKeyboardOwner), the keys it edits
-// with (letters, digits, punctuation, Space, Return, keypad Enter, Escape, Backspace, Delete,
+// with (letters, digits, punctuation, Space, Return and keypad Enter unless the field leaves
+// them to its form, Escape, Backspace, Delete,
 // Tab, Left/Right, Home/End) are the field's alone: a key that went down while the keyboard was
 // held reads as up, not pressed and not released, to every reader but the owner (who reads
 // inside a KeyboardReader scope), until it is released, even when the field lets go of the
@@ -104,8 +105,11 @@ public:
     static const std::vector<Touch>& Touches();
 
     // --- Keyboard capture (main thread) ---
-    // The owner (any identity; null: nobody) takes the keyboard from the next frame on.
-    static void SetKeyboardOwner(const void* owner);
+    // The owner (any identity; null: nobody) takes the keyboard from the next frame on. An
+    // owner that gives the focus up on Return (a field of a form) leaves Return and keypad
+    // Enter to the scene, which submits the form with them; one that keeps the focus (a
+    // command line) keeps them too.
+    static void SetKeyboardOwner(const void* owner, bool keepsReturn = true);
     // Gives the keyboard back when `owner` holds it.
     static void ReleaseKeyboard(const void* owner);
     static const void* KeyboardOwner();

@@ -103,7 +103,7 @@ void TextInput::OnSelect(bool selected) {
     if (selected) {
         if (TextInput* other = gFocused.Get(); other && other != this) other->Unfocus();
         gFocused = this;
-        Input::SetKeyboardOwner(this);
+        Input::SetKeyboardOwner(this, keepFocusOnSubmit_);
         focusFrame_ = Time::FrameCount();
         caret_ = anchor_ = static_cast<int>(text_.size());
     } else if (gFocused.Get() == this) {
