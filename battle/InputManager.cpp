@@ -85,11 +85,15 @@ void InputManager::Update() {
     }
     if (SceneManager::useMouse) {
         glm::vec2 p = Input::MousePosition();
-        if (Input::GetMouseButtonDown(0)) {
-            HandleInput(UserInputType::ClickDown, p);
-        } else if (Input::GetMouseButtonUp(0)) {
+        // A click shorter than a frame is down and up in the same frame: both are handled, the
+        // press first, so that it is a tap like any other.
+        const bool down = Input::GetMouseButtonDown(0), up = Input::GetMouseButtonUp(0);
+        // The press counts where it happened: a quick drag whose release came in the same frame
+        // still travelled from there.
+        if (down) HandleInput(UserInputType::ClickDown, Input::MousePressPosition(0));
+        if (up) {
             HandleInput(UserInputType::ClickUp, p);
-        } else if (Input::GetMouseButton(0)) {
+        } else if (!down && Input::GetMouseButton(0)) {
             HandleInput(UserInputType::Pressed, p);
         }
         // The wheel zooms like a pinch, under the same conditions.

@@ -1,5 +1,8 @@
 #include "core/ConfirmWindow.h"
 
+#include <algorithm>
+#include <limits>
+
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -25,6 +28,20 @@ namespace {
 WINDOW_SINGLETON_FOR_PROCESS(Confirm, ConfirmWindow, "GUI/ConfirmWindow");
 
 engine::ui::Panel* PanelOf(GameObject* go) { return go ? go->GetComponentInParent<engine::ui::Panel>() : nullptr; }
+
+// The highest drawing depth of the panels of the windows open now, other than the dialog.
+int HighestOpenWindowDepth(const WindowBase* dialog) {
+    int highest = std::numeric_limits<int>::min();
+    if (SceneManager* manager = SceneManager::Instance.Get()) {
+        for (WindowBase* w : manager->OpenWindows()) {
+            if (!w || w == dialog) continue;
+            for (engine::ui::Panel* p : w->GetGameObject()->GetComponentsInChildren<engine::ui::Panel>()) {
+                highest = std::max(highest, p->Depth());
+            }
+        }
+    }
+    return highest;
+}
 
 }  // namespace
 
@@ -151,6 +168,13 @@ void ConfirmWindow::initData(const WindowInfoRef& request) {
         if (btn) btn->SetActive(false);
     }
     auto info = std::dynamic_pointer_cast<ConfirmWindowInfo>(request);
+    // A dialog opened over a window is drawn and picked above all of that window: its panel,
+    // text and buttons on top (and the fade, kept for the window, just under it). The depth
+    // asked for is a floor.
+    if (info) {
+        const int highest = HighestOpenWindowDepth(this);
+        if (highest != std::numeric_limits<int>::min() && info->depth <= highest + 1) info->depth = highest + 2;
+    }
     if (info && info->CheckFlag(WindowShowFlags::DontCloseOther) && SceneManager::FadePanel) {
         if (auto* panel = SceneManager::FadePanel->GetComponent<engine::ui::Panel>()) panel->SetDepth(info->depth - 1);
     }

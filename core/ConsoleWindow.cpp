@@ -115,8 +115,11 @@ void ConsoleWindow::Awake() {
 
     if (engine::ui::TextInput* in = input.Get()) {
         engine::Ptr<DebugConsole> target = logger;
-        submitConnection = in->Submitted.Connect([target](const std::string&) {
+        engine::Ptr<engine::ui::TextInput> field(in);
+        submitConnection = in->Submitted.Connect([target, field](const std::string&) {
             if (DebugConsole* l = target.Get()) l->OnSubmit();
+            // The next command starts on an empty line; the history keeps the one just sent.
+            if (engine::ui::TextInput* f = field.Get()) f->SetValue("");
         });
     }
     bindButton("CloseButton", &DebugConsole::OnHideConsole);

@@ -122,9 +122,10 @@ public:
     int WarningsCount() const { return warningsCounter; }
     int ErrorsCount() const { return errCounter; }
     int ExceptionsCount() const { return exceptionsCounter; }
-    const std::string& WarningsLabel() const { return warningsLbl; }
-    const std::string& ErrorsLabel() const { return errorsLbl; }
-    const std::string& ExceptionsLabel() const { return exceptionsLbl; }
+    // The counter labels: the caption and the count ("Warnings: 0").
+    std::string WarningsLabel() const { return warningsLbl + std::to_string(warningsCounter); }
+    std::string ErrorsLabel() const { return errorsLbl + std::to_string(errCounter); }
+    std::string ExceptionsLabel() const { return exceptionsLbl + std::to_string(exceptionsCounter); }
 
 protected:
     void Awake() override;

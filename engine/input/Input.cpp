@@ -48,6 +48,7 @@ struct State {
     bool eventsThisFrame = false;
     std::bitset<kKeyCount> keyHeld, keyDown, keyUp;
     std::bitset<kButtonCount> buttonHeld, buttonDown, buttonUp;
+    std::array<glm::vec2, kButtonCount> pressPosition{};
     glm::vec2 mousePosition{0.0f};
     bool mousePositionKnown = false;
     glm::vec2 mouseDelta{0.0f};
@@ -56,6 +57,14 @@ struct State {
     std::vector<Touch> touches;
     // Events held back to the next frame so that a touch shows every phase.
     std::vector<Event> deferred;
+    // Keyboard capture: the owner now, the owner at the start of this frame, the keys pressed
+    // while it was held (withheld until released) and whose reads are being made.
+    const void* keyboardOwner = nullptr;
+    bool ownerKeepsReturn = true;
+    const void* frameOwner = nullptr;
+    bool frameKeepsReturn = true;
+    std::bitset<kKeyCount> captive;
+    const void* reader = nullptr;
 
     // Injected, not yet applied.
     std::mutex pendingMutex;
@@ -111,6 +120,7 @@ void Apply(const Event& e, std::set<int>& deferredFingers) {
             if (e.down && !s.buttonHeld[static_cast<size_t>(e.button)]) {
                 s.buttonHeld.set(static_cast<size_t>(e.button));
                 s.buttonDown.set(static_cast<size_t>(e.button));
+                s.pressPosition[static_cast<size_t>(e.button)] = s.mousePosition;
             } else if (!e.down && s.buttonHeld[static_cast<size_t>(e.button)]) {
                 s.buttonHeld.reset(static_cast<size_t>(e.button));
                 s.buttonUp.set(static_cast<size_t>(e.button));
@@ -220,6 +230,11 @@ void Input::BeginFrame() {
         t.deltaPosition = glm::vec2(0.0f);
     }
 
+    // Keys released in the frame before are free again.
+    s.captive &= s.keyHeld;
+    s.frameOwner = s.keyboardOwner;
+    s.frameKeepsReturn = s.ownerKeepsReturn;
+
     std::vector<Event> events = std::exchange(s.deferred, {});
     {
         std::lock_guard lock(s.pendingMutex);
@@ -229,15 +244,81 @@ void Input::BeginFrame() {
     s.eventsThisFrame = !events.empty();
     std::set<int> deferredFingers;
     for (const Event& e : events) Apply(e, deferredFingers);
+    if (s.frameOwner) {
+        for (size_t i = 1; i < kKeyCount; ++i) {
+            const auto key = static_cast<KeyCode>(i);
+            const bool submit = key == KeyCode::Return || key == KeyCode::KeypadEnter;
+            if (s.keyDown[i] && Input::IsTextKey(key) && (!submit || s.frameKeepsReturn)) s.captive.set(i);
+        }
+    }
 }
+
+namespace {
+// Whether the key's state is kept from the reader making this read.
+bool Withheld(size_t i) {
+    const State& s = S();
+    if (!s.captive[i]) return false;
+    return s.reader == nullptr || (s.reader != s.frameOwner && s.reader != s.keyboardOwner);
+}
+std::bitset<kKeyCount> Visible(const std::bitset<kKeyCount>& keys) {
+    const State& s = S();
+    if (s.captive.none() || (s.reader && (s.reader == s.frameOwner || s.reader == s.keyboardOwner))) return keys;
+    return keys & ~s.captive;
+}
+}  // namespace
+
+bool Input::IsTextKey(KeyCode key) {
+    if (key >= KeyCode::A && key <= KeyCode::Alpha9) return true;
+    switch (key) {
+        case KeyCode::LeftArrow:
+        case KeyCode::RightArrow:
+        case KeyCode::Return:
+        case KeyCode::KeypadEnter:
+        case KeyCode::Escape:
+        case KeyCode::Backspace:
+        case KeyCode::Tab:
+        case KeyCode::Space:
+        case KeyCode::Delete:
+        case KeyCode::Home:
+        case KeyCode::End:
+        case KeyCode::BackQuote:
+        case KeyCode::Minus:
+        case KeyCode::Equals:
+        case KeyCode::Comma:
+        case KeyCode::Period:
+        case KeyCode::Slash: return true;
+        default: return false;
+    }
+}
+
+void Input::SetKeyboardOwner(const void* owner, bool keepsReturn) {
+    S().keyboardOwner = owner;
+    S().ownerKeepsReturn = keepsReturn;
+}
+void Input::ReleaseKeyboard(const void* owner) {
+    if (S().keyboardOwner == owner) S().keyboardOwner = nullptr;
+}
+const void* Input::KeyboardOwner() { return S().keyboardOwner; }
+
+Input::KeyboardReader::KeyboardReader(const void* reader) : previous_(S().reader) { S().reader = reader; }
+Input::KeyboardReader::~KeyboardReader() { S().reader = previous_; }
 
 bool Input::AnyEventThisFrame() { return S().eventsThisFrame; }
 
-bool Input::GetKey(KeyCode key) { return KeyIndex(key) != 0 && S().keyHeld[KeyIndex(key)]; }
-bool Input::GetKeyDown(KeyCode key) { return KeyIndex(key) != 0 && S().keyDown[KeyIndex(key)]; }
-bool Input::GetKeyUp(KeyCode key) { return KeyIndex(key) != 0 && S().keyUp[KeyIndex(key)]; }
-bool Input::AnyKey() { return S().keyHeld.any() || S().buttonHeld.any(); }
-bool Input::AnyKeyDown() { return S().keyDown.any() || S().buttonDown.any(); }
+bool Input::GetKey(KeyCode key) {
+    const size_t i = KeyIndex(key);
+    return i != 0 && S().keyHeld[i] && !Withheld(i);
+}
+bool Input::GetKeyDown(KeyCode key) {
+    const size_t i = KeyIndex(key);
+    return i != 0 && S().keyDown[i] && !Withheld(i);
+}
+bool Input::GetKeyUp(KeyCode key) {
+    const size_t i = KeyIndex(key);
+    return i != 0 && S().keyUp[i] && !Withheld(i);
+}
+bool Input::AnyKey() { return Visible(S().keyHeld).any() || S().buttonHeld.any(); }
+bool Input::AnyKeyDown() { return Visible(S().keyDown).any() || S().buttonDown.any(); }
 const std::string& Input::InputString() { return S().text; }
 
 bool Input::GetMouseButton(int button) { return ValidButton(button) && S().buttonHeld[static_cast<size_t>(button)]; }
@@ -246,6 +327,9 @@ bool Input::GetMouseButtonDown(int button) {
 }
 bool Input::GetMouseButtonUp(int button) { return ValidButton(button) && S().buttonUp[static_cast<size_t>(button)]; }
 glm::vec2 Input::MousePosition() { return S().mousePosition; }
+glm::vec2 Input::MousePressPosition(int button) {
+    return ValidButton(button) ? S().pressPosition[static_cast<size_t>(button)] : S().mousePosition;
+}
 glm::vec2 Input::MouseScrollDelta() { return S().scroll; }
 
 float Input::GetAxisRaw(Axis axis) {

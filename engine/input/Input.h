@@ -18,6 +18,16 @@
 // convert from window coordinates). Pointer axes follow the same orientation: "Mouse Y" is
 // positive when the pointer moves up.
 //
+// Keyboard capture: while a text field holds the keyboard (SetKeyboardOwner), the keys it edits
+// with (letters, digits, punctuation, Space, Return and keypad Enter unless the field leaves
+// them to its form, Escape, Backspace, Delete,
+// Tab, Left/Right, Home/End) are the field's alone: a key that went down while the keyboard was
+// held reads as up, not pressed and not released, to every reader but the owner (who reads
+// inside a KeyboardReader scope), until it is released, even when the field lets go of the
+// keyboard in between (a Return that submits and unfocuses does not reach the scene in its
+// release either). The holder at the start of a frame holds it for that whole frame. Function
+// keys, Scroll Lock, Pause, Up/Down, Page Up/Down and the modifiers are never withheld.
+//
 // State is read on the main thread; injection may come from any thread.
 #include <cstdint>
 #include <string>
@@ -79,6 +89,9 @@ public:
     static bool GetMouseButtonDown(int button);
     static bool GetMouseButtonUp(int button);
     static glm::vec2 MousePosition();
+    // Where the pointer was when the button last went down: a press, a movement and a release
+    // that arrive in one frame end at MousePosition() but began here.
+    static glm::vec2 MousePressPosition(int button);
     static glm::vec2 MouseScrollDelta();
     static float GetAxisRaw(Axis axis);
     // By name: "Mouse X", "Mouse Y", "Mouse ScrollWheel"; 0 for any other name.
@@ -90,6 +103,29 @@ public:
     // Touch for an index out of range.
     static Touch GetTouch(int index);
     static const std::vector<Touch>& Touches();
+
+    // --- Keyboard capture (main thread) ---
+    // The owner (any identity; null: nobody) takes the keyboard from the next frame on. An
+    // owner that gives the focus up on Return (a field of a form) leaves Return and keypad
+    // Enter to the scene, which submits the form with them; one that keeps the focus (a
+    // command line) keeps them too.
+    static void SetKeyboardOwner(const void* owner, bool keepsReturn = true);
+    // Gives the keyboard back when `owner` holds it.
+    static void ReleaseKeyboard(const void* owner);
+    static const void* KeyboardOwner();
+    // Whether a text field withholds the key from the scene while it holds the keyboard.
+    static bool IsTextKey(KeyCode key);
+    // While one lives, reads are made by `reader`; the owner sees the keys it withholds.
+    class KeyboardReader {
+    public:
+        explicit KeyboardReader(const void* reader);
+        ~KeyboardReader();
+        KeyboardReader(const KeyboardReader&) = delete;
+        KeyboardReader& operator=(const KeyboardReader&) = delete;
+
+    private:
+        const void* previous_;
+    };
 
     // --- Injection (backends and tests); applied at the next BeginFrame ---
     static void InjectKey(KeyCode key, bool down);

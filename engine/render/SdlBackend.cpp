@@ -119,6 +119,20 @@ KeyCode MapKey(SDL_Keycode k) {
 
 }  // namespace
 
+int SdlBackend::SdlKeyOf(KeyCode key) {
+    if (key == KeyCode::None) return 0;
+    for (int c = 1; c < 128; ++c) {
+        if (MapKey(c) == key) return c;
+    }
+    for (int sc = 0; sc < SDL_NUM_SCANCODES; ++sc) {
+        const SDL_Keycode c = SDL_SCANCODE_TO_KEYCODE(static_cast<SDL_Scancode>(sc));
+        if (MapKey(c) == key) return c;
+    }
+    return 0;
+}
+
+unsigned SdlBackend::WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
+
 std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<SdlBackend> {
         if (error) *error = std::move(why);
@@ -152,6 +166,10 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
         if (!b->window_) return fail(std::string("SDL window: ") + SDL_GetError());
         std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
         bool software = driver == "offscreen" || driver == "dummy";
+        // Without a display the software renderer draws straight into the window's surface; left
+        // to itself SDL would first try a graphics library for that surface, which starts (and
+        // leaks) a whole driver stack for nothing.
+        if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!software) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
         if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
         if (!b->renderer_) return fail(std::string("SDL renderer: ") + SDL_GetError());

@@ -11,6 +11,7 @@
 #include <string>
 #include <tuple>
 
+#include "engine/input/Input.h"
 #include "engine/render/Backend.h"
 #include "engine/render/DrawList.h"
 #include "engine/render/Image.h"
@@ -60,6 +61,10 @@ public:
     // How many times the 3D layer was drawn into the kept picture, which happens once a layer
     // has stood still for a frame (the rest of the frames with that layer copy it as it was).
     unsigned long SceneLayersDrawn() const { return sceneLayersDrawn_; }
+    // The SDL key code that arrives as the key (0 for a key SDL events never give).
+    static int SdlKeyOf(KeyCode key);
+    // The window's id in SDL's events (0 offscreen).
+    unsigned WindowId() const;
 
 private:
     SdlBackend() = default;

@@ -1,5 +1,6 @@
 #include "engine/testing/TestWorld.h"
 
+#include <cstdlib>
 #include <thread>
 
 
@@ -18,13 +19,25 @@ std::filesystem::path SourceContentDir() {
 #endif
 }
 
-TestWorld::TestWorld(std::filesystem::path contentRoot, double step) : step_(step) {
+TestWorld::TestWorld(std::filesystem::path contentRoot, double step)
+    : TestWorld(std::move(contentRoot), std::nullopt, step) {}
+
+TestWorld::TestWorld(std::filesystem::path contentRoot, std::optional<Window> window, double step) : step_(step) {
     Time::Reset();
     Input::InjectReleaseAll();
+    Input::SetKeyboardOwner(nullptr);
     content_ = std::make_unique<content::Content>(contentRoot.empty() ? SourceContentDir() : contentRoot);
     std::error_code ec;
     if (std::filesystem::exists(content_->Root() / "project.json", ec)) content_->LoadProject();
-    backend_ = std::make_unique<render::HeadlessBackend>();
+    if (window) {
+        // The offscreen driver is taken only when asked for by name; it shows nothing and needs
+        // no display, yet keeps SDL's window, event queue and renderer in the loop.
+        ::setenv("SDL_VIDEODRIVER", "offscreen", 1);
+        auto sdl = render::SdlBackend::Create({window->width, window->height, "test", false}, &windowError_);
+        window_ = sdl.get();
+        backend_ = std::move(sdl);
+    }
+    if (!backend_) backend_ = std::make_unique<render::HeadlessBackend>();
     world_ = std::make_unique<World>();
     world_->SetContent(content_.get());
     world_->SetBackend(backend_.get());

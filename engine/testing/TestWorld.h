@@ -6,11 +6,13 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <string_view>
 
 #include "engine/content/Content.h"
 #include "engine/input/Input.h"
 #include "engine/render/HeadlessBackend.h"
+#include "engine/render/SdlBackend.h"
 #include "engine/scene/World.h"
 
 namespace engine::testing {
@@ -19,7 +21,22 @@ class TestWorld {
 public:
     // contentRoot: a content folder; project.json in it is read when present.
     explicit TestWorld(std::filesystem::path contentRoot = {}, double step = 1.0 / 60.0);
+    // The same drawn by the window backend: a real SDL window on SDL's offscreen video driver
+    // with the software renderer, so that input arrives as SDL events through the window's
+    // own event pump (see InputDriver) and labels measure with the real fonts.
+    struct Window {
+        int width = 1280;
+        int height = 720;
+    };
+    // No window: headless, as the constructor above.
+    TestWorld(std::filesystem::path contentRoot, std::optional<Window> window, double step = 1.0 / 60.0);
     ~TestWorld();
+
+    render::Backend& Backend() const { return *backend_; }
+    // The window backend; null for a headless world.
+    render::SdlBackend* WindowBackend() const { return window_; }
+    // Why the window could not be opened ("" when it was, or none was asked for).
+    const std::string& WindowError() const { return windowError_; }
 
     World& GetWorld() { return *world_; }
     content::Content& GetContent() { return *content_; }
@@ -71,7 +88,9 @@ public:
 
 private:
     std::unique_ptr<content::Content> content_;
-    std::unique_ptr<render::HeadlessBackend> backend_;
+    std::unique_ptr<render::Backend> backend_;
+    render::SdlBackend* window_ = nullptr;
+    std::string windowError_;
     std::unique_ptr<World> world_;
     double step_;
 };

@@ -231,8 +231,8 @@ void EventSystem::Update() {
         mouse_.touch = false;
         bool down = Input::GetMouseButtonDown(0);
         bool up = Input::GetMouseButtonUp(0);
-        if (down && up) {  // pressed and released between two frames
-            ProcessPointer(mouse_, Input::MousePosition(), true, false, false);
+        if (down && up) {  // pressed and released between two frames, where each happened
+            ProcessPointer(mouse_, Input::MousePressPosition(0), true, false, false);
             ProcessPointer(mouse_, Input::MousePosition(), false, true, false);
         } else {
             ProcessPointer(mouse_, Input::MousePosition(), down, up, false);

@@ -103,11 +103,13 @@ void TextInput::OnSelect(bool selected) {
     if (selected) {
         if (TextInput* other = gFocused.Get(); other && other != this) other->Unfocus();
         gFocused = this;
+        Input::SetKeyboardOwner(this, keepFocusOnSubmit_);
         focusFrame_ = Time::FrameCount();
         caret_ = anchor_ = static_cast<int>(text_.size());
     } else if (gFocused.Get() == this) {
         gFocused.Reset();
     }
+    if (!selected) Input::ReleaseKeyboard(this);
     Refresh();
 }
 
@@ -184,6 +186,7 @@ void TextInput::MoveFocus(bool backwards) {
 
 void TextInput::Update() {
     if (!focused_ || Time::FrameCount() == focusFrame_) return;
+    Input::KeyboardReader reader(this);
     Ptr<Component> self(this);
     bool ctrl = Input::GetKey(KeyCode::LeftControl) || Input::GetKey(KeyCode::RightControl);
     bool shift = Input::GetKey(KeyCode::LeftShift) || Input::GetKey(KeyCode::RightShift);

@@ -133,7 +133,9 @@ void Panel::Deserialize(content::Fields& f) {
 
 float UIRoot::PixelScale() const {
     if (scaling_ == Scaling::Pixel || manualHeight_ <= 0) return 1.f;
-    return static_cast<float>(Application::ScreenHeight()) / static_cast<float>(manualHeight_);
+    const float byHeight = static_cast<float>(Application::ScreenHeight()) / static_cast<float>(manualHeight_);
+    if (manualWidth_ <= 0) return byHeight;
+    return std::min(byHeight, static_cast<float>(Application::ScreenWidth()) / static_cast<float>(manualWidth_));
 }
 
 void UIRoot::Refresh() {
@@ -146,14 +148,23 @@ void UIRoot::Refresh() {
 void UIRoot::Deserialize(content::Fields& f) {
     ReadEnum(f, "scaling", scaling_, {"Pixel", "FixedHeight"});
     f.Get("manualHeight", manualHeight_);
+    f.Get("manualWidth", manualWidth_);
 }
 
 // --- Collider ---
 
 Rect Collider::LocalRect() const {
     if (size_.x <= 0.f || size_.y <= 0.f) {
+        // Without a size of its own the collider covers its widget, or, on an object that only
+        // holds others (a toggle made of a background and a checkmark), the widgets it holds.
+        std::optional<Rect> held;
         if (auto* w = GetGameObject()->GetComponent<Widget>()) {
-            Rect r = w->LocalRect();
+            held = w->LocalRect();
+        } else {
+            held = WidgetsBounds(*GetGameObject(), &GetTransform(), {.enabledOnly = true});
+        }
+        if (held) {
+            const Rect& r = *held;
             return {r.xMin + center_.x, r.yMin + center_.y, r.xMax + center_.x, r.yMax + center_.y};
         }
     }
@@ -165,9 +176,9 @@ Rect Collider::ScreenRect() const { return LocalToScreen(GetTransform(), LocalRe
 
 int Collider::PickDepth() const {
     if (auto* w = GetGameObject()->GetComponent<Widget>()) return w->Depth();
-    int best = std::numeric_limits<int>::min();
-    for (Widget* w : GetGameObject()->GetComponentsInChildren<Widget>()) best = std::max(best, w->Depth());
-    return best == std::numeric_limits<int>::min() ? 0 : best;
+    int best = std::numeric_limits<int>::max();
+    for (Widget* w : GetGameObject()->GetComponentsInChildren<Widget>()) best = std::min(best, w->Depth());
+    return best == std::numeric_limits<int>::max() ? 0 : best;
 }
 
 void Collider::Deserialize(content::Fields& f) {

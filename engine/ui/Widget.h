@@ -157,6 +157,11 @@ public:
     void SetScaling(Scaling s) { scaling_ = s; }
     int ManualHeight() const { return manualHeight_; }
     void SetManualHeight(int h) { manualHeight_ = h; }
+    // FixedHeight: the width the content is authored for (0: any). A screen narrower than
+    // manualWidth:manualHeight scales the content to its width instead, so that nothing
+    // authored within that width is cut off at the sides; the extra height goes to the anchors.
+    int ManualWidth() const { return manualWidth_; }
+    void SetManualWidth(int w) { manualWidth_ = w; }
     // Pixels per unit for the current screen.
     float PixelScale() const;
     // Places the root for the current screen size.
@@ -171,6 +176,7 @@ protected:
 private:
     Scaling scaling_ = Scaling::FixedHeight;
     int manualHeight_ = 720;
+    int manualWidth_ = 0;
 };
 
 // Makes an object take pointer events. Its rectangle is the widget's on the same object
@@ -186,7 +192,9 @@ public:
 
     Rect LocalRect() const;
     Rect ScreenRect() const;
-    // Depth used for picking: the widget on the object, else the highest below it.
+    // Depth used for picking: the widget on the object, else the lowest below it, so that an
+    // object that only holds others (a list item, a scrolling view) lies under what it holds
+    // and the buttons inside it take their own clicks.
     int PickDepth() const;
 
     void Deserialize(content::Fields& fields) override;

@@ -1,4 +1,5 @@
 #pragma once
+#include <optional>
 // A battle scene built in code for tests: the map service over a map drawn as text ('.' free,
 // 'o' a Hole, '^' a Hill, ' ' a cell without a tile), its tiles under "Ground", the battle
 // controller, and on request a flat terrain on the layer "Terrain", the overlay and the battle
@@ -33,12 +34,14 @@ struct BattleOptions {
     bool camera = false;
     bool sceneManager = false;  // the scene's hub, which the per-frame input needs
     bool hud = false;           // the battle HUD (its panels take the taps they cover)
+    // Drawn in a window of this size, so that an InputDriver can play a person's input.
+    std::optional<engine::testing::TestWorld::Window> window = std::nullopt;
 };
 
 class BattleFixture {
 public:
     explicit BattleFixture(const std::vector<std::string>& rows, BattleOptions options = {})
-        : tw(engine::testing::SourceContentDir()) {
+        : tw(engine::testing::SourceContentDir(), options.window) {
         engine::log::SetEchoToStderr(false);
         SceneManager::gameMode = GameMode::Battlefield;
         engine::World& world = tw.GetWorld();
@@ -93,7 +96,7 @@ public:
             scrolling = c->AddComponent<CameraScrolling>();
             c->SetActive(true);
         }
-        engine::Application::SetScreenSize(1280, 720);
+        if (!options.window) engine::Application::SetScreenSize(1280, 720);
         tw.RunFrames(1);
     }
 

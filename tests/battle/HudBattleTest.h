@@ -15,11 +15,15 @@ protected:
     void SetUp() override {
         IServerEmulator::Instance = &server;
         ClientManager::Init(ClientManager::EmulatorServer);
+        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), Options());
+    }
+    // A test may add the ground, the camera or a window.
+    virtual BattleOptions Options() const {
         BattleOptions options;
         options.overlay = true;
         options.sceneManager = true;
         options.hud = true;
-        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), options);
+        return options;
     }
     void TearDown() override {
         battle.reset();

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -15,6 +16,7 @@
 #include "core/WindowsQueue.h"
 #include "engine/scene/GameObject.h"
 #include "engine/system/Log.h"
+#include "engine/testing/InputDriver.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Label.h"
 
@@ -29,6 +31,10 @@ class FrameworkScene : public ::testing::Test {
 protected:
     fs::path dir;
     std::unique_ptr<engine::testing::TestWorld> tw;
+    // Set before Start: the world then runs in a window (on SDL's offscreen driver) and
+    // `player` plays a person's input into it.
+    std::optional<engine::testing::TestWorld::Window> window;
+    std::unique_ptr<engine::testing::InputDriver> player;
 
     void SetUp() override {
         engine::log::SetEchoToStderr(false);
@@ -46,6 +52,7 @@ protected:
         }
     }
     void TearDown() override {
+        player.reset();
         tw.reset();
         std::error_code ec;
         fs::remove_all(dir, ec);
@@ -58,7 +65,10 @@ protected:
 
     // Starts the world on a scene and runs its first frames.
     void Start(const std::string& scene) {
-        tw = std::make_unique<engine::testing::TestWorld>(dir);
+        player.reset();
+        tw = window ? std::make_unique<engine::testing::TestWorld>(dir, *window)
+                    : std::make_unique<engine::testing::TestWorld>(dir);
+        if (window) player = std::make_unique<engine::testing::InputDriver>(*tw);
         Enter(scene);
     }
     // Loads a scene directly (as the loader's first scene does) and runs a frame after it.

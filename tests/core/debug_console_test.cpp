@@ -171,9 +171,9 @@ TEST_F(Console, ServerRepliesClearCopyAndPages) {
 
     logger->OnClearLog();
     EXPECT_TRUE(area->lines.empty());
-    EXPECT_EQ(logger->WarningsLabel(), "Warnings: ");
-    EXPECT_EQ(logger->ErrorsLabel(), "Errors: ");
-    EXPECT_EQ(logger->ExceptionsLabel(), "Exceptions: ");
+    EXPECT_EQ(logger->WarningsLabel(), "Warnings: 0");
+    EXPECT_EQ(logger->ErrorsLabel(), "Errors: 0");
+    EXPECT_EQ(logger->ExceptionsLabel(), "Exceptions: 0");
     float before = area->scroll;
     logger->OnPgDownLog();  // nothing to page through
     EXPECT_FLOAT_EQ(area->scroll, before);

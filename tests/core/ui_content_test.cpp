@@ -2,6 +2,8 @@
 // from the repository's content folder, and the English text table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <regex>
 #include <set>
@@ -12,10 +14,12 @@
 #include "core/Helper.h"
 #include "core/DebugConsole.h"
 #include "engine/content/Resources.h"
+#include "engine/input/Input.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/testing/InputDriver.h"
 #include "engine/testing/TestWorld.h"
 #include "engine/ui/Canvas.h"
 #include "engine/ui/EventSystem.h"
@@ -29,14 +33,20 @@ using engine::testing::LogCapture;
 
 namespace {
 
-// The repository's content with a UI root at one unit per pixel and an event system.
+// A UI root at one unit per pixel with an event system.
+GameObject* MakeUiRoot(engine::testing::TestWorld& tw) {
+    engine::log::SetEchoToStderr(false);
+    GameObject* root = tw.GetWorld().CreateGameObject("UIRoot");
+    root->AddComponent<engine::ui::UIRoot>()->SetScaling(engine::ui::UIRoot::Scaling::Pixel);
+    tw.GetWorld().CreateGameObject("Camera", root)->AddComponent<engine::ui::EventSystem>();
+    return root;
+}
+
+// The repository's content with a UI root.
 class ContentUi : public ::testing::Test {
 protected:
     void SetUp() override {
-        engine::log::SetEchoToStderr(false);
-        root = tw.GetWorld().CreateGameObject("UIRoot");
-        root->AddComponent<engine::ui::UIRoot>()->SetScaling(engine::ui::UIRoot::Scaling::Pixel);
-        tw.GetWorld().CreateGameObject("Camera", root)->AddComponent<engine::ui::EventSystem>();
+        root = MakeUiRoot(tw);
         tw.RunFrames(1);
     }
     engine::testing::TestWorld tw{engine::testing::SourceContentDir()};
@@ -91,7 +101,37 @@ TEST_F(ContentUi, TheFloatingTextIsPooledWithItsLabel) {
     EXPECT_EQ(log.Entries().size(), 0u);
 }
 
-TEST_F(ContentUi, TheConsoleTemplateRunsTheConsoleWithItsWidgets) {
+// Notes every key the scene could read in each frame (as the battle reads Space and Escape).
+class SceneKeys : public engine::Component {
+public:
+    std::vector<std::string> seen;
+
+protected:
+    void Update() override {
+        for (int k = 1; k < static_cast<int>(engine::KeyCode::Count); ++k) {
+            const auto key = static_cast<engine::KeyCode>(k);
+            if (engine::Input::GetKeyDown(key) || engine::Input::GetKeyUp(key) || engine::Input::GetKey(key)) {
+                seen.emplace_back(engine::KeyName(key));
+            }
+        }
+    }
+};
+
+// The console in a window, played as a person plays it: taps, typing, Return.
+class ConsoleUi : public ::testing::Test {
+protected:
+    void SetUp() override {
+        root = MakeUiRoot(tw);
+        scene = tw.GetWorld().CreateGameObject("Scene")->AddComponent<SceneKeys>();
+        tw.RunFrames(1);
+    }
+    engine::testing::TestWorld tw{engine::testing::SourceContentDir(), engine::testing::TestWorld::Window{1280, 720}};
+    engine::testing::InputDriver player{tw};
+    GameObject* root = nullptr;
+    SceneKeys* scene = nullptr;
+};
+
+TEST_F(ConsoleUi, TheConsoleTemplateRunsTheConsoleWithItsWidgets) {
     GameObject* console = engine::Instantiate("GUI/ConsoleWindow", &root->GetTransform());
     ASSERT_NE(console, nullptr);
     DebugConsole* logger = console->GetComponent<DebugConsole>();
@@ -100,9 +140,8 @@ TEST_F(ContentUi, TheConsoleTemplateRunsTheConsoleWithItsWidgets) {
     GameObject* panel = console->GetTransform().Find("ConsolePanel")->GetGameObject();
     tw.RunFrames(1);
     EXPECT_FALSE(panel->ActiveSelf());
-
     // Five quick taps on the button outside the panel open it.
-    for (int tap = 0; tap < 5; ++tap) ASSERT_TRUE(tw.Click("UIRoot/ConsoleWindow/ShowHideButton"));
+    for (int tap = 0; tap < 5; ++tap) ASSERT_TRUE(player.Click("UIRoot/ConsoleWindow/ShowHideButton"));
     tw.RunFrames(1);
     EXPECT_TRUE(panel->ActiveSelf());
     // The lines added before the widgets were bound are shown.
@@ -111,30 +150,62 @@ TEST_F(ContentUi, TheConsoleTemplateRunsTheConsoleWithItsWidgets) {
 
     logger->OnReceiveChatMsg("pong");
     EXPECT_NE(LabelText(console, "MessagesLabel").find("[00FF00][SERVER] pong[-]"), std::string::npos);
+    // The lines are drawn over the panel's background, not under it.
+    {
+        const auto order = engine::ui::Canvas::SortedWidgets(tw.GetWorld());
+        auto at = [&](const char* name) {
+            engine::GameObject* go = console->GetTransform().FindInDescendants(name)->GetGameObject();
+            return std::find(order.begin(), order.end(), go->GetComponent<engine::ui::Widget>()) - order.begin();
+        };
+        EXPECT_GT(at("MessagesLabel"), at("Background"));
+    }
+    if (const char* dir = std::getenv("HEXTANKS_SCREENSHOT_DIR"); dir && *dir) {
+        tw.RunFrames(1);
+        tw.WindowBackend()->Capture().WritePng(std::string(dir) + "/console.png");
+    }
 
-    // A command typed into the input and submitted with Return enters the history.
-    ASSERT_TRUE(tw.Click("UIRoot/ConsoleWindow/ConsolePanel/ConsoleInput"));
-    tw.Type("/help");
-    tw.RunFrames(1);
-    tw.PressKey(engine::KeyCode::Return);
-    tw.RunFrames(1);
-    EXPECT_EQ(logger->SubmitHistory(), (std::vector<std::string>{"/help"}));
+    // A command typed into the input and submitted with Return enters the history; the input
+    // is empty again for the next one, and none of the keys reached the scene, neither as it
+    // went down nor as it came up.
+    auto* input = console->GetTransform().Find("ConsolePanel/ConsoleInput")->GetGameObject()->GetComponent<engine::ui::TextInput>();
+    ASSERT_TRUE(player.Click("UIRoot/ConsoleWindow/ConsolePanel/ConsoleInput"));
+    scene->seen.clear();
+    player.Type("/help me");
+    player.PressKey(engine::KeyCode::Return);
+    tw.RunFrames(2);
+    EXPECT_EQ(logger->SubmitHistory(), (std::vector<std::string>{"/help me"}));
+    EXPECT_EQ(input->Value(), "");
+    player.Type("*show_fps");
+    player.PressKey(engine::KeyCode::Return);
+    player.PressKey(engine::KeyCode::Escape);
+    tw.RunFrames(2);
+    EXPECT_EQ(logger->SubmitHistory(), (std::vector<std::string>{"/help me", "*show_fps"}));
+    EXPECT_TRUE(scene->seen.empty()) << scene->seen.front();
+    // The history still comes back with the arrows, which the input leaves to the console.
+    ASSERT_TRUE(player.Click("UIRoot/ConsoleWindow/ConsolePanel/ConsoleInput"));
+    player.PressKey(engine::KeyCode::UpArrow);
+    EXPECT_EQ(input->Value(), "/help me");
+    // Once the input has let go, the scene has its keys again.
+    player.PressKey(engine::KeyCode::Escape);
+    scene->seen.clear();
+    player.PressKey(engine::KeyCode::Space);
+    EXPECT_EQ(scene->seen, (std::vector<std::string>{"Space", "Space"}));
 
-    ASSERT_TRUE(tw.Click("UIRoot/ConsoleWindow/ConsolePanel/CopyButton"));
+    ASSERT_TRUE(player.Click("UIRoot/ConsoleWindow/ConsolePanel/CopyButton"));
     EXPECT_EQ(engine::Application::ClipboardText(), logger->TextArea().AllText());
-    ASSERT_TRUE(tw.Click("UIRoot/ConsoleWindow/ConsolePanel/ClearButton"));
+    ASSERT_TRUE(player.Click("UIRoot/ConsoleWindow/ConsolePanel/ClearButton"));
     EXPECT_EQ(LabelText(console, "MessagesLabel"), "");
-    EXPECT_EQ(LabelText(console, "WarningsCounter"), "Warnings: ");
-    EXPECT_EQ(LabelText(console, "ErrorsCounter"), "Errors: ");
-    EXPECT_EQ(LabelText(console, "ExceptionsCounter"), "Exceptions: ");
+    EXPECT_EQ(LabelText(console, "WarningsCounter"), "Warnings: 0");
+    EXPECT_EQ(LabelText(console, "ErrorsCounter"), "Errors: 0");
+    EXPECT_EQ(LabelText(console, "ExceptionsCounter"), "Exceptions: 0");
 
-    ASSERT_TRUE(tw.Click("UIRoot/ConsoleWindow/ConsolePanel/CloseButton"));
+    ASSERT_TRUE(player.Click("UIRoot/ConsoleWindow/ConsolePanel/CloseButton"));
     EXPECT_FALSE(panel->ActiveSelf());
     // Scroll Lock shows it again, and hides it.
-    tw.PressKey(engine::KeyCode::ScrollLock);
+    player.PressKey(engine::KeyCode::ScrollLock);
     tw.RunFrames(1);
     EXPECT_TRUE(panel->ActiveSelf());
-    tw.PressKey(engine::KeyCode::ScrollLock);
+    player.PressKey(engine::KeyCode::ScrollLock);
     tw.RunFrames(1);
     EXPECT_FALSE(panel->ActiveSelf());
 }

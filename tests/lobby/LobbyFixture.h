@@ -51,8 +51,14 @@ protected:
         Start("login");
         ASSERT_TRUE(tw->RunUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
         engine::GameObject* screen = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
-        Helper::FindChild(screen, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
-        Helper::FindChild(screen, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        if (player) {  // in a window the player clicks the screen's controls
+            ASSERT_TRUE(tw->RunUntil([&] { return player->Locate(Helper::FindChild(screen, "NewAccountLine")); }, 120));
+            ASSERT_TRUE(player->Click(Helper::FindChild(screen, "NewAccountLine")));
+            ASSERT_TRUE(player->Click(Helper::FindChild(screen, "OkBtn")));
+        } else {
+            Helper::FindChild(screen, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+            Helper::FindChild(screen, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        }
         ASSERT_TRUE(RunUntilLobbyReady());
     }
     // The lobby is up: its own player exists and the hangar has been built.

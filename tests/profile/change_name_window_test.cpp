@@ -7,7 +7,9 @@
 #include "core/AnswerDeadline.h"
 #include "core/SettingsWindow.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/ui/EventSystem.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Widget.h"
 #include "engine/ui/TextInput.h"
 #include "net/ClientManager.h"
 #include "profile/ChangeNameWindow.h"
@@ -70,11 +72,35 @@ protected:
             ->GetComponent<engine::ui::Label>()
             ->Text();
     }
+    void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
+        LobbyWorld::SetUp();
+    }
+    // The player clears the name field and types a name.
+    void TypeName(const std::string& name) {
+        ASSERT_TRUE(player->Click(NameInput()->GetGameObject()));
+        for (size_t i = NameInput()->Value().size(); i > 0; --i) player->PressKey(engine::KeyCode::Backspace, 0);
+        player->Type(name);
+    }
+    void ClickOk() { ASSERT_TRUE(player->Click(Helper::FindChild(ChangeNameWindow::Instance->GetGameObject(), "OkBtn"))); }
+    // The confirmation shows whole over the window (its background and text on top, its
+    // buttons once) and its OK is clicked.
     void Confirm() {
         ASSERT_TRUE(tw->RunUntil([this] { return Dialog() && Dialog()->ProcessState() == WindowProcessState::Shown; }, 120));
-        Dialog()->WndInfo()->resultCode = ConfirmWindowControl::OkBtn;
-        Dialog()->Close(true);
+        engine::GameObject* dialog = Dialog()->GetGameObject();
+        for (const char* part : {"windowBG", "OkBtn"}) EXPECT_TRUE(player->Locate(Helper::FindChild(dialog, part))) << part;
+        engine::GameObject* text = Helper::FindChild(dialog, "text");
+        glm::vec2 centre = text->GetComponent<engine::ui::Widget>()->ScreenRect().Center();
+        EXPECT_TRUE(Below(engine::ui::EventSystem::Raycast(centre), dialog))
+            << "the dialog's text is under '" << engine::testing::InputDriver::PathOf(engine::ui::EventSystem::Raycast(centre)) << "'";
+        ASSERT_TRUE(player->Click(Helper::FindChild(dialog, "OkBtn")));
+        ASSERT_TRUE(RunUntilHidden(Dialog()));  // the answer is read when the dialog has closed
         tw->RunFrames(2);
+    }
+    static bool Below(const engine::GameObject* go, const engine::GameObject* ancestor) {
+        for (const engine::Transform* t = go ? &go->GetTransform() : nullptr; t; t = t->Parent())
+            if (t->GetGameObject() == ancestor) return true;
+        return false;
     }
     ObjectInfoRef Player() const { return MainPlayer::MainPlayerInfo(); }
 };
@@ -84,11 +110,11 @@ TEST_F(ChangeName, ARenameCostsItsPriceIsAnsweredAndRestartsTheChat) {
     ASSERT_EQ(ChangeNameWindow::changeNamePrice, 1);  // the emulator's price list
     Player()->SetProperty(ObjectProperty::Name, engine::peer::Value::String("Tanker"));
     const int32_t gold = Player()->GetIntProperty(ObjectProperty::Gold);
-    ChangeNameWindow* w = Open();
+    ASSERT_NE(Open(), nullptr);
     EXPECT_NE(PriceText().find("[FFC800]1[-]"), std::string::npos) << PriceText();
     EXPECT_EQ(NameInput()->Value(), "Tanker");
-    NameInput()->SetValue("Commander");
-    w->OnOkClick();
+    TypeName("Commander");
+    ClickOk();
     Confirm();
     EXPECT_EQ(Player()->GetIntProperty(ObjectProperty::Gold), gold - 1);
     EXPECT_EQ(Player()->GetStringProperty(ObjectProperty::Name), "Commander");
@@ -128,8 +154,8 @@ TEST_F(ChangeName, ServerRefusalsKeepTheWindowOpenWithTheirTexts) {
         EXPECT_EQ(Dialog()->WndInfo()->text, c.text) << c.code;
         EXPECT_TRUE(log.Contains(engine::log::Level::Error, "ChangeNameWindow.OnProfileOperationResult pCode=" +
                                                                 std::to_string(c.code)));
-        Dialog()->Close(true);
-        tw->RunFrames(2);
+        ASSERT_TRUE(player->Click(Helper::FindChild(Dialog()->GetGameObject(), "OkBtn")));
+        ASSERT_TRUE(RunUntilHidden(Dialog()));
         EXPECT_TRUE(w->IsShown());
     }
 }
@@ -145,7 +171,7 @@ TEST_F(ChangeName, UnchangedGoesBackAndTooLittleGoldSendsNothing) {
     Player()->SetProperty(ObjectProperty::Name, engine::peer::Value::String("Tanker"));
     Player()->SetProperty(ObjectProperty::AvatarId, engine::peer::Value::Int32(1));
     ChangeNameWindow* w = Open();
-    w->OnOkClick();  // nothing changed
+    ClickOk();  // nothing changed
     ASSERT_TRUE(RunUntilHidden(w));
     EXPECT_FALSE(Dialog() && Dialog()->IsShown());
     ASSERT_TRUE(tw->RunUntil([] { return SettingsWindow::Instance && SettingsWindow::Instance->IsShown(); }, 120));
@@ -154,8 +180,8 @@ TEST_F(ChangeName, UnchangedGoesBackAndTooLittleGoldSendsNothing) {
 
     Player()->SetProperty(ObjectProperty::Gold, engine::peer::Value::Int32(0));
     Open();
-    NameInput()->SetValue("Commander");
-    w->OnOkClick();
+    TypeName("Commander");
+    ClickOk();
     ASSERT_TRUE(RunUntilHidden(w));
     EXPECT_EQ(recorder.renames, 0);
     IServerEmulator::Instance = real;
@@ -168,8 +194,8 @@ TEST_F(ChangeName, WithoutAnAnswerTheLockEndsAtTheDeadline) {
     IServerEmulator* real = IServerEmulator::Instance;
     IServerEmulator::Instance = &silent;
     ChangeNameWindow* w = Open();
-    NameInput()->SetValue("Commander");
-    w->OnOkClick();
+    TypeName("Commander");
+    ClickOk();
     Confirm();
     EXPECT_TRUE(SceneManager::LockControls());
     EXPECT_TRUE(w->IsWaiting());

@@ -20,12 +20,16 @@ using namespace lobbytest;
 
 class MailFlow : public LobbyWorld {
 protected:
+    void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
+        LobbyWorld::SetUp();
+    }
     void OpenMail() {
         PlayAsNewGuest();
         PacketsReceiver::SetCallObserver([this](const PacketsReceiver::HandlerCall& call) {
             if (call.handler == "OnPostMessagesList") ++lists;
         });
-        Helper::FindInScene("Menu_messages")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        ASSERT_TRUE(player->Click(Helper::FindInScene("Menu_messages")));
         ASSERT_TRUE(tw->RunUntil([] { return PostWindow::Instance && PostWindow::Instance->IsShown() && Rows().size() == 12; }));
     }
     static std::vector<engine::GameObject*> Rows() {
@@ -48,7 +52,8 @@ protected:
     void Take(int64_t guid) {
         engine::GameObject* row = Row(guid);
         ASSERT_NE(row, nullptr) << guid;
-        PostWindow::Instance->OnPostActionBtn(Helper::FindChild(row, "ActionBtn"));
+        ASSERT_TRUE(player->ScrollIntoView(Helper::FindChild(row, "ActionBtn")));
+        ASSERT_TRUE(player->Click(Helper::FindChild(row, "ActionBtn")));
         tw->RunFrames(2);
     }
     static int32_t Money(ObjectProperty p) { return MainPlayer::Instance->MainPlayerInfo()->GetIntProperty(p); }
