@@ -110,7 +110,7 @@ void AnalyticsController::Send(const std::string& name, const std::string& membe
                         InitInFlight() = false;
                         auto waiting = std::move(Waiting());
                         Waiting().clear();
-                        for (const auto& [n, p] : waiting) Guarded([&] { service->LogAppEvent(n, p); });
+                        for (const auto& event : waiting) Guarded([&] { service->LogAppEvent(event.first, event.second); });
                     });
                     return true;
                 });
