@@ -30,9 +30,6 @@ emulated::EmulatedBattle* Running() {
     return battle && battle->Running() ? battle : nullptr;
 }
 
-constexpr int32_t kAmmoPrices[3] = {0, 100, 80};
-constexpr int32_t kItemPrices[10] = {970, 560, 740, 520, 700, 330, 200, 1260, 330, 510};
-
 }  // namespace
 
 bool ServerEmulator::DeliverBattle(const std::string& pSwitch, const std::vector<Value>& pArgs) {
@@ -88,9 +85,8 @@ void ServerEmulator::SendSetShootMarker(Point pt, int32_t num, int32_t ammoId, i
 }
 
 void ServerEmulator::SendBuyOperation(int32_t id, int32_t count) {
-    int32_t price = 0;
-    if (id >= 0 && id <= 2) price = kAmmoPrices[id];
-    else if (id >= 100 && id <= 109) price = kItemPrices[id - 100];
+    // The price the battle shows for the item, from the price table the battle was sent.
+    const int32_t price = emulated::EmulatedBattle::PriceOf(id);
     if (ObjectInfoRef info = MainPlayer::MainPlayerInfo()) {
         using P = ObjectProperty;
         auto add = [&](P prop, int32_t delta) { info->SetProperty(prop, Value::Int32(info->GetIntProperty(prop) + delta)); };
@@ -101,9 +97,11 @@ void ServerEmulator::SendBuyOperation(int32_t id, int32_t count) {
             info->SetProperty(P::MaxHealth, Value::Int32(raised));
             if (emulated::EmulatedBattle* battle = Running()) battle->SetMaxHealth(raised);
         }
-        add(P::Money, -price);
+        // The money the battle shows is what the player pays from.
+        int32_t money = info->GetIntProperty(P::Money) - price;
+        if (emulated::EmulatedBattle* battle = Running()) money = battle->Spend(info->GetIntProperty(P::Money), price);
+        info->SetProperty(P::Money, Value::Int32(money));
     }
-    if (emulated::EmulatedBattle* battle = Running()) battle->Spend(price);
     PR::OnBuyOperationResult(0, id, count);
 }
 

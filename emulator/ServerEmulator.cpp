@@ -1,6 +1,8 @@
 #include "emulator/ServerEmulator.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <string>
 
 #include "core/GlobalSettings.h"
@@ -99,7 +101,11 @@ Row MoneyPriceList() {
 
 void Prices(int32_t thirdPackPrice) {
     const std::vector<int32_t> packs = {10, 250, 540, 15, 600, 1340, 20, thirdPackPrice, 2640};
-    PR::OnDiamondsPrices(MoneyPriceList(), 50, 10, 1, 1, 5, &packs);
+    auto& book = ServerEmulator::levelPackPrices();
+    book.clear();
+    for (size_t i = 0; i + 2 < packs.size(); i += 3) book[packs[i]] = packs[i + 1];
+    PR::OnDiamondsPrices(MoneyPriceList(), ServerEmulator::kSilverByGoldRate, ServerEmulator::kResetSkillsPrice, 1,
+                         ServerEmulator::kTankFromCombatBasePrice, ServerEmulator::kTankFromCombatLevelStep, &packs);
 }
 
 void Premium(int32_t secondsLeft) { PR::OnPremiumInfo(&ServerEmulator::premiumPrices(), secondsLeft); }
@@ -155,10 +161,31 @@ const std::vector<int32_t>& ServerEmulator::premiumPrices() {
     return prices;
 }
 
+std::map<int32_t, ServerEmulator::Price>& ServerEmulator::tankPrices() {
+    static std::map<int32_t, Price> book;
+    return book;
+}
+std::map<int32_t, ServerEmulator::Price>& ServerEmulator::consumePrices() {
+    static std::map<int32_t, Price> book;
+    return book;
+}
+std::map<int32_t, int32_t>& ServerEmulator::levelPackPrices() {
+    static std::map<int32_t, int32_t> book;
+    return book;
+}
+
 std::mt19937_64& ServerEmulator::rng() {
     static std::mt19937_64 source{std::random_device{}()};
     return source;
 }
+void ServerEmulator::AddMoney(ObjectProperty currency, int32_t amount) {
+    ObjectInfoRef info = MainPlayer::MainPlayerInfo();
+    if (!info) return;  // no player to pay or to be paid
+    const int64_t now = info->GetIntProperty(currency);
+    const int64_t next = std::clamp<int64_t>(now + amount, 0, INT32_MAX);
+    PR::OnPropertyUpdate(selfUnitGuid, currency, Value::Int32(static_cast<int32_t>(next)));
+}
+
 void ServerEmulator::SetRandomSeed(uint64_t seed) { rng().seed(seed); }
 int32_t ServerEmulator::RandomRange(int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(rng()); }
 float ServerEmulator::RandomFloat(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng()); }
@@ -201,7 +228,7 @@ ServerEmulator::Rows ServerEmulator::HangarRows() {
                         I(RandomRange(7, 10)), I(RandomRange(1, 24)), I(RandomRange(1, 249)), I(RandomRange(250, 299)),
                         I(RandomRange(0, 29)), Value::Null(), I(RandomRange(0, 9)), Value::Float(RandomFloat(0.f, 4.f)),
                         I(RandomRange(0, 9)), Value::Float(RandomFloat(0.f, 4.f)), I(RandomRange(0, 1)), I(0),
-                        I(RandomRange(0, 4)), I(RandomRange(0, 1)), I(100)});
+                        I(RandomRange(0, 4)), I(RandomRange(0, 1)), I(kLevelupPrice)});
     }
     return rows;
 }
@@ -223,8 +250,11 @@ ServerEmulator::Rows ServerEmulator::TankTemplateRows(const std::vector<int32_t>
 
 ServerEmulator::Rows ServerEmulator::TankPriceRows() {
     Rows rows;
-    for (auto [templ, model] : tankTempl2Model())
-        rows.push_back(Ints({templ, RandomRange(-1, 19) * 100, RandomRange(-1, 19) * 1000, RandomRange(1, 19), 1000}));
+    for (auto [templ, model] : tankTempl2Model()) {
+        const Price price{RandomRange(-1, 19) * 100, RandomRange(-1, 19) * 1000};
+        tankPrices()[templ] = price;
+        rows.push_back(Ints({templ, price.gold, price.silver, RandomRange(1, 19), 1000}));
+    }
     return rows;
 }
 
@@ -237,7 +267,12 @@ ServerEmulator::Rows ServerEmulator::ConsumeTemplateRows(const std::vector<int32
     Rows rows;
     for (int32_t id : ids) {
         const int32_t param = id >= 1 && id <= 14 ? kConsumeParams[id - 1] : 0;
-        rows.push_back(Ints({id, id, GetConsumeType(id), param, RandomRange(10, 99) * 1000, RandomRange(10, 99)}));
+        const int32_t type = GetConsumeType(id);
+        Price price;
+        price.silver = RandomRange(10, 99) * 1000;
+        price.gold = RandomRange(10, 99);
+        consumePrices()[id] = price;
+        rows.push_back(Ints({id, id, type, param, price.silver, price.gold}));
     }
     return rows;
 }

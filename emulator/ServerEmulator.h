@@ -21,6 +21,7 @@
 
 #include "engine/peer/Value.h"
 #include "net/IServerEmulator.h"
+#include "net/ObjectProperty.h"
 
 struct ProfileInfoRecord;
 
@@ -45,6 +46,24 @@ public:
     static const std::vector<std::pair<int32_t, int32_t>>& passiveAbils();
     // Gold prices of 1, 3, 7, 14 and 30 premium days.
     static const std::vector<int32_t>& premiumPrices();
+
+    // ---- the prices the emulator has shown, which its purchases charge ----
+    // The tank and consumable prices are drawn anew with every list sent; a purchase charges the
+    // price of the latest list, so the player pays what the shop showed.
+    struct Price {
+        int32_t gold = 0, silver = 0;  // below 0: not sold in that currency
+    };
+    static std::map<int32_t, Price>& tankPrices();     // by tank template
+    static std::map<int32_t, Price>& consumePrices();  // by consumable template
+    static std::map<int32_t, int32_t>& levelPackPrices();  // gold by level, of the latest price set
+    static constexpr int32_t kLevelupPrice = 100;         // gold, every hangar tank's level-up
+    static constexpr int32_t kSilverByGoldRate = 50;
+    static constexpr int32_t kResetSkillsPrice = 10;      // gold
+    static constexpr int32_t kTankFromCombatBasePrice = 1, kTankFromCombatLevelStep = 5;  // gold
+
+    // The money convention: the player's balance is read from the player's bag, changed by
+    // amount (never below 0) and delivered as the player's property update.
+    static void AddMoney(ObjectProperty currency, int32_t amount);
 
     // ---- random draws (both ends included) ----
     static void SetRandomSeed(uint64_t seed);

@@ -119,6 +119,13 @@ EmulatedBattle::Rows BoxRows(int64_t guid, int32_t model) {
 
 }  // namespace
 
+int32_t EmulatedBattle::PriceOf(int32_t id) {
+    const auto& prices = ShopPrices();
+    if (id >= 0 && static_cast<size_t>(id) < prices[0].size()) return prices[0][static_cast<size_t>(id)];
+    if (id >= 100 && static_cast<size_t>(id - 100) < prices[1].size()) return prices[1][static_cast<size_t>(id - 100)];
+    return 0;
+}
+
 // ---- state ----
 
 const Tank* EmulatedBattle::FindTank(int64_t guid) const {

@@ -74,9 +74,12 @@ public:
     // Leaving: while the player's team has a tank, only the leave's answer; afterwards a random
     // combat result, after which the results window takes the player back to the lobby.
     void Leave();
-    // The battle shop's effects on the fight: the own tank's raised maximum health, the money spent.
+    // The battle shop's effects on the fight: the own tank's raised maximum health, the money spent
+    // from what the battle shows; answers the player's money after it.
     void SetMaxHealth(int32_t maxHealth);
-    void Spend(int32_t price) { money_ -= price; }
+    int32_t Spend(int32_t shownMoney, int32_t price) { return money_ = shownMoney - price; }
+    // The battle's price of ammunition 0..2 and of battle-shop items 100..109; 0 for any other id.
+    static int32_t PriceOf(int32_t id);
     // Places count boxes on random free cells; gives up when the map has none.
     void SpawnBoxes(int32_t count);
 
