@@ -25,7 +25,7 @@ ProfileInfoRecord ServerEmulator::ProfileRecord(int64_t pGuid) {
     rec.damageReceived = 1347000;
     rec.guid = pGuid;
     // The test world's statistics for everyone; another player gets a name of his own.
-    rec.name = pGuid == selfUnitGuid ? "SelfPlayer" : "Player_" + std::to_string(pGuid);
+    rec.name = pGuid == selfUnitGuid ? playerName : "Player_" + std::to_string(pGuid);
     rec.avatarId = 1;
     rec.platform = static_cast<PlatformType>(320);  // WebFacebook and Android
     rec.likes = 1000;

@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
@@ -61,6 +62,12 @@ engine::Routine DeliverLater(float delay, std::string name, std::vector<Value> a
     co_await engine::NextFrame{};
     if (delay > 0.f) co_await engine::WaitSeconds{delay};
     ServerEmulator::Deliver(name, args);
+}
+
+engine::Routine EveryFrame(std::function<bool(float)> step) {
+    do {
+        co_await engine::NextFrame{};
+    } while (step(engine::Time::DeltaTime()));
 }
 
 const Rows* RowsArg(const std::vector<Value>& args, size_t i) { return i < args.size() ? args[i].AsRowArray() : nullptr; }
@@ -133,6 +140,7 @@ void ServerEmulator::NotEmulated(const char* request) {
 float ServerEmulator::packetsDelay = 0.f;
 int32_t ServerEmulator::turnShots = 1;
 int64_t ServerEmulator::selfUnitGuid = 1;
+std::string ServerEmulator::playerName = "Emulator";
 
 const std::vector<std::pair<int32_t, int32_t>>& ServerEmulator::tankTempl2Model() {
     static const std::vector<std::pair<int32_t, int32_t>> map = {
@@ -193,6 +201,7 @@ float ServerEmulator::RandomFloat(float a, float b) { return std::uniform_real_d
 void ServerEmulator::Install() {
     static ServerEmulator emulator;
     IServerEmulator::Instance = &emulator;
+    playerName = "Emulator";
 }
 
 // ---- delayed delivery ----
@@ -204,6 +213,15 @@ void ServerEmulator::WaitAndDeliver(float pDelay, std::string pSwitch, std::vect
         return;
     }
     carrier->StartRoutine(DeliverLater(pDelay, std::move(pSwitch), std::move(pArgs)));
+}
+
+void ServerEmulator::EachFrame(std::function<bool(float)> step) {
+    EmulatorCarrier* carrier = EmulatorCarrier::Get();
+    if (!carrier) {
+        Log::warning("ServerEmulator.EachFrame - no world runs; the step is dropped");
+        return;
+    }
+    carrier->StartRoutine(EveryFrame(std::move(step)));
 }
 
 bool ServerEmulator::Deliver(const std::string& pSwitch, const std::vector<Value>& pArgs) {
@@ -301,9 +319,11 @@ void ServerEmulator::lobbyEntryPrices() {
 
 void ServerEmulator::SendGameVersion(int32_t, const std::string&) { PR::OnGameVersion(engine::Application::Version()); }
 
-void ServerEmulator::SendCreateAccount(const std::string&, int32_t, const std::string&, const std::string&, const Value&,
-                                       const std::string&, const std::string&, int32_t, const std::string&, int32_t,
-                                       const std::string&, const std::string&, int32_t) {
+void ServerEmulator::SendCreateAccount(const std::string& name, int32_t, const std::string&, const std::string&,
+                                       const Value&, const std::string&, const std::string&, int32_t, const std::string&,
+                                       int32_t, const std::string&, const std::string&, int32_t) {
+    // The account is the player's: its name is the one given.
+    if (!name.empty()) playerName = name;
     PR::OnEnterLobby();
     enterWorldPackets();
     PR::OnCreateAccountResult(0);
@@ -328,7 +348,7 @@ void ServerEmulator::SendLeave() {}
 void ServerEmulator::SendLobbyLoadComplete() {
     if (SceneManager::prevGameMode == GameMode::None) enterWorldPackets();
     const Rows player = {{I(static_cast<int32_t>(ObjectProperty::Guid)), Value::Int64(selfUnitGuid)},
-                         {I(static_cast<int32_t>(ObjectProperty::Name)), Value::String("Emulator")},
+                         {I(static_cast<int32_t>(ObjectProperty::Name)), Value::String(playerName)},
                          {I(static_cast<int32_t>(ObjectProperty::Silver)), I(155000)},
                          {I(static_cast<int32_t>(ObjectProperty::Gold)), I(460)}};
     PR::OnCreate(ObjectType::MainPlayer, std::nullopt, player);
@@ -439,6 +459,9 @@ void ServerEmulator::SendChatMessage(const std::string& msg) {
                                         parseStringParam(words[1], -1), tank->TemplateId());
     } else if (command == "set_hp") {
         if (!checkStringParams(3, count)) return;
+        // In an emulated battle the battle itself changes the tank, in order with the fight's
+        // messages, so the replay of earlier rounds neither brings it back nor moves it dead.
+        if (SetBattleHealth(parseStringParam(words[1], 0), parseStringParam(words[2], 0))) return;
         SceneManager* m = SceneManager::Instance.Get();
         BaseObject* object = m ? m->FindObject(parseStringParam(words[1], 0)) : nullptr;
         if (object && object->Info())

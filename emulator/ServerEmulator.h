@@ -4,15 +4,17 @@
 // either inside the request's call or later through the delayed delivery. It is its own library;
 // the client reaches it only through IServerEmulator, and the executable installs it.
 //
-// The emulated world is a fixed test world of constants and random draws; the emulator keeps no
-// game state between calls. Its random source is its own and can be seeded, so a test sees the
-// same world every time.
+// The emulated world is a fixed test world of constants and random draws. Between calls the
+// emulator keeps only what its answers must agree with: the prices it last showed, the player's
+// name and the running battle; nothing outlives the process. Its random source is its own and can
+// be seeded, so a test sees the same world every time.
 //
 // Delayed deliveries of lobby answers ride on an object that survives scene loads, so answers
 // asked for during the log-in reach the lobby.
 //
 // The developer console's lines are interpreted here in every mode (SendChatMessage).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -39,6 +41,9 @@ public:
     static float packetsDelay;
     static int32_t turnShots;
     static int64_t selfUnitGuid;
+    // The player's name: the one the account was made with (the confirm screen's, or the guest
+    // name the client made), or the one changed to since; "Emulator" until then.
+    static std::string playerName;
     // Tank template id -> model id, in the order the price list walks them.
     static const std::vector<std::pair<int32_t, int32_t>>& tankTempl2Model();
     static int32_t ModelOf(int32_t templateId);  // -1 for a template the world does not have
@@ -69,6 +74,14 @@ public:
     static void SetRandomSeed(uint64_t seed);
     static int32_t RandomRange(int32_t a, int32_t b);
     static float RandomFloat(float a, float b);
+
+    // ---- the frames ----
+    // Calls step with the frame's seconds once a frame, from the next frame on, until it answers
+    // false. It rides on the object that survives scene loads.
+    static void EachFrame(std::function<bool(float)> step);
+    // The console's health for a tank of the running emulated battle; false when no battle runs
+    // or it has no such tank.
+    static bool SetBattleHealth(int64_t guid, int32_t health);
 
     // ---- delayed delivery ----
     // After pDelay seconds (never inside the caller's call, even for 0) calls the receiver named
