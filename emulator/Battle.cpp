@@ -73,9 +73,12 @@ bool ServerEmulator::DeliverBattle(const std::string& pSwitch, const std::vector
             Current().reset();
             return true;
         }
-        // The battle's clock: the rounds' time and the replay's end.
-        EachFrame([battle = Current().get()](float seconds) {
-            if (Current().get() != battle || !battle->Running()) return false;
+        // The battle's clock: the rounds' time and the replay's end. Each battle has its own
+        // number, so a battle made where an ended one was is never ticked twice.
+        static uint64_t battles = 0;
+        EachFrame([number = ++battles](float seconds) {
+            emulated::EmulatedBattle* battle = Running();
+            if (number != battles || !battle) return false;
             battle->Tick(seconds);
             return true;
         });

@@ -1,6 +1,6 @@
 // The whole game against the local emulator drawn by the window backend (offscreen) at 1280x720,
 // one picture a step: the lobby with a tank picked, the game-mode window, the battle, the results
-// of a victory, the lobby again and the results of the next battle, a defeat. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there
+// of a victory and the lobby again; and the results of a defeat. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there
 // (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
@@ -123,8 +123,15 @@ TEST_F(GameScreenshots, EachStepOfAGameAgainstTheComputer) {
     }));
     scene.RunFrames(60);
     Shot(scene, "game-5-lobby-again");
+}
 
-    // The next battle, the player's team destroyed: a defeat.
+// A battle whose player's team is destroyed: the results of a defeat.
+TEST_F(GameScreenshots, TheResultsOfADefeat) {
+    engine::testing::OffscreenScene scene(1280, 720);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
+    ASSERT_TRUE(Until(scene, [] { return Lobby::Instance && MainPlayer::Instance && Lobby::Instance->SelectedTank(); }));
     ClientManager::SendFightRequest(101, -1, Lobby::Instance->SelectedTank()->TemplateId());
     ASSERT_TRUE(Until(scene, [] { return Battlefield::Instance && Battlefield::Instance->isRoundStart; }));
     Destroy(true);
