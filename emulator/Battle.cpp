@@ -1,10 +1,13 @@
 // The emulator's answers for the battle: the fight request, the emulated battle's orders, shells and consumables in
 // combat.
 #include <memory>
+#include <optional>
 
+#include "battle/Battlefield.h"
 #include "battle/RtsCamera.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
+#include "lobby/Lobby.h"
 #include "emulator/ServerEmulator.h"
 #include "emulator/battle/EmulatedBattle.h"
 #include "emulator/battle/SceneBattleMap.h"
@@ -30,16 +33,55 @@ emulated::EmulatedBattle* Running() {
     return battle && battle->Running() ? battle : nullptr;
 }
 
-constexpr int32_t kAmmoPrices[3] = {0, 100, 80};
-constexpr int32_t kItemPrices[10] = {970, 560, 740, 520, 700, 330, 200, 1260, 330, 510};
+// The template of the tank the last fight request asked for.
+int32_t& FightTemplate() {
+    static int32_t templ = 0;
+    return templ;
+}
+
+// The player's tank as the tank cache describes the template; none when the cache does not
+// know the template (the battle then falls back to its fixed tank).
+std::optional<emulated::OwnTankRecord> OwnTank(int32_t templ) {
+    auto it = Lobby::tanksInfo.find(templ);
+    if (it == Lobby::tanksInfo.end() || !it->second) return std::nullopt;
+    const ObjectInfo& info = *it->second;
+    using P = ObjectProperty;
+    const int32_t model = ServerEmulator::ModelOf(templ);
+    if (info.GetIntProperty(P::ModelId) <= 0 || info.GetIntProperty(P::MaxHealth) <= 0) return std::nullopt;
+    emulated::OwnTankRecord r;
+    r.templateId = templ;
+    r.modelId = model > 0 ? model : info.GetIntProperty(P::ModelId);
+    r.maxHealth = info.GetIntProperty(P::MaxHealth);
+    r.minDamage = info.GetIntProperty(P::MinDamage);
+    r.maxDamage = info.GetIntProperty(P::MaxDamage);
+    r.turnShots = info.GetIntProperty(P::TurnShots);
+    r.speed = info.GetIntProperty(P::Speed);
+    r.sight = info.GetIntProperty(P::SightRange);
+    r.shootRange = info.GetIntProperty(P::ShootRange);
+    r.abilityType = info.GetIntProperty(P::PassiveAbilityType);
+    r.abilityParam = info.GetIntProperty(P::PassiveAbilityParam);
+    return r;
+}
 
 }  // namespace
 
 bool ServerEmulator::DeliverBattle(const std::string& pSwitch, const std::vector<Value>& pArgs) {
     if (pSwitch == "startEmulatedBattle") {
         RtsCamera::OnStartInit();
-        Current() = std::make_unique<emulated::EmulatedBattle>(SceneMap());
-        if (!Current()->Start()) Current().reset();
+        Current() = std::make_unique<emulated::EmulatedBattle>(SceneMap(), OwnTank(FightTemplate()), playerName);
+        if (!Current()->Start()) {
+            Current().reset();
+            return true;
+        }
+        // The battle's clock: the rounds' time and the replay's end. Each battle has its own
+        // number, so a battle made where an ended one was is never ticked twice.
+        static uint64_t battles = 0;
+        EachFrame([number = ++battles](float seconds) {
+            emulated::EmulatedBattle* battle = Running();
+            if (number != battles || !battle) return false;
+            battle->Tick(seconds);
+            return true;
+        });
         return true;
     }
     if (pSwitch != "sendSetMoveMarker") return false;
@@ -49,8 +91,14 @@ bool ServerEmulator::DeliverBattle(const std::string& pSwitch, const std::vector
     return true;
 }
 
+bool ServerEmulator::SetBattleHealth(int64_t guid, int32_t health) {
+    emulated::EmulatedBattle* battle = Running();
+    return battle && battle->SetHealth(guid, health);
+}
+
 void ServerEmulator::SendFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate) {
     if (scene <= 0) scene = 2;
+    if (mode > 0) FightTemplate() = tankTemplate;
     // Every fight mode starts a battle against the computer's tanks; the emulator has no other
     // players to search for. A mode of 0 or below is the cancel and is answered with -1.
     if (mode > 0) PR::OnCombatLoad(scene);
@@ -87,11 +135,21 @@ void ServerEmulator::SendSetShootMarker(Point pt, int32_t num, int32_t ammoId, i
     else PR::OnSetShootMarkerResult(0, pt, num, ammoId, 0);
 }
 
+namespace {
+
+// The player's tank's bag in battle: the battle's own tank.
+ObjectInfoRef OwnBag() {
+    Battlefield* battle = Battlefield::Instance.Get();
+    if (battle && battle->SelfUnitInfo) return battle->SelfUnitInfo;
+    return MainPlayer::MainPlayerInfo();
+}
+
+}  // namespace
+
 void ServerEmulator::SendBuyOperation(int32_t id, int32_t count) {
-    int32_t price = 0;
-    if (id >= 0 && id <= 2) price = kAmmoPrices[id];
-    else if (id >= 100 && id <= 109) price = kItemPrices[id - 100];
-    if (ObjectInfoRef info = MainPlayer::MainPlayerInfo()) {
+    // The price the battle shows for the item, from the price table the battle was sent.
+    const int32_t price = emulated::EmulatedBattle::PriceOf(id);
+    if (ObjectInfoRef info = OwnBag()) {
         using P = ObjectProperty;
         auto add = [&](P prop, int32_t delta) { info->SetProperty(prop, Value::Int32(info->GetIntProperty(prop) + delta)); };
         if (id == 101) add(P::SpeedMod, 1);
@@ -101,9 +159,11 @@ void ServerEmulator::SendBuyOperation(int32_t id, int32_t count) {
             info->SetProperty(P::MaxHealth, Value::Int32(raised));
             if (emulated::EmulatedBattle* battle = Running()) battle->SetMaxHealth(raised);
         }
-        add(P::Money, -price);
+        // The money the battle shows is what the player pays from.
+        int32_t money = info->GetIntProperty(P::Money) - price;
+        if (emulated::EmulatedBattle* battle = Running()) money = battle->Spend(info->GetIntProperty(P::Money), price);
+        info->SetProperty(P::Money, Value::Int32(money));
     }
-    if (emulated::EmulatedBattle* battle = Running()) battle->Spend(price);
     PR::OnBuyOperationResult(0, id, count);
 }
 

@@ -64,6 +64,8 @@ void ServerEmulator::SendSkillsOperation(int32_t pType, int32_t, int32_t pParam)
     }
     const int64_t t = tank->TemplateId();
     if (pType == kResetSkills) {
+        // The reset costs what the skills window showed.
+        AddMoney(ObjectProperty::Gold, -kResetSkillsPrice);
         Rows rows = {Prop(ObjectProperty::SkillPoints, Value::Int32(30))};
         for (ObjectProperty p : {ObjectProperty::Damage, ObjectProperty::DamagePct, ObjectProperty::Health,
                                  ObjectProperty::HealthPct, ObjectProperty::SpeedMod, ObjectProperty::TurnShots,

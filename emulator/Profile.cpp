@@ -14,15 +14,6 @@ using Rows = std::vector<engine::peer::Row>;
 
 constexpr int32_t kClaimGold = 20;
 
-// The money convention: the new balance is read from the player's bag and sent as a property
-// update, never below 0.
-void AddMoney(ObjectProperty currency, int32_t amount) {
-    ObjectInfoRef info = MainPlayer::MainPlayerInfo();
-    const int64_t now = info ? info->GetIntProperty(currency) : 0;
-    const int64_t next = std::clamp<int64_t>(now + amount, 0, INT32_MAX);
-    PR::OnPropertyUpdate(ServerEmulator::selfUnitGuid, currency, Value::Int32(static_cast<int32_t>(next)));
-}
-
 }  // namespace
 
 ProfileInfoRecord ServerEmulator::ProfileRecord(int64_t pGuid) {
@@ -34,7 +25,7 @@ ProfileInfoRecord ServerEmulator::ProfileRecord(int64_t pGuid) {
     rec.damageReceived = 1347000;
     rec.guid = pGuid;
     // The test world's statistics for everyone; another player gets a name of his own.
-    rec.name = pGuid == selfUnitGuid ? "SelfPlayer" : "Player_" + std::to_string(pGuid);
+    rec.name = pGuid == selfUnitGuid ? playerName : "Player_" + std::to_string(pGuid);
     rec.avatarId = 1;
     rec.platform = static_cast<PlatformType>(320);  // WebFacebook and Android
     rec.likes = 1000;
@@ -85,7 +76,7 @@ void ServerEmulator::SendProfileLeadersPage(int32_t pMode, int32_t pPageNum) {
 
 void ServerEmulator::SendAchievementOperation(int32_t pType, int32_t pParam) {
     // Any claim pays; achievement 3 also moves on to its next star.
-    AddMoney(ObjectProperty::Gold, kClaimGold);
+    ServerEmulator::AddMoney(ObjectProperty::Gold, kClaimGold);
     if (pParam == 3) {
         const engine::peer::Row update = {Value::Int32(3), Value::Int32(2), Value::Int32(10), Value::Int32(100),
                                           Value::Int32(20)};

@@ -1,6 +1,8 @@
 #include "emulator/ServerEmulator.h"
 
+#include <algorithm>
 #include <charconv>
+#include <climits>
 #include <string>
 
 #include "core/GlobalSettings.h"
@@ -10,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
@@ -61,6 +64,12 @@ engine::Routine DeliverLater(float delay, std::string name, std::vector<Value> a
     ServerEmulator::Deliver(name, args);
 }
 
+engine::Routine EveryFrame(std::function<bool(float)> step) {
+    do {
+        co_await engine::NextFrame{};
+    } while (step(engine::Time::DeltaTime()));
+}
+
 const Rows* RowsArg(const std::vector<Value>& args, size_t i) { return i < args.size() ? args[i].AsRowArray() : nullptr; }
 
 // The consumables' parameters by id 1..14.
@@ -99,7 +108,11 @@ Row MoneyPriceList() {
 
 void Prices(int32_t thirdPackPrice) {
     const std::vector<int32_t> packs = {10, 250, 540, 15, 600, 1340, 20, thirdPackPrice, 2640};
-    PR::OnDiamondsPrices(MoneyPriceList(), 50, 10, 1, 1, 5, &packs);
+    auto& book = ServerEmulator::levelPackPrices();
+    book.clear();
+    for (size_t i = 0; i + 2 < packs.size(); i += 3) book[packs[i]] = packs[i + 1];
+    PR::OnDiamondsPrices(MoneyPriceList(), ServerEmulator::kSilverByGoldRate, ServerEmulator::kResetSkillsPrice, 1,
+                         ServerEmulator::kTankFromCombatBasePrice, ServerEmulator::kTankFromCombatLevelStep, &packs);
 }
 
 void Premium(int32_t secondsLeft) { PR::OnPremiumInfo(&ServerEmulator::premiumPrices(), secondsLeft); }
@@ -127,6 +140,7 @@ void ServerEmulator::NotEmulated(const char* request) {
 float ServerEmulator::packetsDelay = 0.f;
 int32_t ServerEmulator::turnShots = 1;
 int64_t ServerEmulator::selfUnitGuid = 1;
+std::string ServerEmulator::playerName = "Emulator";
 
 const std::vector<std::pair<int32_t, int32_t>>& ServerEmulator::tankTempl2Model() {
     static const std::vector<std::pair<int32_t, int32_t>> map = {
@@ -155,10 +169,31 @@ const std::vector<int32_t>& ServerEmulator::premiumPrices() {
     return prices;
 }
 
+std::map<int32_t, ServerEmulator::Price>& ServerEmulator::tankPrices() {
+    static std::map<int32_t, Price> book;
+    return book;
+}
+std::map<int32_t, ServerEmulator::Price>& ServerEmulator::consumePrices() {
+    static std::map<int32_t, Price> book;
+    return book;
+}
+std::map<int32_t, int32_t>& ServerEmulator::levelPackPrices() {
+    static std::map<int32_t, int32_t> book;
+    return book;
+}
+
 std::mt19937_64& ServerEmulator::rng() {
     static std::mt19937_64 source{std::random_device{}()};
     return source;
 }
+void ServerEmulator::AddMoney(ObjectProperty currency, int32_t amount) {
+    ObjectInfoRef info = MainPlayer::MainPlayerInfo();
+    if (!info) return;  // no player to pay or to be paid
+    const int64_t now = info->GetIntProperty(currency);
+    const int64_t next = std::clamp<int64_t>(now + amount, 0, INT32_MAX);
+    PR::OnPropertyUpdate(selfUnitGuid, currency, Value::Int32(static_cast<int32_t>(next)));
+}
+
 void ServerEmulator::SetRandomSeed(uint64_t seed) { rng().seed(seed); }
 int32_t ServerEmulator::RandomRange(int32_t a, int32_t b) { return std::uniform_int_distribution<int32_t>(a, b)(rng()); }
 float ServerEmulator::RandomFloat(float a, float b) { return std::uniform_real_distribution<float>(a, b)(rng()); }
@@ -166,6 +201,7 @@ float ServerEmulator::RandomFloat(float a, float b) { return std::uniform_real_d
 void ServerEmulator::Install() {
     static ServerEmulator emulator;
     IServerEmulator::Instance = &emulator;
+    playerName = "Emulator";
 }
 
 // ---- delayed delivery ----
@@ -177,6 +213,15 @@ void ServerEmulator::WaitAndDeliver(float pDelay, std::string pSwitch, std::vect
         return;
     }
     carrier->StartRoutine(DeliverLater(pDelay, std::move(pSwitch), std::move(pArgs)));
+}
+
+void ServerEmulator::EachFrame(std::function<bool(float)> step) {
+    EmulatorCarrier* carrier = EmulatorCarrier::Get();
+    if (!carrier) {
+        Log::warning("ServerEmulator.EachFrame - no world runs; the step is dropped");
+        return;
+    }
+    carrier->StartRoutine(EveryFrame(std::move(step)));
 }
 
 bool ServerEmulator::Deliver(const std::string& pSwitch, const std::vector<Value>& pArgs) {
@@ -201,7 +246,7 @@ ServerEmulator::Rows ServerEmulator::HangarRows() {
                         I(RandomRange(7, 10)), I(RandomRange(1, 24)), I(RandomRange(1, 249)), I(RandomRange(250, 299)),
                         I(RandomRange(0, 29)), Value::Null(), I(RandomRange(0, 9)), Value::Float(RandomFloat(0.f, 4.f)),
                         I(RandomRange(0, 9)), Value::Float(RandomFloat(0.f, 4.f)), I(RandomRange(0, 1)), I(0),
-                        I(RandomRange(0, 4)), I(RandomRange(0, 1)), I(100)});
+                        I(RandomRange(0, 4)), I(RandomRange(0, 1)), I(kLevelupPrice)});
     }
     return rows;
 }
@@ -223,8 +268,11 @@ ServerEmulator::Rows ServerEmulator::TankTemplateRows(const std::vector<int32_t>
 
 ServerEmulator::Rows ServerEmulator::TankPriceRows() {
     Rows rows;
-    for (auto [templ, model] : tankTempl2Model())
-        rows.push_back(Ints({templ, RandomRange(-1, 19) * 100, RandomRange(-1, 19) * 1000, RandomRange(1, 19), 1000}));
+    for (auto [templ, model] : tankTempl2Model()) {
+        const Price price{RandomRange(-1, 19) * 100, RandomRange(-1, 19) * 1000};
+        tankPrices()[templ] = price;
+        rows.push_back(Ints({templ, price.gold, price.silver, RandomRange(1, 19), 1000}));
+    }
     return rows;
 }
 
@@ -237,7 +285,12 @@ ServerEmulator::Rows ServerEmulator::ConsumeTemplateRows(const std::vector<int32
     Rows rows;
     for (int32_t id : ids) {
         const int32_t param = id >= 1 && id <= 14 ? kConsumeParams[id - 1] : 0;
-        rows.push_back(Ints({id, id, GetConsumeType(id), param, RandomRange(10, 99) * 1000, RandomRange(10, 99)}));
+        const int32_t type = GetConsumeType(id);
+        Price price;
+        price.silver = RandomRange(10, 99) * 1000;
+        price.gold = RandomRange(10, 99);
+        consumePrices()[id] = price;
+        rows.push_back(Ints({id, id, type, param, price.silver, price.gold}));
     }
     return rows;
 }
@@ -266,9 +319,11 @@ void ServerEmulator::lobbyEntryPrices() {
 
 void ServerEmulator::SendGameVersion(int32_t, const std::string&) { PR::OnGameVersion(engine::Application::Version()); }
 
-void ServerEmulator::SendCreateAccount(const std::string&, int32_t, const std::string&, const std::string&, const Value&,
-                                       const std::string&, const std::string&, int32_t, const std::string&, int32_t,
-                                       const std::string&, const std::string&, int32_t) {
+void ServerEmulator::SendCreateAccount(const std::string& name, int32_t, const std::string&, const std::string&,
+                                       const Value&, const std::string&, const std::string&, int32_t, const std::string&,
+                                       int32_t, const std::string&, const std::string&, int32_t) {
+    // The account is the player's: its name is the one given.
+    if (!name.empty()) playerName = name;
     PR::OnEnterLobby();
     enterWorldPackets();
     PR::OnCreateAccountResult(0);
@@ -293,7 +348,7 @@ void ServerEmulator::SendLeave() {}
 void ServerEmulator::SendLobbyLoadComplete() {
     if (SceneManager::prevGameMode == GameMode::None) enterWorldPackets();
     const Rows player = {{I(static_cast<int32_t>(ObjectProperty::Guid)), Value::Int64(selfUnitGuid)},
-                         {I(static_cast<int32_t>(ObjectProperty::Name)), Value::String("Emulator")},
+                         {I(static_cast<int32_t>(ObjectProperty::Name)), Value::String(playerName)},
                          {I(static_cast<int32_t>(ObjectProperty::Silver)), I(155000)},
                          {I(static_cast<int32_t>(ObjectProperty::Gold)), I(460)}};
     PR::OnCreate(ObjectType::MainPlayer, std::nullopt, player);
@@ -404,6 +459,9 @@ void ServerEmulator::SendChatMessage(const std::string& msg) {
                                         parseStringParam(words[1], -1), tank->TemplateId());
     } else if (command == "set_hp") {
         if (!checkStringParams(3, count)) return;
+        // In an emulated battle the battle itself changes the tank, in order with the fight's
+        // messages, so the replay of earlier rounds neither brings it back nor moves it dead.
+        if (SetBattleHealth(parseStringParam(words[1], 0), parseStringParam(words[2], 0))) return;
         SceneManager* m = SceneManager::Instance.Get();
         BaseObject* object = m ? m->FindObject(parseStringParam(words[1], 0)) : nullptr;
         if (object && object->Info())

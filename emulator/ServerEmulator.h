@@ -4,15 +4,17 @@
 // either inside the request's call or later through the delayed delivery. It is its own library;
 // the client reaches it only through IServerEmulator, and the executable installs it.
 //
-// The emulated world is a fixed test world of constants and random draws; the emulator keeps no
-// game state between calls. Its random source is its own and can be seeded, so a test sees the
-// same world every time.
+// The emulated world is a fixed test world of constants and random draws. Between calls the
+// emulator keeps only what its answers must agree with: the prices it last showed, the player's
+// name and the running battle; nothing outlives the process. Its random source is its own and can
+// be seeded, so a test sees the same world every time.
 //
 // Delayed deliveries of lobby answers ride on an object that survives scene loads, so answers
 // asked for during the log-in reach the lobby.
 //
 // The developer console's lines are interpreted here in every mode (SendChatMessage).
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <string>
@@ -21,6 +23,7 @@
 
 #include "engine/peer/Value.h"
 #include "net/IServerEmulator.h"
+#include "net/ObjectProperty.h"
 
 struct ProfileInfoRecord;
 
@@ -38,6 +41,9 @@ public:
     static float packetsDelay;
     static int32_t turnShots;
     static int64_t selfUnitGuid;
+    // The player's name: the one the account was made with (the confirm screen's, or the guest
+    // name the client made), or the one changed to since; "Emulator" until then.
+    static std::string playerName;
     // Tank template id -> model id, in the order the price list walks them.
     static const std::vector<std::pair<int32_t, int32_t>>& tankTempl2Model();
     static int32_t ModelOf(int32_t templateId);  // -1 for a template the world does not have
@@ -46,10 +52,36 @@ public:
     // Gold prices of 1, 3, 7, 14 and 30 premium days.
     static const std::vector<int32_t>& premiumPrices();
 
+    // ---- the prices the emulator has shown, which its purchases charge ----
+    // The tank and consumable prices are drawn anew with every list sent; a purchase charges the
+    // price of the latest list, so the player pays what the shop showed.
+    struct Price {
+        int32_t gold = 0, silver = 0;  // below 0: not sold in that currency
+    };
+    static std::map<int32_t, Price>& tankPrices();     // by tank template
+    static std::map<int32_t, Price>& consumePrices();  // by consumable template
+    static std::map<int32_t, int32_t>& levelPackPrices();  // gold by level, of the latest price set
+    static constexpr int32_t kLevelupPrice = 100;         // gold, every hangar tank's level-up
+    static constexpr int32_t kSilverByGoldRate = 50;
+    static constexpr int32_t kResetSkillsPrice = 10;      // gold
+    static constexpr int32_t kTankFromCombatBasePrice = 1, kTankFromCombatLevelStep = 5;  // gold
+
+    // The money convention: the player's balance is read from the player's bag, changed by
+    // amount (never below 0) and delivered as the player's property update.
+    static void AddMoney(ObjectProperty currency, int32_t amount);
+
     // ---- random draws (both ends included) ----
     static void SetRandomSeed(uint64_t seed);
     static int32_t RandomRange(int32_t a, int32_t b);
     static float RandomFloat(float a, float b);
+
+    // ---- the frames ----
+    // Calls step with the frame's seconds once a frame, from the next frame on, until it answers
+    // false. It rides on the object that survives scene loads.
+    static void EachFrame(std::function<bool(float)> step);
+    // The console's health for a tank of the running emulated battle; false when no battle runs
+    // or it has no such tank.
+    static bool SetBattleHealth(int64_t guid, int32_t health);
 
     // ---- delayed delivery ----
     // After pDelay seconds (never inside the caller's call, even for 0) calls the receiver named

@@ -3,6 +3,7 @@
 // bought tank through a one-row hangar list, premium days through the premium information),
 // then the price through the money convention, then the answer.
 #include <algorithm>
+#include <iterator>
 
 #include "emulator/ServerEmulator.h"
 #include "engine/scene/Time.h"
@@ -23,20 +24,10 @@ Row Prop(ObjectProperty p, int32_t v) { return {I(static_cast<int32_t>(p)), I(v)
 
 constexpr int32_t kSecondsPerDay = 86400;
 
-// The money convention: the current amount is read from the player's bag, changed, and
-// delivered as the player's property update.
-void SetMoney(ObjectProperty prop, int32_t value) {
-    PR::OnPropertyUpdate(ServerEmulator::selfUnitGuid, prop, Value::Int32(std::max(value, 0)));
-}
-int32_t Money(ObjectProperty prop) {
-    ObjectInfoRef info = MainPlayer::MainPlayerInfo();
-    return info ? info->GetIntProperty(prop) : 0;
-}
-
 // A new tank of the hangar's row layout: level 1, no experience, no kit, no skills.
 Row NewHangarRow(int32_t templateId) {
     return {I(templateId), I(0), I(0), I(0), I(0), I(0), I(1), I(0), I(1000), I(0), Value::Null(), I(0),
-            Value::Float(0.f), I(0), Value::Float(0.f), I(0), I(0), I(0), I(0), I(100)};
+            Value::Float(0.f), I(0), Value::Float(0.f), I(0), I(0), I(0), I(0), I(ServerEmulator::kLevelupPrice)};
 }
 
 }  // namespace
@@ -44,40 +35,65 @@ Row NewHangarRow(int32_t templateId) {
 bool ServerEmulator::DeliverShop(const std::string&, const std::vector<Value>&) { return false; }
 
 void ServerEmulator::SendShopBuyOperation(int32_t itemType, int32_t id, int32_t currencyType, int32_t param) {
-    int32_t unit = 100;
+    const bool gold = currencyType != 0;
+    // What the screens showed for the item; kinds the emulator sent no price for cost 100 gold
+    // or 1000 silver.
+    Price price{100, 1000};
+    auto listed = [&](const std::map<int32_t, Price>& book) {
+        if (auto it = book.find(id); it != book.end()) price = it->second;
+    };
     switch (static_cast<ShopItemType>(itemType)) {
         case ShopItemType::TankLevel:
-        case ShopItemType::TankOffer:
+        case ShopItemType::TankOffer: {
             PR::OnPropertyUpdate(id, 1,
                                  Rows{Prop(ObjectProperty::Experience, 10), Prop(ObjectProperty::LevelExperience, 1000),
                                       Prop(ObjectProperty::Level, param), Prop(ObjectProperty::SkillPoints, 10)});
-            unit = 10;
+            // One level costs the tank's level-up price; an offer costs its pack of the price set.
+            int32_t cost = kLevelupPrice;
+            if (static_cast<ShopItemType>(itemType) == ShopItemType::TankOffer) {
+                const auto pack = levelPackPrices().find(param);
+                cost = pack != levelPackPrices().end() ? pack->second : kLevelupPrice;
+            }
+            price = {cost, cost};
             break;
+        }
         case ShopItemType::BuySilver:
-            // n gold buy n times the lobby's silver per gold, and cost the n gold the shop shows.
-            SetMoney(ObjectProperty::Silver, Money(ObjectProperty::Silver) + id * 50);
-            unit = id;
+            // n gold buy n times the rate the shop shows, and cost the n gold.
+            AddMoney(ObjectProperty::Silver, id * kSilverByGoldRate);
+            price = {id, id};
             break;
-        case ShopItemType::TankFromCombat:
+        case ShopItemType::TankFromCombat: {
+            // The lobby's price: the base price once more for every level step the tank has made.
+            const ObjectInfoRef tank = Lobby::GetTankInfo(id);
+            const int32_t level = tank ? std::max(tank->GetIntProperty(ObjectProperty::Level), 1) : 1;
+            const int32_t cost = kTankFromCombatBasePrice * ((level - 1) / kTankFromCombatLevelStep + 1);
             PR::OnPropertyUpdate(id, 1, Rows{Prop(ObjectProperty::State, 0)});
-            unit = 1;
+            price = {cost, cost};
             break;
+        }
         case ShopItemType::Tank: {
+            listed(tankPrices());
             // The bought tank joins the hangar before the answer, as a server's hangar list would.
             const Rows hangar = {NewHangarRow(id)};
             PR::OnHangarTanksList(&hangar);
             break;
         }
+        case ShopItemType::Consume: listed(consumePrices()); break;
         case ShopItemType::Premium: {
+            static constexpr int32_t kDays[] = {1, 3, 7, 14, 30};
+            const auto& prices = premiumPrices();
+            for (size_t i = 0; i < std::size(kDays) && i < prices.size(); ++i)
+                if (kDays[i] == id) price.gold = prices[i];
             const float now = static_cast<float>(engine::Time::RealTime());
             const int32_t left = Lobby::premiumEndTime > now ? static_cast<int32_t>(Lobby::premiumEndTime - now) : 0;
-            PR::OnPremiumInfo(&premiumPrices(), left + id * kSecondsPerDay);
+            PR::OnPremiumInfo(&prices, left + id * kSecondsPerDay);
             break;
         }
         default: break;
     }
-    if (currencyType != 0) SetMoney(ObjectProperty::Gold, Money(ObjectProperty::Gold) - unit);
-    else SetMoney(ObjectProperty::Silver, Money(ObjectProperty::Silver) - 10 * unit);
+    // A price below 0 (not sold in that currency) takes nothing.
+    const ObjectProperty currency = gold ? ObjectProperty::Gold : ObjectProperty::Silver;
+    AddMoney(currency, -std::max(gold ? price.gold : price.silver, 0));
     PR::OnShopBuyOperationResult(0, itemType, id, currencyType, param);
 }
 

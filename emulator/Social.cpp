@@ -148,13 +148,6 @@ void DeliverParty(int64_t partyId, int64_t leader, const std::vector<int64_t>& m
     PR::OnPartyList(partyId, leader, &members, &tanks);
 }
 
-void Money(ObjectProperty prop, int32_t delta) {
-    ObjectInfoRef info = MainPlayer::MainPlayerInfo();
-    if (!info) return;
-    const int32_t now = info->GetIntProperty(prop);
-    PR::OnPropertyUpdate(ServerEmulator::selfUnitGuid, prop, I(std::max(now + delta, 0)));
-}
-
 // Friendship and party operation codes of the protocol.
 enum FriendsOp : int32_t { GetFriendsInfo = 1, SendSocialIds = 2, RequestFriendship = 3, AnswerFriendship = 6 };
 enum PartyOp : int32_t { InviteToParty = 1, SetPartyLeader = 2, LeaveParty = 3, GetPlayersInfo = 4, AnswerPartyInvite = 5 };
@@ -277,8 +270,8 @@ void ServerEmulator::SendTutorialOperation(int32_t tutorialProgress) {
     constexpr int32_t kSilver = 1, kGold = 2;
     const Rows reward = {{I(kSilver), I(3000)}, {I(kGold), I(20)}};
     if (MainPlayer::MainPlayerInfo()) {
-        Money(ObjectProperty::Silver, 3000);
-        Money(ObjectProperty::Gold, 20);
+        ServerEmulator::AddMoney(ObjectProperty::Silver, 3000);
+        ServerEmulator::AddMoney(ObjectProperty::Gold, 20);
     }
     PR::OnCombatMissionReward(10000, &reward);
 }
@@ -289,7 +282,8 @@ void ServerEmulator::SendProfileOperation(int32_t pOpCode, int32_t pIntParam, co
     if (ObjectInfoRef info = MainPlayer::MainPlayerInfo()) {
         static const std::regex generated("^Player_\\d{7}$");
         if (!std::regex_match(info->GetStringProperty(ObjectProperty::Name), generated))
-            Money(ObjectProperty::Gold, -kChangeNamePrice);
+            ServerEmulator::AddMoney(ObjectProperty::Gold, -kChangeNamePrice);
+        if (!pStrParam.empty()) playerName = pStrParam;
         PR::OnPropertyUpdate(selfUnitGuid, ObjectProperty::Name, S(pStrParam));
         PR::OnPropertyUpdate(selfUnitGuid, ObjectProperty::AvatarId, I(pIntParam));
     }

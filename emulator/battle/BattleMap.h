@@ -39,6 +39,8 @@ public:
     virtual bool ShopItemBought(int32_t index) const = 0;
     // The active scene's name ("battlefield2").
     virtual std::string SceneName() const = 0;
+    // Whether the battle has replayed every result it was sent and waits for the player.
+    virtual bool ReplayDone() const { return true; }
 
     // ---- the scene ----
     // The spawn tiles of both teams whose cell has no obstacle, in the scene's order.

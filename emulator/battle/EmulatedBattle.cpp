@@ -52,18 +52,6 @@ EmulatedBattle::Rows ItemsList() { return {Ints({-1, 2, 1}), Row{}, Ints({-2, 5,
 
 constexpr int32_t kAvaIDs[3] = {0, 1, 1001};
 
-// The template of a model, built once from the world's template table; a model that several
-// templates share keeps the last of them.
-int32_t TemplateByModel(int32_t model) {
-    static const std::unordered_map<int32_t, int32_t> byModel = [] {
-        std::unordered_map<int32_t, int32_t> map;
-        for (auto [templ, m] : ServerEmulator::tankTempl2Model()) map[m] = templ;
-        return map;
-    }();
-    auto it = byModel.find(model);
-    return it == byModel.end() ? 1 : it->second;
-}
-
 struct BoxPlace {
     const char* scene;
     int64_t guid;
@@ -76,25 +64,27 @@ constexpr BoxPlace kBoxes[] = {{"battlefield2", 300, {4, 30}, 10},
                                {"battlefield4", 300, {39, 32}, 7},
                                {"battlefield5", 300, {12, 21}, 7}};
 
-EmulatedBattle::Rows PlayerRows(int32_t turnShots) {
+EmulatedBattle::Rows PlayerRows(const OwnTankRecord& t, const std::string& name) {
     return {Prop(P::AvatarId, I(2)),        Prop(P::Level, I(100)),           Prop(P::Experience, I(0)),
             Prop(P::LevelExperience, I(1000)), Prop(P::Guid, L(EmulatedBattle::kOwnGuid)),
-            Prop(P::Name, Value::String("Emulator")), Prop(P::TemplateId, I(3002)), Prop(P::ModelId, I(11)),
-            Prop(P::TeamNumber, I(1)),      Prop(P::Health, I(330)),          Prop(P::MaxHealth, I(330)),
-            Prop(P::MinDamage, I(10)),      Prop(P::MaxDamage, I(15)),        Prop(P::CombatShots, I(100)),
-            Prop(P::MaxCombatShots, I(100)), Prop(P::TurnShots, I(turnShots)), Prop(P::SpeedMod, I(5)),
-            Prop(P::SightRangeMod, I(10)),  Prop(P::ShootRangeMod, I(15)),    Prop(P::LightShotRadius, I(2)),
-            Prop(P::SplashShotRadius, I(1)), Prop(P::PassiveAbilityType, I(5)), Prop(P::PassiveAbilityParam, I(1))};
+            Prop(P::Name, Value::String(name)), Prop(P::TemplateId, I(t.templateId)), Prop(P::ModelId, I(t.modelId)),
+            Prop(P::TeamNumber, I(1)),      Prop(P::Health, I(t.maxHealth)),  Prop(P::MaxHealth, I(t.maxHealth)),
+            Prop(P::MinDamage, I(t.minDamage)), Prop(P::MaxDamage, I(t.maxDamage)), Prop(P::CombatShots, I(100)),
+            Prop(P::MaxCombatShots, I(100)), Prop(P::TurnShots, I(t.turnShots)), Prop(P::SpeedMod, I(t.speed)),
+            Prop(P::SightRangeMod, I(t.sight)), Prop(P::ShootRangeMod, I(t.shootRange)), Prop(P::LightShotRadius, I(2)),
+            Prop(P::SplashShotRadius, I(1)), Prop(P::PassiveAbilityType, I(t.abilityType)),
+            Prop(P::PassiveAbilityParam, I(t.abilityParam))};
 }
+
+std::string OtherName(int64_t guid, bool ally) { return (ally ? "FriendPlayer" : "EnemyPlayer") + std::to_string(guid); }
 
 // An ally's or an enemy's rows; the ability row is bounded by the table, so a scene with more
 // spawn tiles than the table has rows reuses its rows from the start.
 EmulatedBattle::Rows OtherRows(int64_t guid, bool ally, size_t n, int32_t turnShots) {
     const auto& abilities = ServerEmulator::passiveAbils();
     const auto& ability = abilities[n % abilities.size()];
-    const std::string name = (ally ? "FriendPlayer" : "EnemyPlayer") + std::to_string(guid);
     return {Prop(P::Guid, L(guid)),
-            Prop(P::Name, Value::String(name)),
+            Prop(P::Name, Value::String(OtherName(guid, ally))),
             Prop(P::TemplateId, I(1)),
             Prop(P::ModelId, I(ally ? 23 : 1)),
             Prop(P::TeamNumber, I(ally ? 1 : 2)),
@@ -118,6 +108,22 @@ EmulatedBattle::Rows BoxRows(int64_t guid, int32_t model) {
 }
 
 }  // namespace
+
+int32_t EmulatedBattle::PriceOf(int32_t id) {
+    const auto& prices = ShopPrices();
+    if (id >= 0 && static_cast<size_t>(id) < prices[0].size()) return prices[0][static_cast<size_t>(id)];
+    if (id >= 100 && static_cast<size_t>(id - 100) < prices[1].size()) return prices[1][static_cast<size_t>(id - 100)];
+    return 0;
+}
+
+EmulatedBattle::EmulatedBattle(const BattleMap& map, std::optional<OwnTankRecord> own, std::string ownName)
+    : map_(map), ownName_(std::move(ownName)) {
+    if (own) {
+        own_ = *own;
+    } else {
+        own_.turnShots = ServerEmulator::turnShots;
+    }
+}
 
 // ---- state ----
 
@@ -173,10 +179,10 @@ bool EmulatedBattle::Start() {
     createBoxes();
     PR::OnPropertyUpdate(kOwnGuid, P::Experience, I(100));
     PR::OnSceneLoadComplete();
-    roundsCounter_ = 1;
-    PR::OnRoundStart(kRoundSeconds, roundsCounter_);
+    roundsCounter_ = 0;
     running_ = true;
-    AIBehaviour();
+    outcome_ = Outcome::None;
+    startRound();
     return true;
 }
 
@@ -186,14 +192,15 @@ void EmulatedBattle::createTanks() {
     for (const SpawnTile& tile : map_.SpawnTiles()) {
         if (tile.team == 2) {
             const int64_t guid = kFirstEnemyGuid + static_cast<int64_t>(enemies);
-            tanks_.push_back({guid, false, 2, tile.cell, 50, 150, 2, 5, 15, turnShots});
+            tanks_.push_back({guid, false, 2, OtherName(guid, false), 1, 0, tile.cell, 50, 150, 2, 5, 15, turnShots});
             PR::OnCreate(ObjectType::Unit, tile.cell, OtherRows(guid, false, enemies++, turnShots));
         } else if (tile.team == 1 && !FindTank(kOwnGuid)) {
-            tanks_.push_back({kOwnGuid, true, 1, tile.cell, 330, 330, 5, 10, 15, turnShots});
-            PR::OnCreate(ObjectType::MainPlayer, tile.cell, PlayerRows(turnShots));
+            tanks_.push_back({kOwnGuid, true, 1, ownName_, own_.templateId, 0, tile.cell, own_.maxHealth, own_.maxHealth,
+                              own_.speed, own_.sight, own_.shootRange, own_.turnShots});
+            PR::OnCreate(ObjectType::MainPlayer, tile.cell, PlayerRows(own_, ownName_));
         } else if (tile.team == 1) {
             const int64_t guid = kFirstAllyGuid + static_cast<int64_t>(allies);
-            tanks_.push_back({guid, false, 1, tile.cell, 350, 350, 2, 5, 15, turnShots});
+            tanks_.push_back({guid, false, 1, OtherName(guid, true), 1, 0, tile.cell, 350, 350, 2, 5, 15, turnShots});
             PR::OnCreate(ObjectType::Unit, tile.cell, OtherRows(guid, true, allies++, turnShots));
         }
     }
@@ -252,6 +259,8 @@ void EmulatedBattle::AIBehaviour() {
         const std::vector<Point> moveArea = tank.speed > 0 ? map_.MoveArea(tank.cell, tank.speed) : std::vector<Point>{};
         candidates.clear();
         for (Point cell : moveArea) {
+            // Never onto a cell a tank holds.
+            if (tankAt(cell)) continue;
             auto claim = claims.find(cell);
             if (claim == claims.end() || (claim->second != 0 && claim->second != c)) candidates.push_back(cell);
         }
@@ -331,7 +340,9 @@ void EmulatedBattle::destroy(Tank& tank, int32_t health) {
 }
 
 void EmulatedBattle::EndTurn(int32_t mode, int32_t roundNum) {
-    if (!ownTankPresent()) {
+    // A turn ended while no round is open (the timer ended it first, or the next round waits for
+    // the replay) is answered and changes nothing.
+    if (!ownTankPresent() || awaitingReplay_) {
         PR::OnEndTurnResult(0, mode, roundNum);
         return;
     }
@@ -355,9 +366,66 @@ void EmulatedBattle::EndTurn(int32_t mode, int32_t roundNum) {
     PR::OnPropertyUpdate(kOwnGuid, P::Money, I(money_));
     PR::OnNotification(3, Value::MakeRow({I(50), L(0), I(50)}));
     PR::OnEndTurnResult(0, mode, roundNum);
+    if (checkEnd()) return;
+    // The next round's time is the player's: it starts once the battle has replayed this one.
+    awaitingReplay_ = true;
+    roundSeconds_ = 0.f;
+    if (map_.ReplayDone()) startRound();
+}
+
+void EmulatedBattle::startRound() {
+    awaitingReplay_ = false;
+    roundSeconds_ = 0.f;
     ++roundsCounter_;
     PR::OnRoundStart(kRoundSeconds, roundsCounter_);
     AIBehaviour();
+}
+
+void EmulatedBattle::Tick(float seconds) {
+    if (!running_) return;
+    roundSeconds_ += seconds;
+    if (awaitingReplay_) {
+        if (map_.ReplayDone() || roundSeconds_ >= kMaxReplaySeconds) startRound();
+        return;
+    }
+    // The round's time is over and the player has not ended the turn: the round ends as the
+    // player's end of turn would end it.
+    if (roundSeconds_ >= static_cast<float>(kRoundSeconds)) EndTurn(kTimeOutMode, roundsCounter_);
+}
+
+bool EmulatedBattle::SetHealth(int64_t guid, int32_t health) {
+    Tank* tank = findTank(guid);
+    if (!tank) return false;
+    if (IsDead(guid)) {
+        Log::warning("EmulatedBattle.SetHealth - tank {0} is destroyed and stays destroyed", guid);
+        return true;
+    }
+    tank->health = health;
+    PR::OnPropertyUpdate(guid, P::Health, I(health));
+    if (health <= 0) {
+        destroy(*tank, health);
+        checkEnd();
+    }
+    return true;
+}
+
+bool EmulatedBattle::checkEnd() {
+    if (!running_) return true;
+    const Tank* own = FindTank(kOwnGuid);
+    auto alive = [&](bool ownTeam) {
+        return std::any_of(tanks_.begin(), tanks_.end(), [&](const Tank& t) {
+            return (t.team == own->team) == ownTeam && !IsDead(t.guid);
+        });
+    };
+    if (!alive(true)) finish(Outcome::Defeat);
+    else if (!alive(false)) finish(Outcome::Victory);
+    return !running_;
+}
+
+void EmulatedBattle::finish(Outcome outcome) {
+    outcome_ = outcome;
+    running_ = false;
+    combatResult();
 }
 
 void EmulatedBattle::shots() {
@@ -371,7 +439,10 @@ void EmulatedBattle::shots() {
             if (!target) continue;
             target->health -= kShotDamage;
             PR::OnPropertyUpdate(target->guid, P::Health, I(target->health));
-            if (target->health <= 0) destroy(*target, target->health);
+            if (target->health <= 0) {
+                destroy(*target, target->health);
+                if (Tank* killer = findTank(shooter)) ++killer->kills;
+            }
             if (IsDead(shooter)) break;  // it shot its own cell: a destroyed tank shoots no more
         }
     }
@@ -382,7 +453,9 @@ void EmulatedBattle::moves() {
     const int32_t sight = own->sight;
     for (const auto& [guid, plan] : plans_) {
         Tank* tank = findTank(guid);
-        if (!tank || IsDead(guid) || plan.empty() || plan[0] == Point::Unspecified) continue;
+        if (!tank || IsDead(guid) || plan.empty() || plan[0] == Point::Unspecified || plan[0] == tank->cell) continue;
+        // A cell another tank holds by now is not driven onto: the tank stays.
+        if (const Tank* holder = tankAt(plan[0]); holder && holder != tank) continue;
         tank->cell = plan[0];
         if (tank->team != own->team && map_.Distance(tank->cell, own->cell) > sight)
             PR::OnMoveResult(guid, Point::Unspecified);
@@ -412,51 +485,44 @@ void EmulatedBattle::pickUpBox(const Tank& mover) {
 // ---- leaving ----
 
 void EmulatedBattle::Leave() {
-    if (running_) followBattle();
-    const Tank* own = FindTank(kOwnGuid);
-    const bool teamLives = own && std::any_of(tanks_.begin(), tanks_.end(), [&](const Tank& t) {
-        return t.team == own->team && !IsDead(t.guid);
-    });
-    if (teamLives || !running_) {
-        PR::OnLeaveBattlefieldResult(0);
-        return;
-    }
-    // The results window takes the player to the lobby when it is closed; answering the leave as
-    // well would load the lobby at once and drop the window.
+    // Before the battle is decided it is left without a result (nothing is decided yet); after
+    // its result the player who leaves goes to the lobby as the results window would take him.
     running_ = false;
-    combatResult();
+    PR::OnLeaveBattlefieldResult(0);
 }
 
 void EmulatedBattle::combatResult() {
+    // What the battle decided (outcome, players, tanks, health, kills, rounds) is the battle's;
+    // the other figures are drawn at random. No base is taken, so the teams decide the outcome.
     const int32_t a = Draw(10, 500);
     const int32_t b = Draw(100, 11200);
-    const Row common = {L(0),
+    const Row common = {L(kOwnGuid),
                         I(-1),
                         I(a + Draw(0, 10)),
                         I(Draw(10, 1000)),
-                        I(Draw(0, 2) == 0 ? 5 : 15),
-                        I(Draw(0, 2) == 0 ? 5 : 15),
+                        I(Draw(0, 15)),
+                        I(Draw(0, 15)),
                         I(15),
                         I(15),
                         I(b + Draw(0, 100)),
-                        I(Draw(5, 21)),
+                        I(roundsCounter_),
                         I(Draw(4, 6)),
                         I(a),
                         I(b),
                         L(0)};
-    auto row = [&](int64_t guid, bool first) {
-        const int32_t templ = first ? 3002 : TemplateByModel(Draw(1, 27));
+    const int32_t ownTeam = FindTank(kOwnGuid) ? FindTank(kOwnGuid)->team : 1;
+    Rows team1, team2;
+    for (const Tank& t : tanks_) {
         std::vector<int32_t> items;
         for (int32_t j = 0; j < 8; ++j) items.push_back(Draw(0, 2) == 1 ? 100 + j : 0);
-        const int32_t avatar = kAvaIDs[Draw(0, 3)];
-        const int32_t health = Draw(0, 2) == 0 ? 0 : Draw(10, 200);
-        return Row{L(guid), I(avatar), Value::String("Player_" + std::to_string(guid)), I(templ), I(health),
-                   I(Draw(0, 5)), I(Draw(0, 5000)), I(Draw(100, 500000)), Value::Int32Array(items), I(Draw(0, 5)),
-                   I(Draw(5, 15)), L(Draw(0, 5))};
-    };
-    Rows team1, team2;
-    for (int64_t g = 0; g < 5; ++g) team1.push_back(row(g, g == 0));
-    for (int64_t g = 100; g < 105; ++g) team2.push_back(row(g, false));
+        const int32_t avatar = t.own ? 2 : kAvaIDs[Draw(0, 3)];
+        // A destroyed tank shows 0, even when a last shot left it below.
+        const int32_t health = IsDead(t.guid) ? 0 : std::max(t.health, 1);
+        Row row{L(t.guid), I(avatar), Value::String(t.name), I(t.templateId), I(health),
+                I(t.kills), I(Draw(0, 5000)), I(Draw(100, 500000)), Value::Int32Array(items), I(Draw(0, 5)),
+                I(Draw(5, 15)), L(Draw(0, 5))};
+        (t.team == ownTeam ? team1 : team2).push_back(std::move(row));
+    }
     PR::OnCombatResults(&common, &team1, &team2);
 }
 

@@ -42,6 +42,13 @@ bool SceneBattleMap::ShopItemBought(int32_t index) const {
     return battle->shopItems[static_cast<size_t>(index)].second;
 }
 
+bool SceneBattleMap::ReplayDone() const {
+    Battlefield* battle = Battlefield::Instance.Get();
+    if (!battle) return true;
+    return battle->packetsQueue.Size() == 0 && !battle->UsePacketsQueue() &&
+           battle->curProcessing == QueuePacketType::None;
+}
+
 std::string SceneBattleMap::SceneName() const {
     engine::World* world = engine::World::Current();
     return world ? world->SceneName() : std::string();

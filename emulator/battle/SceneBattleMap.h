@@ -11,6 +11,7 @@ public:
     std::vector<TankView> Tanks() const override;
     bool ShopItemBought(int32_t index) const override;
     std::string SceneName() const override;
+    bool ReplayDone() const override;
     std::vector<SpawnTile> SpawnTiles() const override;
     std::vector<Point> MoveArea(Point centre, int32_t steps) const override;
     std::vector<Point> Area(Point centre, int32_t distance) const override;

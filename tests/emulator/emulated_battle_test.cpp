@@ -18,6 +18,8 @@ using emulated::BattleMap;
 using emulated::EmulatedBattle;
 using emulated::SpawnTile;
 using emulated::TankView;
+using emulated::Tank;
+using emulated::Plan;
 using engine::peer::Value;
 using Call = PacketsReceiver::HandlerCall;
 
@@ -33,6 +35,7 @@ public:
     std::vector<TankView> Tanks() const override { return shown; }
     bool ShopItemBought(int32_t) const override { return false; }
     std::string SceneName() const override { return scene; }
+    bool ReplayDone() const override { return replayDone; }
     std::vector<SpawnTile> SpawnTiles() const override { return spawns_; }
     std::vector<Point> MoveArea(Point centre, int32_t steps) const override {
         std::vector<Point> out;
@@ -54,6 +57,7 @@ public:
     bool Inside(Point p) const { return p.X >= 0 && p.Y >= 0 && p.X < w_ && p.Y < h_; }
 
     bool hasOwnTank = true;
+    bool replayDone = true;
     std::vector<TankView> shown;
     std::string scene = "battlefield9";
     std::set<std::pair<int32_t, int32_t>> blocked;
@@ -192,7 +196,8 @@ TEST_F(EmulatedBattleRules, ComputerTanksNeverShareAMoveTargetNorShootAtMoveTarg
 }
 
 TEST_F(EmulatedBattleRules, ShotsHitWhatStandsOnTheCellAndDestroyATankAtZero) {
-    FakeMap map(30, 30, {{{0, 0}, 1}, {{2, 2}, 2}});
+    // A second enemy far away keeps the battle going after the first is destroyed.
+    FakeMap map(30, 30, {{{0, 0}, 1}, {{2, 2}, 2}, {{29, 29}, 2}});
     ServerEmulator::turnShots = 0;  // only the player shoots
     EmulatedBattle battle(map);
     ASSERT_TRUE(battle.Start());
@@ -294,29 +299,170 @@ TEST_F(EmulatedBattleRules, BoxesArePickedUpByWhoeverMovesOntoThemAndSpawningGiv
     EXPECT_EQ(CellOf(Named("OnCreate")[0].args[1]), (Point{1, 0}));
 }
 
-TEST_F(EmulatedBattleRules, LeavingAnswersTheLeaveWhileTheTeamLivesAndTheResultsAfterwards) {
-    FakeMap map(12, 12, {{{0, 0}, 1}, {{1, 0}, 1}, {{11, 11}, 2}});
+// The battle ends when a side is destroyed, whichever way (shots, the console, the battle's own
+// view); its result is the battle's: outcome, players, tanks, kills and rounds. Afterwards it
+// answers only turn ends and a leave.
+TEST_F(EmulatedBattleRules, TheBattleEndsWhenASideIsDestroyedWithItsOwnResult) {
+    enum class Way { EnemyShot, EnemiesByConsole, TeamByConsole, TeamShownDead };
+    const struct {
+        const char* what;
+        Way way;
+        bool victory;
+    } cases[] = {
+        {"the player shoots the last enemy", Way::EnemyShot, true},
+        {"every enemy destroyed from the console", Way::EnemiesByConsole, true},
+        {"the player's team destroyed from the console", Way::TeamByConsole, false},
+        {"the battle shows the player's team destroyed", Way::TeamShownDead, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FakeMap map(12, 12, {{{0, 0}, 1}, {{1, 0}, 1}, {{3, 0}, 2}, {{11, 11}, 2}});
+        ServerEmulator::turnShots = 0;  // only the player shoots
+        emulated::OwnTankRecord own;
+        own.templateId = 1004;
+        own.turnShots = 1;
+        EmulatedBattle battle(map, own, "Tester");
+        ASSERT_TRUE(battle.Start());
+        calls.clear();
+        switch (c.way) {
+            case Way::EnemyShot:
+                ASSERT_TRUE(battle.SetHealth(101, 0));
+                ASSERT_TRUE(battle.SetHealth(100, 10));
+                battle.SetShootMarker({3, 0}, 0, 0);
+                battle.EndTurn(1, 1);
+                break;
+            case Way::EnemiesByConsole:
+                for (int64_t guid : {100, 101}) ASSERT_TRUE(battle.SetHealth(guid, 0));
+                break;
+            case Way::TeamByConsole:
+                for (int64_t guid : {1, 9}) ASSERT_TRUE(battle.SetHealth(guid, 0));
+                break;
+            case Way::TeamShownDead:
+                map.shown = {{1, {0, 0}, 1, 0}, {9, {1, 0}, 1, -5}};
+                battle.EndTurn(1, 1);
+                break;
+        }
+        EXPECT_FALSE(battle.Running());
+        EXPECT_EQ(battle.Result(), c.victory ? emulated::Outcome::Victory : emulated::Outcome::Defeat);
+        const auto results = Named("OnCombatResults");
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_EQ(Handlers().back(), "OnCombatResults");  // no next round
+        EXPECT_TRUE(Named("OnRoundStart").empty());
+        const CombatResultWindowInfo info(results[0].args[0].AsRow(), results[0].args[1].AsRowArray(),
+                                          results[0].args[2].AsRowArray());
+        ASSERT_TRUE(info.valid);
+        EXPECT_EQ(info.IsVictory(), c.victory);
+        EXPECT_EQ(info.IsDefeat(), !c.victory);
+        EXPECT_EQ(info.selfTeamIndex, 0);
+        EXPECT_EQ(info.selfTankId, 1004);
+        EXPECT_EQ(info.roundsCount, 1);
+        std::vector<std::pair<int64_t, std::string>> players;
+        for (int team : {0, 1})
+            for (const auto& row : info.TeamRows(team)) players.emplace_back(row.guid, row.name);
+        EXPECT_EQ(players, (std::vector<std::pair<int64_t, std::string>>{
+                               {1, "Tester"}, {9, "FriendPlayer9"}, {100, "EnemyPlayer100"}, {101, "EnemyPlayer101"}}));
+        EXPECT_EQ(info.TeamRows(0)[0].kills, c.way == Way::EnemyShot ? 1 : 0);
+        // A decided battle answers a turn's end with its result only, and a leave.
+        calls.clear();
+        battle.EndTurn(1, 2);
+        battle.Leave();
+        EXPECT_EQ(Handlers(), (std::vector<std::string>{"OnEndTurnResult", "OnLeaveBattlefieldResult"}));
+    }
+}
+
+TEST_F(EmulatedBattleRules, LeavingBeforeTheBattleIsDecidedAnswersTheLeaveOnly) {
+    FakeMap map(12, 12, {{{0, 0}, 1}, {{11, 11}, 2}});
     EmulatedBattle battle(map);
     ASSERT_TRUE(battle.Start());
-    // The player's tank destroyed on the battle's side (the console), the ally still lives.
-    map.shown = {{1, {0, 0}, 1, 0}};
     calls.clear();
     battle.Leave();
     EXPECT_EQ(Handlers(), std::vector<std::string>{"OnLeaveBattlefieldResult"});
-    EXPECT_TRUE(battle.IsDead(1));
-    map.shown = {{1, {0, 0}, 1, 0}, {9, {1, 0}, 1, -5}};
-    calls.clear();
-    battle.Leave();
-    ASSERT_EQ(Handlers(), std::vector<std::string>{"OnCombatResults"});
     EXPECT_FALSE(battle.Running());
-    const Call& results = calls[0];
-    const CombatResultWindowInfo info(results.args[0].AsRow(), results.args[1].AsRowArray(), results.args[2].AsRowArray());
-    EXPECT_TRUE(info.valid);
-    EXPECT_EQ(info.selfTeamIndex, 0);
-    EXPECT_EQ(info.selfTankId, 3002);
-    EXPECT_EQ(info.TeamRows(0).size(), 5u);
-    EXPECT_EQ(info.TeamRows(1).size(), 5u);
-    EXPECT_EQ(info.expBase + 10 > info.exp, true);
+    EXPECT_EQ(battle.Result(), emulated::Outcome::None);
+}
+
+// A round ends when its time runs out as the player's end of turn would end it; the next one
+// starts only when the battle has replayed the last, so its whole time is the player's.
+TEST_F(EmulatedBattleRules, ARoundEndsWhenItsTimeRunsOutAndTheNextStartsAfterTheReplay) {
+    FakeMap map(12, 12, {{{0, 0}, 1}, {{11, 11}, 2}});
+    EmulatedBattle battle(map);
+    ASSERT_TRUE(battle.Start());
+    // The handlers of a turn's end, in order, by the player.
+    map.replayDone = false;
+    calls.clear();
+    battle.EndTurn(EmulatedBattle::kTimeOutMode, 1);
+    const std::vector<std::string> byPlayer = Handlers();
+    ASSERT_EQ(byPlayer.front(), "OnShowReady");
+    ASSERT_EQ(byPlayer.back(), "OnEndTurnResult");
+    EXPECT_FALSE(battle.RoundOpen());
+    // While the replay runs no round starts, however long it takes, and a turn's end changes nothing.
+    calls.clear();
+    for (int i = 0; i < 60; ++i) battle.Tick(1.f);
+    battle.EndTurn(1, 1);
+    EXPECT_EQ(Handlers(), std::vector<std::string>{"OnEndTurnResult"});
+    map.replayDone = true;
+    battle.Tick(0.01f);
+    ASSERT_EQ(Named("OnRoundStart").size(), 1u);
+    EXPECT_EQ(Int(Named("OnRoundStart")[0].args[0]), EmulatedBattle::kRoundSeconds);
+    EXPECT_EQ(battle.Round(), 2);
+    // Nobody ends round 2: its timer does, with the same messages as the player's end.
+    map.replayDone = false;
+    calls.clear();
+    battle.Tick(EmulatedBattle::kRoundSeconds - 0.5f);
+    EXPECT_TRUE(calls.empty());
+    battle.Tick(1.f);
+    ASSERT_EQ(Handlers(), byPlayer);
+    EXPECT_EQ(Int(Named("OnEndTurnResult")[0].args[2]), 2);
+    // A replay that never ends does not stop the battle.
+    calls.clear();
+    battle.Tick(EmulatedBattle::kMaxReplaySeconds);
+    EXPECT_EQ(Named("OnRoundStart").size(), 1u);
+}
+
+// A destroyed tank stays destroyed, and a computer tank never drives onto a cell a tank holds.
+TEST_F(EmulatedBattleRules, ADestroyedTankStaysDestroyedAndNoTankDrivesOntoAHeldCell) {
+    // A corridor: the enemy between the player and an ally can reach only held cells or (3,0).
+    FakeMap map(4, 1, {{{0, 0}, 1}, {{2, 0}, 1}, {{1, 0}, 2}, {{3, 0}, 2}});
+    ServerEmulator::turnShots = 0;
+    EmulatedBattle battle(map);
+    ASSERT_TRUE(battle.Start());
+    for (int round = 1; round <= 5; ++round) {
+        for (const Tank& t : battle.Tanks())
+            if (!battle.IsDead(t.guid) && !t.own) {
+                const Plan* plan = battle.PlanOf(t.guid);
+                ASSERT_NE(plan, nullptr);
+                for (const Tank& other : battle.Tanks()) {
+                    if (other.guid != t.guid && !battle.IsDead(other.guid)) {
+                        EXPECT_NE((*plan)[0], other.cell) << t.guid;
+                    }
+                }
+            }
+        battle.EndTurn(1, round);
+        std::set<std::pair<int32_t, int32_t>> cells;
+        for (const Tank& t : battle.Tanks()) {
+            if (!battle.IsDead(t.guid)) {
+                EXPECT_TRUE(cells.insert({t.cell.X, t.cell.Y}).second) << "round " << round;
+            }
+        }
+    }
+    // The ally destroyed from the console: no health, move or order for it any more, and a
+    // console health does not bring it back.
+    ASSERT_TRUE(battle.SetHealth(9, 0));
+    calls.clear();
+    EXPECT_TRUE(battle.SetHealth(9, 100));
+    map.shown = {{9, {2, 0}, 1, 100}};
+    battle.EndTurn(1, battle.Round());
+    for (const Call& c : calls) {
+        const bool aboutATank = c.handler == "OnPropertyUpdate" || c.handler == "OnMoveResult" ||
+                                c.handler == "OnShowMoveMarker" || c.handler == "OnShowShootMarker" ||
+                                c.handler == "OnShootResult";
+        if (aboutATank) {
+            EXPECT_NE(Long(c.args[0]), 9) << c.handler;
+        }
+    }
+    EXPECT_TRUE(battle.IsDead(9));
+    EXPECT_EQ(battle.PlanOf(9), nullptr);
+    EXPECT_FALSE(battle.SetHealth(42, 0));  // no such tank
 }
 
 TEST_F(EmulatedBattleRules, AMissingOwnTankEndsTheBattleWithAnError) {

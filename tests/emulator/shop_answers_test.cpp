@@ -1,7 +1,11 @@
-// The emulator's purchases and sales: each purchase's property updates come before its answer,
-// the price is taken in the currency the purchase names, a bought tank reaches the hangar, bought
-// premium days arrive as the premium time, and silver costs the gold the shop shows.
+// The emulator's purchases and sales: each purchase charges the price its screen showed, in the
+// currency the purchase names, after its property updates and before its answer; a bought tank
+// reaches the hangar, bought premium days arrive as the premium time, and silver costs the gold
+// the shop shows at the rate it shows.
+#include "emulator/ServerEmulator.h"
 #include "engine/scene/Time.h"
+#include "lobby/ConsumesWindow.h"
+#include "lobby/SkillsWindow.h"
 #include "tests/lobby/ShopFixture.h"
 
 namespace {
@@ -19,33 +23,66 @@ protected:
     }
 };
 
-TEST_F(ShopAnswers, EachPurchaseChangesWhatItBoughtThenTheMoneyThenAnswers) {
+// A tank of the emulator's world the shop sells in the currency and the hangar lacks.
+int32_t TankForSale(bool gold) {
+    for (auto [templ, model] : ServerEmulator::tankTempl2Model()) {
+        auto it = Lobby::tanksInfo.find(templ);
+        if (it == Lobby::tanksInfo.end() || !it->second || Lobby::IsTankInHangar(templ)) continue;
+        if (it->second->GetIntProperty(gold ? ObjectProperty::Gold : ObjectProperty::Silver) > 0) return templ;
+    }
+    return 0;
+}
+
+TEST_F(ShopAnswers, EachPurchaseChargesThePriceItsScreenShowsAfterWhatItBoughtAndBeforeTheAnswer) {
     PlayAsNewGuest();
-    const int32_t owned = Lobby::Instance->SelectedTank()->TemplateId();
+    // The lists the shop and the kit show their prices from.
+    IServerEmulator::Instance->SendTanksPrices();
+    IServerEmulator::Instance->SendConsumeTemplateInfo({5, 9});
+    ASSERT_TRUE(tw->RunUntil([] { return TankForSale(true) && TankForSale(false) && ConsumesWindow::GetConsumeInfo(9)->goldPrice > 0; }, 60));
+    // Enough of both for every purchase.
+    SetGold(100000);
+    MainPlayer::MainPlayerInfo()->SetProperty(ObjectProperty::Silver, Value::Int32(1000000));
+    HangarItem* selected = Lobby::Instance->SelectedTank();
+    const int32_t owned = selected->TemplateId();
+    const int32_t goldTank = TankForSale(true), silverTank = TankForSale(false);
+    auto tankPrice = [](int32_t id, ObjectProperty currency) { return Lobby::tanksInfo[id]->GetIntProperty(currency); };
+    auto pack = [](int32_t level) {
+        const auto& packs = *TankOfferWindow::tankLevelPackPrices;
+        for (size_t i = 0; i + 2 < packs.size(); i += 3)
+            if (packs[i] == level) return packs[i + 1];
+        return -1;
+    };
     using T = ShopItemType;
+    constexpr int32_t kSilver = 0, kGold = 1;
     const struct {
+        const char* what;
         ShopItemType type;
         int32_t id, currency, param;
-        int32_t gold, silver;  // the changes
+        int32_t shown;    // the price the screen showed, in the purchase's currency
+        int32_t gained;   // silver the purchase brings
         std::vector<std::string> before;  // what comes before the money and the answer
     } cases[] = {
-        {T::Tank, 2001, 1, 0, -100, 0, {"OnHangarTanksList"}},
-        {T::Tank, 2002, 0, 0, 0, -1000, {"OnHangarTanksList"}},
-        {T::TankLevel, owned, 1, 5, -10, 0, {"OnPropertyUpdate"}},
-        {T::TankOffer, owned, 0, 15, 0, -100, {"OnPropertyUpdate"}},
-        {T::BuySilver, 20, 1, 0, -20, 1000, {"OnPropertyUpdate"}},
-        {T::TankFromCombat, owned, 1, 0, -1, 0, {"OnPropertyUpdate"}},
-        {T::Premium, 3, 1, 0, -100, 0, {"OnPremiumInfo"}},
-        {T::Consume, 5, 1, owned, -100, 0, {}},
-        {static_cast<T>(9), 1, 0, 0, 0, -1000, {}},
+        {"tank for gold", T::Tank, goldTank, kGold, 0, tankPrice(goldTank, ObjectProperty::Gold), 0, {"OnHangarTanksList"}},
+        {"tank for silver", T::Tank, silverTank, kSilver, 0, tankPrice(silverTank, ObjectProperty::Silver), 0,
+         {"OnHangarTanksList"}},
+        {"one level", T::TankLevel, owned, kGold, 5, selected->tankInfo->GetIntProperty(ObjectProperty::LevelupPrice), 0,
+         {"OnPropertyUpdate"}},
+        {"level pack", T::TankOffer, owned, kGold, 15, pack(15), 0, {"OnPropertyUpdate"}},
+        {"silver", T::BuySilver, 20, kGold, 0, 20, 20 * ShopWindow::SilverByGoldRate, {"OnPropertyUpdate"}},
+        {"tank from combat", T::TankFromCombat, owned, kGold, 0, Lobby::TakeTankFromCombatPrice(15), 0,
+         {"OnPropertyUpdate"}},
+        {"premium 3 days", T::Premium, 3, kGold, 0, ShopWindow::premiumPrices[1], 0, {"OnPremiumInfo"}},
+        {"kit item for silver", T::Consume, 5, kSilver, owned, ConsumesWindow::GetConsumeInfo(5)->silverPrice, 0, {}},
+        {"kit item for gold", T::Consume, 9, kGold, owned, ConsumesWindow::GetConsumeInfo(9)->goldPrice, 0, {}},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(static_cast<int>(c.type));
+        SCOPED_TRACE(c.what);
+        ASSERT_GT(c.shown, 0);
         const int32_t gold = Gold(), silver = Silver();
         ClearCalls();
         IServerEmulator::Instance->SendShopBuyOperation(static_cast<int32_t>(c.type), c.id, c.currency, c.param);
-        EXPECT_EQ(Gold(), gold + c.gold);
-        EXPECT_EQ(Silver(), silver + c.silver);
+        EXPECT_EQ(Gold(), gold - (c.currency == kGold ? c.shown : 0));
+        EXPECT_EQ(Silver(), silver - (c.currency == kSilver ? c.shown : 0) + c.gained);
         std::vector<std::string> expected = c.before;
         expected.push_back("OnPropertyUpdate");  // the money
         expected.push_back("OnShopBuyOperationResult");
@@ -62,11 +99,18 @@ TEST_F(ShopAnswers, EachPurchaseChangesWhatItBoughtThenTheMoneyThenAnswers) {
         EXPECT_EQ(*answer[0].args[4].AsInt32(), c.param);
     }
     EXPECT_EQ(Lobby::GetTankInfo(owned)->GetIntProperty(ObjectProperty::Level), 15);
-    EXPECT_TRUE(Lobby::IsTankInHangar(2001));
-    // Money never goes below 0.
+    EXPECT_TRUE(Lobby::IsTankInHangar(goldTank));
+    // The skills reset costs what the skills window shows.
+    const int32_t gold = Gold();
+    IServerEmulator::Instance->SendSkillsOperation(2, owned, 0);
+    EXPECT_EQ(Gold(), gold - SkillsWindow::skillsResetCost);
+    // Money never goes below 0; an item kind with no price of its own costs 1000 silver.
     SetGold(50);
-    IServerEmulator::Instance->SendShopBuyOperation(static_cast<int32_t>(T::Tank), 2003, 1, 0);
+    IServerEmulator::Instance->SendShopBuyOperation(static_cast<int32_t>(T::Premium), 30, kGold, 0);
     EXPECT_EQ(Gold(), 0);
+    const int32_t silver = Silver();
+    IServerEmulator::Instance->SendShopBuyOperation(9, 1, kSilver, 0);
+    EXPECT_EQ(Silver(), silver - 1000);
 }
 
 TEST_F(ShopAnswers, PremiumDaysAddToTheRunningPremiumAndASaleAnswersWithoutMoney) {

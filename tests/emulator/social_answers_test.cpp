@@ -220,17 +220,16 @@ TEST_F(SocialMoney, ALikeInTheCombatResultsComesBackAsThePlayersKarma) {
     PlayAsNewGuest();
     ClientManager::SendFightRequest(101, -1, Cards()[0]->TemplateId());
     ASSERT_TRUE(tw->RunUntil([] { return Battlefield::Instance && Battlefield::Instance->SelfUnit; }, 4000));
+    // The destroyed team ends the battle with its results.
     for (int64_t guid : {1, 9, 10, 11, 12, 13}) IServerEmulator::Instance->SendChatMessage("*set_hp " + std::to_string(guid) + " 0");
-    tw->RunFrames(5);
-    Battlefield::Instance->OnExitConfirmClosed(true);
     ASSERT_TRUE(tw->RunUntil(
         [] { return CombatResultWindow::Instance && CombatResultWindow::Instance->ProcessState() == WindowProcessState::Shown; },
         4000));
-    // A team mate's row (the own row is the first of the team); whether its buttons show depends
+    // A team mate's row (an ally of the battle); whether its buttons show depends
     // on the drawn battle mode, the vote's way through the emulator does not.
     CombatResultRecord* voted = nullptr;
     for (auto* r : CombatResultWindow::Instance->GetGameObject()->GetComponentsInChildren<CombatResultRecord>())
-        if (r->Guid() >= 1 && r->Guid() <= 4) voted = r;
+        if (r->Guid() >= 9 && r->Guid() < 100) voted = r;
     ASSERT_NE(voted, nullptr);
     voted->SetRecordLikeState(1);
     EXPECT_FALSE(SceneManager::LockControls());  // the vote's result came

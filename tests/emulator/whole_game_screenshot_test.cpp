@@ -1,10 +1,12 @@
 // The whole game against the local emulator drawn by the window backend (offscreen) at 1280x720,
-// one picture a step: the lobby with a tank picked, the game-mode window, the battle, the combat
-// results and the lobby again. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there
+// one picture a step: the lobby with a tank picked, the game-mode window, the battle, the results
+// of a victory and the lobby again; and the results of a defeat. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there
 // (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <map>
+#include <vector>
 
 #include "battle/Battlefield.h"
 #include "core/ConfirmWindow.h"
@@ -41,6 +43,16 @@ protected:
             scene.RunFrames(1);
         }
         return pred();
+    }
+    // Destroys every tank of the player's team (own) or of the enemy's from the console.
+    static void Destroy(bool own) {
+        const int32_t team = Battlefield::Instance->SelfUnitInfo->GetIntProperty(ObjectProperty::TeamNumber);
+        std::vector<int64_t> guids;
+        for (BaseObject* o : SceneManager::Instance->Objects())
+            if (o && o->Info() && o->Info()->GetIntProperty(ObjectProperty::TeamNumber) != 0 &&
+                (o->Info()->GetIntProperty(ObjectProperty::TeamNumber) == team) == own)
+                guids.push_back(o->GUID());
+        for (int64_t guid : guids) IServerEmulator::Instance->SendChatMessage("*set_hp " + std::to_string(guid) + " 0");
     }
     static bool Shown(WindowBase* w) { return w && w->ProcessState() == WindowProcessState::Shown; }
     static void Press(engine::GameObject* root, std::string_view name) {
@@ -80,12 +92,11 @@ TEST_F(GameScreenshots, EachStepOfAGameAgainstTheComputer) {
     scene.RunFrames(120);
     Shot(scene, "game-3-battle");
 
-    for (int64_t guid : {1, 9, 10, 11, 12, 13}) IServerEmulator::Instance->SendChatMessage("*set_hp " + std::to_string(guid) + " 0");
-    scene.RunFrames(5);
-    Battlefield::Instance->OnExitConfirmClosed(true);
+    // Every enemy destroyed from the console: the battle ends in a victory.
+    Destroy(false);
     ASSERT_TRUE(Until(scene, [] { return Shown(CombatResultWindow::Instance.Get()); }));
     scene.RunFrames(30);
-    Shot(scene, "game-4-results");
+    Shot(scene, "game-4-victory");
 
     Press(CombatResultWindow::Instance->GetGameObject(), "CloseBtn");
     ASSERT_TRUE(Until(scene, [] {
@@ -93,4 +104,19 @@ TEST_F(GameScreenshots, EachStepOfAGameAgainstTheComputer) {
     }));
     scene.RunFrames(60);
     Shot(scene, "game-5-lobby-again");
+}
+
+// A battle whose player's team is destroyed: the results of a defeat.
+TEST_F(GameScreenshots, TheResultsOfADefeat) {
+    engine::testing::OffscreenScene scene(1280, 720);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
+    ASSERT_TRUE(Until(scene, [] { return Lobby::Instance && MainPlayer::Instance && Lobby::Instance->SelectedTank(); }));
+    ClientManager::SendFightRequest(101, -1, Lobby::Instance->SelectedTank()->TemplateId());
+    ASSERT_TRUE(Until(scene, [] { return Battlefield::Instance && Battlefield::Instance->isRoundStart; }));
+    Destroy(true);
+    ASSERT_TRUE(Until(scene, [] { return Shown(CombatResultWindow::Instance.Get()); }));
+    scene.RunFrames(30);
+    Shot(scene, "game-6-defeat");
 }

@@ -153,7 +153,8 @@ TEST_F(KitFlow, AConsumableToBuyIsSentBoughtAndFittedFromThePanel) {
     EXPECT_EQ(server.buys[0].param, tank->TemplateId());
     // The purchase's answer fits the bought unit, paid from the player's silver.
     EXPECT_EQ(Kit(), (std::vector<int32_t>{5, 1, 0}));
-    EXPECT_EQ(MainPlayer::MainPlayerInfo()->GetIntProperty(ObjectProperty::Silver), 155000 - 1000);
+    EXPECT_EQ(MainPlayer::MainPlayerInfo()->GetIntProperty(ObjectProperty::Silver),
+              155000 - ConsumesWindow::GetConsumeInfo(1)->silverPrice);
     auto* icon = Helper::FindChild(PanelSlot(1), "icon")->GetComponent<engine::ui::Sprite>();
     EXPECT_FALSE(SceneManager::LockControls());
     EXPECT_EQ(Stock(1), 0);

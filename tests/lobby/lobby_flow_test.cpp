@@ -12,6 +12,7 @@
 #include "lobby/PlayerInfoPanel.h"
 #include "net/PacketsReceiver.h"
 #include "login/AccountBinding.h"
+#include "emulator/ServerEmulator.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -72,7 +73,9 @@ TEST_F(LobbyFlow, AGuestsFirstLogInEndsInTheLobbyWithTheHangarAndTheMoney) {
     // the player panel his name and the selected tank's level and experience.
     EXPECT_EQ(LabelText("goldLbl"), "460");
     EXPECT_EQ(LabelText("silverLbl"), "155000");
-    EXPECT_EQ(LabelText("PlayerName"), "Emulator");
+    // The name the account was made with: the guest name the confirm screen offered.
+    EXPECT_EQ(LabelText("PlayerName"), ServerEmulator::playerName);
+    EXPECT_EQ(LabelText("PlayerName").rfind("Player_", 0), 0u);
     tw->RunFrames(2);
     const ObjectInfo& first = *cards[0]->tankInfo;
     EXPECT_EQ(LabelText("PlayerLvl"), std::to_string(first.GetIntProperty(ObjectProperty::Level)));

@@ -39,9 +39,10 @@ TEST_F(ShopFlow, ATankBoughtForGoldBecomesTheSelectedCardAndItsPackIsBought) {
     ClearCalls();
     ASSERT_TRUE(Answer(true));
 
-    // The emulator charges 100 gold and sends the tank in a hangar list before the answer.
+    // The emulator charges the price the dialog showed and sends the tank in a hangar list
+    // before the answer.
     ASSERT_EQ(Purchases(), 1u);
-    EXPECT_EQ(Gold(), 1900);
+    EXPECT_EQ(Gold(), 2000 - price);
     EXPECT_TRUE(Lobby::IsTankInHangar(id));
     EXPECT_EQ(GlobalSettings::GetInt("SelectedTankId", 0), id);
     EXPECT_EQ(Shop()->Card(id), nullptr);
@@ -70,7 +71,7 @@ TEST_F(ShopFlow, ATankBoughtForGoldBecomesTheSelectedCardAndItsPackIsBought) {
     EXPECT_EQ(*answer[1].AsInt32(), static_cast<int32_t>(ShopItemType::TankOffer));
     EXPECT_EQ(*answer[4].AsInt32(), 10);
     EXPECT_EQ(Lobby::GetTankInfo(id)->GetIntProperty(ObjectProperty::Level), 10);
-    EXPECT_EQ(Gold(), 1890);
+    EXPECT_EQ(Gold(), 2000 - price - 250);
     EXPECT_FALSE(SceneManager::LockControls());
 }
 
@@ -187,7 +188,7 @@ TEST_F(ShopFlow, BoughtPremiumShowsItsCountdown) {
     // The server's premium information comes with the purchase; the shop closes.
     const float left = Lobby::PremiumEndTime() - static_cast<float>(engine::Time::RealTime());
     EXPECT_NEAR(left, 86400.f, 5.f);
-    EXPECT_EQ(Gold(), 360);
+    EXPECT_EQ(Gold(), 460 - 50);
     ASSERT_TRUE(tw->RunUntil([] { return !Shop()->IsShown(); }, 120));
     tw->RunFrames(2);
     EXPECT_TRUE(Helper::FindChild(panel, "PremiumOn")->ActiveSelf());

@@ -157,10 +157,12 @@ TEST(ProfileEmulator, LeaderboardPagesArePlacedByPageAndTheProfileCarriesTheGuid
         EXPECT_EQ(page[i].RankText(), std::to_string(9960 - 10 * i));
         EXPECT_TRUE(page[i].avatarId == 0 || page[i].avatarId == 1 || page[i].avatarId == 1001);
     }
-    EXPECT_EQ(ServerEmulator::ProfileRecord(ServerEmulator::selfUnitGuid).name, "SelfPlayer");
+    ServerEmulator::playerName = "Tester";
+    EXPECT_EQ(ServerEmulator::ProfileRecord(ServerEmulator::selfUnitGuid).name, "Tester");
     const ProfileInfoRecord other = ServerEmulator::ProfileRecord(42);
     EXPECT_EQ(other.guid, 42);
-    EXPECT_NE(other.name, "SelfPlayer");
+    EXPECT_NE(other.name, "Tester");
+    ServerEmulator::playerName = "Emulator";
 }
 
 }  // namespace

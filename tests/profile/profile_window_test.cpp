@@ -141,7 +141,8 @@ TEST_F(ProfilePlay, TheStatisticsTabAsksOnceAndShowsThePlayersFigures) {
     EXPECT_EQ(Text(block, "DamageGivenVal"), "2000000");
     EXPECT_EQ(Text(block, "BattleRoyalStatVal"), "1260 (52%)");
     GameObject* header = block->GetTransform().Parent()->GetGameObject();
-    EXPECT_EQ(Text(header, "MainPlayerName"), "SelfPlayer");
+    // The same name as the lobby's.
+    EXPECT_EQ(Text(header, "MainPlayerName"), MainPlayer::MainPlayerInfo()->GetStringProperty(ObjectProperty::Name));
     EXPECT_EQ(Text(header, "likeLbl"), "1000");
     EXPECT_EQ(Text(header, "dislikeLbl"), "600");
     EXPECT_FLOAT_EQ(Helper::FindChild(header, "progressGreenBG")->GetComponent<engine::ui::Sprite>()->FillAmount(), 0.625f);
