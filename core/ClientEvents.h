@@ -63,8 +63,9 @@ public:
     static inline engine::Signal<> consumesDescribed;
     // A bought special offer's bundle is granted: the offer's index and the granted rows.
     static inline engine::Signal<int32_t, const std::vector<engine::peer::Row>&> specialOfferRewarded;
-    // In the kit window: a consumable was put into the kit; the kit was confirmed (OK).
-    static inline engine::Signal<> kitConsumeSelected;
+    // In the kit window: a consumable was clicked (its template id, and whether it is in the kit
+    // now: a click on one already there takes it out); the kit was confirmed (OK).
+    static inline engine::Signal<int32_t, bool> kitConsumeSelected;
     static inline engine::Signal<> kitConfirmed;
     // The battle created the player's own unit (a net/ BaseObject).
     static inline engine::Signal<BaseObject*> battleSelfUnitCreated;
@@ -80,6 +81,34 @@ public:
     static inline engine::Signal<> lobbyReady;
     // The shop's tank templates have arrived: windows that list tanks fill in their tooltips.
     static inline engine::Signal<> tankTemplatesArrived;
+    // The lobby scene has loaded (the server's answer to its load came); emitted before the
+    // lobby's own work on it, so that the guided tutorial shows its step first.
+    static inline engine::Signal<> lobbySceneLoaded;
+
+    // ---- Log-in and the guided tutorial ----
+    // The login scene is created: process-wide state of the floors above starts anew.
+    static inline engine::Signal<> loginStarted;
+    // The server's tutorial progress after log-in: the id of the last finished step, 0 for a new
+    // player, below 0 for no tutorial.
+    static inline engine::Signal<int32_t> tutorialProgressReceived;
+    // The server's reward for the end of the tutorial (its rows of type and amount).
+    static inline engine::Signal<const std::vector<engine::peer::Row>*> tutorialRewardReceived;
+};
+
+// What the player did that a step of the guided tutorial may wait for. The screens of the lower
+// floors report it through ClientQueries::TutorialLets.
+enum class TutorialAct : int32_t {
+    TapCell,           // a tap on a battle cell (with the cell)
+    EndRound,          // the battle's end-of-round button
+    BuyBullet,         // a buy button of the ammunition panel
+    SelectBullet,      // an ammunition kind chosen (after the change)
+    UseConsume,        // a consumable of the battle panel
+    BuyShopItem,       // a battle shop button
+    RoundStartShown,   // the round-start presentation has ended
+    SelectBattleMode,  // the game-mode window's first mode is on
+    StartBattle,       // the game-mode window's OK, before it closes
+    OpenDailyBox,      // the daily box's first item is opened, before it is asked for
+    ResultsApplied,    // the combat results window has shown its results
 };
 
 // Questions the lower floors ask; each owner installs its answer when it exists.
@@ -88,6 +117,14 @@ public:
     // Whether the guided tutorial runs now. False until the tutorial installs its answer.
     static inline std::function<bool()> tutorialRunning;
     static bool IsTutorial() { return tutorialRunning && tutorialRunning(); }
+
+    // The player does act (on the cell, for a tap). The tutorial, while it runs, finishes its step
+    // when the step waits for this act, and answers whether the act may be carried out: during
+    // the tutorial only the act its step waits for is. Without a tutorial every act may.
+    static inline std::function<bool(TutorialAct, Point)> tutorialAct;
+    static bool TutorialLets(TutorialAct act, Point cell = Point::Unspecified) {
+        return !tutorialAct || tutorialAct(act, cell);
+    }
 
     // Silver and gold that a window above the lobby holds back from the money panel until it
     // closes (the video reward's stash); the lobby shows the server's amounts less these.

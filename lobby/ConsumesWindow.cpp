@@ -478,7 +478,8 @@ void ConsumesWindow::OnItemClick(ShopConsumeItem* pItem) {
     selectEmptySlot();
     updateCards();
     MarkCostChanged();
-    ClientEvents::kitConsumeSelected.Emit();
+    const bool inKit = std::any_of(battlefieldKit.begin(), battlefieldKit.end(), [&](const ConsumeInfoRef& s) { return s == c; });
+    ClientEvents::kitConsumeSelected.Emit(c->templateId, inKit);
 }
 
 void ConsumesWindow::selectEmptySlot() {

@@ -262,6 +262,7 @@ void Lobby::OnGoldMoneyUpdate(ObjectProperty, const Value&, ObjectInfo& info) {
 }
 
 void Lobby::OnSceneLoadComplete() {
+    ClientEvents::lobbySceneLoaded.Emit();
     UpdateSpecialOffer();
     if (CheckFlag(LobbyFlags::LevelUpMsg)) {
         lobbyFlags = static_cast<LobbyFlags>(static_cast<int32_t>(lobbyFlags) & ~static_cast<int32_t>(LobbyFlags::LevelUpMsg));

@@ -5,6 +5,7 @@
 #include <regex>
 
 #include "chat/ChatWindow.h"
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
@@ -571,6 +572,7 @@ void Login::Awake() {
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
     // A new log-in starts clean: the subsystems that keep process-wide state (the tutorial, chat,
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
+    ClientEvents::loginStarted.Emit();
     ChatWindow::OnStartInit();
     PostWindow::OnStartInit();
     ShopWindow::OnStartInit();

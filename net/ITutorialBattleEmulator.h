@@ -4,6 +4,8 @@
 // net/Requests.h (SendName, with the request's own parameters) by calling the PacketsReceiver
 // handlers directly, in place of the server.
 #include <cstdint>
+#include <functional>
+#include <memory>
 
 #include "net/Requests.h"
 
@@ -13,6 +15,10 @@ public:
 
     // The running tutorial's battle script; set exactly while a tutorial runs.
     static inline ITutorialBattleEmulator* Instance = nullptr;
+    // Makes the script for a tutorial that starts; installed by whoever provides the script (the
+    // tutorial registers the script it gets as Instance). None installed: the tutorial's battle
+    // requests go where every other request goes.
+    static inline std::function<std::unique_ptr<ITutorialBattleEmulator>()> Create;
 
     // The script fights its own battle: a fight request reaches it with this mode and scene,
     // whatever the screen asked for, and the player's tank.

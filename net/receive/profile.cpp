@@ -6,6 +6,7 @@
 #include "profile/CombatMissionsWindow.h"
 #include "profile/PostWindow.h"
 
+#include "core/ClientEvents.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "net/MainPlayer.h"
@@ -15,6 +16,11 @@
 #include "profile/VideoRewardWindow.h"
 
 using namespace receive;
+
+namespace {
+// The mission id under which the server pays the end of the tutorial.
+constexpr int32_t kTutorialRewardId = 10000;
+}  // namespace
 
 // ---- profile, progression and mail ----
 
@@ -84,7 +90,7 @@ void PacketsReceiver::OnCombatMissionOperationResult(int32_t pCode, int32_t pTyp
 void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pReward) {
     observe("OnCombatMissionReward", pMissionId, pReward);
     // Ids from 5000 on, but the tutorial's reward and the special offer's, are video rewards.
-    if (pMissionId >= 5000 && pMissionId != 10000 && (pMissionId < 10100 || pMissionId > 10103)) {
+    if (pMissionId >= 5000 && pMissionId != kTutorialRewardId && (pMissionId < 10100 || pMissionId > 10103)) {
         VideoRewardWindow::OnVideoReward(pMissionId - 5000, pReward);
         return;
     }
@@ -94,6 +100,10 @@ void PacketsReceiver::OnCombatMissionReward(int32_t pMissionId, const Rows* pRew
     }
     if (pMissionId >= 10100 && pMissionId <= 10103) {
         SpecialOfferWindow::OnOfferReward(pMissionId - 10100, pReward);
+        return;
+    }
+    if (pMissionId == kTutorialRewardId) {
+        ClientEvents::tutorialRewardReceived.Emit(pReward);
         return;
     }
     notHandled("OnCombatMissionReward");

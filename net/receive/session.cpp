@@ -3,6 +3,7 @@
 
 #include "battle/Battlefield.h"
 #include "chat/ChatWindow.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -90,7 +91,7 @@ void PacketsReceiver::OnAuthResult(int32_t code) {
 }
 void PacketsReceiver::OnTutorialInfo(int32_t progress) {
     observe("OnTutorialInfo", progress);
-    notHandled("OnTutorialInfo");
+    ClientEvents::tutorialProgressReceived.Emit(progress);
 }
 
 // ---- scene flow ----
