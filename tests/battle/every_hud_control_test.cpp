@@ -319,4 +319,25 @@ TEST_F(EveryHudControl, EveryControlOfTheHudAnswersAClick) {
     std::printf("HUD controls clicked: %d (and %zu in what they opened)\n", clicked, clicked_.size() - static_cast<size_t>(clicked));
 }
 
+// With the own tank destroyed the way out covers the screen: a click anywhere on it asks whether
+// to leave, and "yes" leaves.
+TEST_F(EveryHudControl, TheWayOutAfterTheOwnTankIsDestroyedAnswers) {
+    B().SelfUnitInfo->SetProperty(ObjectProperty::Health, Value::Int32(0));
+    tw->RunFrames(30);
+    // The HUD's own buttons stay over it.
+    for (const char* name : {"Slide/SettingsBtn", "Slide/ExitBtn"}) EXPECT_TRUE(player->Locate(".../" + std::string(name)));
+    const glm::vec2 size = player->ScreenSize();
+    for (glm::vec2 corner : {glm::vec2(30.f, size.y - 30.f), glm::vec2(size.x * 0.5f, size.y * 0.6f)}) {
+        SCOPED_TRACE(::testing::Message() << corner.x << ", " << corner.y);
+        server.calls.clear();
+        player->ClickAt(corner);
+        EXPECT_TRUE(Confirms("ExitBattleTitle", "CancelBtn"));
+        EXPECT_TRUE(server.calls.empty());
+    }
+    const std::string way = ".../BattlefieldScreen/ExitBattlePanel/Background";
+    ASSERT_TRUE(ClickControl(InputDriver::PathOf(player->Find(way))));
+    EXPECT_TRUE(Confirms("ExitBattleTitle", "OkBtn"));
+    EXPECT_EQ(server.calls, std::vector<std::string>{"LeaveCombat"});
+}
+
 }  // namespace
