@@ -1,10 +1,9 @@
 // Every control of the battle HUD a player can see, clicked as a person clicks it in a window:
-// "battlefield1" in a real window (SDL's offscreen driver), opened by the server's messages with
-// three kinds of shells, three consumables, the premium consumable, ten shop items the player
-// can afford and a running round. Each click must answer as the player expects (the shell kind
-// switches, a purchase or a use is asked of the server and shown once answered, a window opens,
-// the turn ends). A control without a known answer fails, a listed control that no longer
-// exists fails, and so does one in the table that no state of the walk shows.
+// "battlefield1" opened with every kind of HUD control shown (tests/battle/WindowedBattle.h).
+// Each click must answer as the player expects (the shell kind switches, a purchase or a use is
+// asked of the server and shown once answered, a window opens, the turn ends). A control
+// without a known answer fails, a listed control that no longer exists fails, and so does one
+// in the table that no state of the walk shows.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -28,62 +27,16 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
-#include "net/ClientManager.h"
-#include "tests/battle/BattleScript.h"
-#include "tests/battle/RecordingServer.h"
+#include "tests/battle/WindowedBattle.h"
 
 namespace {
 
 using namespace battlescript;
 using engine::GameObject;
 using engine::testing::InputDriver;
-using Row = engine::peer::Row;
 
-Row Ints(std::initializer_list<int32_t> values) {
-    Row row;
-    for (int32_t v : values) row.push_back(Value::Int32(v));
-    return row;
-}
-
-class EveryHudControl : public ::testing::Test {
+class EveryHudControl : public windowedbattle::WindowedBattle {
 public:
-    void SetUp() override {
-        engine::log::SetEchoToStderr(false);
-        IServerEmulator::Instance = &server;
-        ClientManager::Init(ClientManager::EmulatorServer);
-        tw = std::make_unique<engine::testing::TestWorld>(engine::testing::SourceContentDir(),
-                                                          engine::testing::TestWorld::Window{1280, 720});
-        ASSERT_EQ(tw->WindowError(), "");
-        player = std::make_unique<InputDriver>(*tw);
-        // A battle is entered from the lobby, which has let the windows' queue run.
-        WindowsQueue::SetWaitingForSceneLoadComplete(false);
-        tw->LoadScene("battlefield1");
-        tw->RunFrames(10);
-        ASSERT_NE(Battlefield::Instance, nullptr);
-        Open();
-    }
-    void TearDown() override {
-        player.reset();
-        tw.reset();
-        WindowsQueue::SetWaitingForSceneLoadComplete(true);
-        IServerEmulator::Instance = nullptr;
-    }
-    Battlefield& B() { return *Battlefield::Instance; }
-
-    void Open() {
-        Play(Event("CombatConstants", {Value::MakeRowArray({Ints({0, 30, 50}), Ints({40, 40, 40, 40, 40, 40, 40, 40, 40, 40})}),
-                                       Value::Int32Array({30, 30, 1, 1}), L(77), I(2)}));
-        Play(Event("CreateSelf", {Point(7, 12), Tank(1, "Commander", 2, 1)}));
-        Play(Event("CreateOther", {Point(5, 12), Tank(2, "Wingman", 3, 1)}));
-        Play(Event("CreateOther", {Point(6, 2), Tank(4, "Raider", 4, 2)}));
-        B().SelfUnitInfo->SetProperty(ObjectProperty::Money, Value::Int32(1000));
-        Play(Event("ItemsList", {Value::MakeRowArray({Ints({-1, 2, 3}), Ints({0, 0, 0, 0, 0, 0, 0, 0, 0, 0}),
-                                                      Ints({7, 8, 9}), Ints({3, 2})})}));
-        Play(Event("RoundStart", {I(45), I(1)}));
-        tw->RunFrames(60);
-        server.calls.clear();
-    }
-
     // Every button and toggle of the scene, shown or not, by path.
     std::vector<std::string> All() const {
         std::vector<std::string> out;
@@ -156,9 +109,6 @@ public:
     }
 
     std::set<std::string> clicked_;
-    RecordingServer server;
-    std::unique_ptr<engine::testing::TestWorld> tw;
-    std::unique_ptr<InputDriver> player;
 };
 
 
