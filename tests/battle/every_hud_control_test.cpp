@@ -27,6 +27,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Widget.h"
 #include "tests/battle/WindowedBattle.h"
 
 namespace {
@@ -118,8 +119,14 @@ using Check = std::function<::testing::AssertionResult(EveryHudControl&)>;
 Check ShellChosen(int kind) {
     return [kind](EveryHudControl& t) -> ::testing::AssertionResult {
         if (t.B().currentBulletType != kind) return ::testing::AssertionFailure() << "the next shot is of kind " << t.B().currentBulletType;
-        for (int k = 0; k < 3; ++k)
+        for (int k = 0; k < 3; ++k) {
             if (t.Shell(k)->Value() != (k == kind)) return ::testing::AssertionFailure() << "the toggle of kind " << k << " is " << t.Shell(k)->Value();
+            // What the player sees: the checkmark of the chosen kind alone.
+            GameObject* mark = t.Child(".../BattlefieldConsumePanel/.../Bullet_" + std::to_string(k) + "/Checkmark");
+            auto* widget = mark ? mark->GetComponent<engine::ui::Widget>() : nullptr;
+            const bool seen = widget && mark->ActiveInHierarchy() && widget->FinalAlpha() > 0.5f;
+            if (seen != (k == kind)) return ::testing::AssertionFailure() << "the checkmark of kind " << k << (seen ? " shows" : " does not show");
+        }
         return ::testing::AssertionSuccess();
     };
 }

@@ -1,11 +1,13 @@
 // A battle against the computer reached and played by a person's clicks in a window, on the
 // local emulator: PLAY, the kit's question, the game mode and Fight, then the shell kinds on
-// the HUD. The emulator's battle is the one a new player meets first.
+// the HUD, whose checkmark must move with the kind to fire. The emulator's battle is the one a
+// new player meets first.
 #include <gtest/gtest.h>
 
 #include "battle/Battlefield.h"
 #include "core/ConfirmWindow.h"
 #include "engine/ui/Button.h"
+#include "engine/ui/Widget.h"
 #include "lobby/GameModeWindow.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -44,13 +46,22 @@ protected:
 TEST_F(BattleAgainstComputer, TheShellKindsSwitchByClicks) {
     ClickIntoABattle();
     Battlefield& b = *Battlefield::Instance;
+    int switched = 0;
     for (int kind : {1, 2, 0}) {
         SCOPED_TRACE(kind);
         if (b.bulletsLeft[static_cast<size_t>(kind)] == 0) continue;
+        ++switched;
         ASSERT_TRUE(player->Click(".../BattlefieldConsumePanel/.../Bullet_" + std::to_string(kind)));
         tw->RunFrames(2);
         EXPECT_EQ(b.currentBulletType, kind) << "shells " << b.bulletsLeft[0] << " " << b.bulletsLeft[1] << " " << b.bulletsLeft[2];
+        // The checkmark moves to it, as the player sees it.
+        for (int k = 0; k < 3; ++k) {
+            engine::GameObject* mark = player->Find(".../BattlefieldConsumePanel/.../Bullet_" + std::to_string(k) + "/Checkmark");
+            const bool seen = mark->ActiveInHierarchy() && mark->GetComponent<engine::ui::Widget>()->FinalAlpha() > 0.5f;
+            EXPECT_EQ(seen, k == kind) << "the checkmark of kind " << k;
+        }
     }
+    EXPECT_EQ(switched, 3) << "the battle's opening gave no shells of some kind";
 }
 
 }  // namespace
