@@ -20,6 +20,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/scene3d/Animation.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
@@ -56,6 +57,24 @@ void OnClick(engine::GameObject* parent, std::string_view name, F&& action) {
     if (auto* button = Find<engine::ui::Button>(parent, name)) button->Clicked.Connect(std::forward<F>(action));
 }
 
+// The player's panel heads the allies' list, which keeps to the screen's top-left corner on
+// every shape of screen: the panel is placed in a frame that follows that corner, and lies where
+// the authored screen has it (at 16:9 the frame is the screen's centre, as the panel's own root).
+engine::GameObject* TopLeftFrame(engine::World& world) {
+    engine::GameObject* root = SceneManager::sceneSpecificRoot.Get();
+    engine::GameObject* ui = SceneManager::UIRoot2DGO.Get();
+    auto* authored = ui ? ui->GetComponent<engine::ui::UIRoot>() : nullptr;
+    if (!root || !authored || authored->ManualWidth() <= 0) return root;
+    engine::GameObject* frame = world.CreateGameObject("PlayerInfoFrame", root);
+    frame->SetLayer(root->Layer());
+    auto* anchor = frame->AddComponent<engine::ui::Anchor>();
+    anchor->SetSide(engine::ui::Pivot::TopLeft);
+    anchor->SetPixelOffset({0.5f * static_cast<float>(authored->ManualWidth()), -0.5f * static_cast<float>(authored->ManualHeight())});
+    SceneManager::InitAnchors(frame);
+    anchor->Apply();
+    return frame;
+}
+
 }  // namespace
 
 void Battlefield::loadGUI() {
@@ -63,7 +82,7 @@ void Battlefield::loadGUI() {
     unitsParentGO = world.CreateGameObject("Units");
     itemsParentGO = world.CreateGameObject("Items");
     if (!buildHUD) return;
-    engine::GameObject* playerInfo = Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(), "GUI/PlayerInfoPanel", false);
+    engine::GameObject* playerInfo = Helper::CreateChild(TopLeftFrame(world), "GUI/PlayerInfoPanel", false);
     engine::GameObject* screen =
         Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(), "GUI/Battlefield/BattlefieldScreen", false);
     if (!screen) return;

@@ -298,6 +298,11 @@ void Lobby::Update() {
         if (HangarCamera* c = hangarCamera.Get(); c && !hangarTanksItems.empty()) c->GetGameObject()->SetActive(!windowOpen);
     } else if (needUpdateTankInfo) {
         UpdateTankInfo();
+    } else if (HangarCamera* c = hangarCamera.Get(); c && !windowOpen && !hangarTanksItems.empty() && !c->GetGameObject()->ActiveSelf()) {
+        // A hangar rebuilt under a window (the shop's and the skills' answers rebuild it) was
+        // built hidden: it shows again once the windows have closed.
+        c->GetGameObject()->SetActive(true);
+        ShowTankModel(true, false);
     }
     updateSpecialOfferCountdown();
     if (premiumEndTime > 0.f) {

@@ -179,6 +179,19 @@ GameObject* InputDriver::Find(std::string_view path, std::string* why) const {
     return ::testing::AssertionSuccess();
 }
 
+::testing::AssertionResult InputDriver::Whole(GameObject* go) const {
+    if (!go) return ::testing::AssertionFailure() << "missing";
+    ui::Rect r;
+    if (auto* c = go->GetComponent<ui::Collider>()) r = c->ScreenRect();
+    else if (auto* w = go->GetComponent<ui::Widget>()) r = w->ScreenRect();
+    else return ::testing::AssertionFailure() << PathOf(go) << " has no rectangle";
+    const glm::vec2 s = ScreenSize();
+    // Half a pixel of rounding is no cut.
+    if (r.xMin >= -0.5f && r.yMin >= -0.5f && r.xMax <= s.x + 0.5f && r.yMax <= s.y + 0.5f) return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << PathOf(go) << " (" << r.xMin << ", " << r.yMin << ")-(" << r.xMax << ", " << r.yMax
+                                         << ") is cut off by the " << s.x << "x" << s.y << " window";
+}
+
 glm::vec2 InputDriver::ScreenSize() const {
     const render::Backend& b = world_.Backend();
     return {static_cast<float>(b.Width()), static_cast<float>(b.Height())};

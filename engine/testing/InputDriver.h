@@ -49,6 +49,9 @@ public:
     // Whether a person could point at the object, and where (the centre of its visible part).
     ::testing::AssertionResult Locate(std::string_view path, glm::vec2* point = nullptr) const;
     ::testing::AssertionResult Locate(GameObject* object, glm::vec2* point = nullptr) const;
+    // Whether the object's rectangle (its collider's, else its widget's) lies whole on the
+    // screen, so that nothing of it is cut off at an edge.
+    ::testing::AssertionResult Whole(GameObject* object) const;
     // "Root/Child/Grandchild".
     static std::string PathOf(const GameObject* object);
 

@@ -1,7 +1,8 @@
 #pragma once
 // The lobby against the emulator with the shop's helpers: opening the shop on a tab, clicking
-// the controls the player clicks, answering the confirmation dialog, and the requests the
-// client sent (the emulator's answers to them, which it gives inside the request).
+// the controls the player clicks (in a window, through the player's input), answering the
+// confirmation dialog, and the requests the client sent (the emulator's answers to them, which
+// it gives inside the request).
 #include <string>
 #include <vector>
 
@@ -20,6 +21,7 @@ namespace shoptest {
 class ShopWorld : public lobbytest::LobbyWorld {
 protected:
     void SetUp() override {
+        if (!window) window = engine::testing::TestWorld::Window{1280, 720};
         LobbyWorld::SetUp();
         PacketsReceiver::SetCallObserver([this](const PacketsReceiver::HandlerCall& c) { calls.push_back(c); });
     }
@@ -46,11 +48,13 @@ protected:
         return shop && shop->CheckedTab() ? shop->CheckedTab()->GetGameObject()->Name() : "";
     }
 
-    static void Click(engine::GameObject* go) {
+    // The player clicks the control: a list that holds it is first scrolled to bring it into view.
+    void Click(engine::GameObject* go) {
         ASSERT_NE(go, nullptr);
-        go->GetComponent<engine::ui::Button>()->Click();
+        if (!player->Locate(go)) player->ScrollIntoView(go);
+        ASSERT_TRUE(player->Click(go));
     }
-    static void Click(engine::GameObject* root, std::string_view name) { Click(Helper::FindChild(root, name)); }
+    void Click(engine::GameObject* root, std::string_view name) { Click(Helper::FindChild(root, name)); }
 
     // Answers the dialog shown now: Yes/OK or No.
     bool Answer(bool yes) {

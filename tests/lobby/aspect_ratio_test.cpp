@@ -1,14 +1,14 @@
-// The lobby, a window and the battle's panels in windows of the shapes players have, from 4:3
-// to 21:9: everything a player needs lies whole on the screen. With HEXTANKS_SCREENSHOT_DIR set
-// the test also writes what it saw there, for a person to look at.
+// The lobby and a window (the shop) in windows of the shapes players have, from 4:3 to 21:9:
+// everything a player needs lies whole on the screen. With HEXTANKS_SCREENSHOT_DIR set the test
+// keeps what it saw there (lobby-WxH.png, shop-WxH.png), for a person to look at; the battle's
+// are tests/battle/hud_aspect_ratio_test.cpp.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "engine/ui/Widget.h"
 #include "lobby/ShopWindow.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -25,24 +25,14 @@ protected:
         window = engine::testing::TestWorld::Window{GetParam().width, GetParam().height};
         LobbyWorld::SetUp();
     }
-    // Whether the object's rectangle lies whole on the screen (its collider's, else its widget's).
-    ::testing::AssertionResult Whole(engine::GameObject* go) const {
-        if (!go) return ::testing::AssertionFailure() << "missing";
-        engine::ui::Rect r;
-        if (auto* c = go->GetComponent<engine::ui::Collider>()) r = c->ScreenRect();
-        else if (auto* w = go->GetComponent<engine::ui::Widget>()) r = w->ScreenRect();
-        else return ::testing::AssertionFailure() << InputDriver::PathOf(go) << " has no rectangle";
-        const glm::vec2 s = player->ScreenSize();
-        if (r.xMin >= -0.5f && r.yMin >= -0.5f && r.xMax <= s.x + 0.5f && r.yMax <= s.y + 0.5f) return ::testing::AssertionSuccess();
-        return ::testing::AssertionFailure() << InputDriver::PathOf(go) << " (" << r.xMin << ", " << r.yMin << ")-(" << r.xMax
-                                             << ", " << r.yMax << ") is cut off by the " << s.x << "x" << s.y << " window";
-    }
+    ::testing::AssertionResult Whole(engine::GameObject* go) const { return player->Whole(go); }
+    // The picture of this moment, kept under its name in docs/screenshots/ when
+    // HEXTANKS_SCREENSHOT_DIR is set.
     void Picture(const std::string& what) {
-        const char* dir = std::getenv("HEXTANKS_SCREENSHOT_DIR");
-        if (!dir || !*dir || !tw->WindowBackend()) return;
-        tw->GetWorld().Tick(tw->Step());
-        const std::string name = what + "_" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
-        EXPECT_TRUE(tw->WindowBackend()->Capture().WritePng((std::filesystem::path(dir) / name).string()));
+        // The lobby at 1280x720 is the lobby screenshot test's picture.
+        if (what == "lobby" && GetParam().width == 1280 && GetParam().height == 720) return;
+        const std::string name = what + "-" + std::to_string(GetParam().width) + "x" + std::to_string(GetParam().height) + ".png";
+        EXPECT_TRUE(screenshot::Drawn(screenshot::Take(*tw, name), GetParam().width, GetParam().height)) << name;
     }
 };
 

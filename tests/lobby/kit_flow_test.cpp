@@ -58,6 +58,7 @@ struct RecordingEmulator : ServerEmulator {
 class KitFlow : public LobbyWorld {
 protected:
     void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
         LobbyWorld::SetUp();
         IServerEmulator::Instance = &server;
         PlayAsNewGuest();
@@ -73,9 +74,11 @@ protected:
         return {tank->GetIntProperty(kSlots[0]), tank->GetIntProperty(kSlots[1]), tank->GetIntProperty(kSlots[2])};
     }
     static int32_t Stock(int32_t id) { return ConsumesWindow::GetConsumeInfo(id)->inStockCount; }
-    static void Press(engine::GameObject* go) {
+    // The player clicks the control, scrolling its list to it first.
+    void Press(engine::GameObject* go) {
         ASSERT_NE(go, nullptr);
-        go->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        if (!player->Locate(go)) player->ScrollIntoView(go);
+        ASSERT_TRUE(player->Click(go));
     }
     engine::GameObject* PanelSlot(int i) const {
         return Helper::FindChild(Helper::FindChild(Lobby::Instance->LobbyScreen(), "ConsumesPanel"),
@@ -108,7 +111,7 @@ protected:
     void ClickCard(ConsumesWindow* w, int32_t id) {
         ShopConsumeItem* card = w->GetShopConsumeItem(id);
         ASSERT_NE(card, nullptr) << id;
-        card->GetGameObject()->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        Press(card->GetGameObject());
     }
 
     RecordingEmulator server;
@@ -327,7 +330,10 @@ TEST_F(KitFlow, ASpecialOfferRunsAndItsRewardOpensTheRewardWindow) {
 
     // The offer button opens the window again; an offer that ends closes it.
     ASSERT_TRUE(tw->RunUntil([] { return !RewardWindow::Instance->IsShown() && !SceneManager::LockControls(); }));
-    Press(Helper::FindChild(Lobby::Instance->LobbyScreen(), "SpecialOfferBG"));
+    engine::GameObject* offer = Helper::FindChild(Lobby::Instance->LobbyScreen(), "SpecialOfferBG");
+    ASSERT_TRUE(tw->RunUntil([&] { return !SceneManager::Instance->IsOpenWindow() && player->Locate(offer); }, 120))
+        << player->Locate(offer).message();
+    Press(offer);
     ASSERT_TRUE(tw->RunUntil([] { return SpecialOfferWindow::Instance->ProcessState() == WindowProcessState::Shown; }));
     PacketsReceiver::OnNotification(8, Value::MakeRow({Value::Int32(30), Value::Int32(0), record[2], record[3],
                                                        record[4], record[5]}));

@@ -89,10 +89,11 @@ TEST_F(LobbyFlow, AGuestsFirstLogInEndsInTheLobbyWithTheHangarAndTheMoney) {
 }
 
 TEST_F(LobbyFlow, TheChosenTankIsKeptAcrossARestart) {
+    window = engine::testing::TestWorld::Window{1280, 720};
     PlayAsNewGuest();
     HangarItem* chosen = Cards()[3];
     const int32_t id = chosen->TemplateId();
-    chosen->GetGameObject()->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(player->Click(chosen->GetGameObject()));
     EXPECT_EQ(Lobby::Instance->SelectedTank(), chosen);
     EXPECT_TRUE(Selected(chosen));
     EXPECT_FALSE(Selected(Cards()[0]));

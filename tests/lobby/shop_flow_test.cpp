@@ -2,6 +2,7 @@
 // and its level-pack offer opens, a pack is bought, a tank is sold by typing its price, a
 // purchase the gold does not cover opens the money tab instead of being sent, and bought premium
 // shows its countdown.
+#include "chat/ChatWindow.h"
 #include "core/ClientEvents.h"
 #include "core/GlobalSettings.h"
 #include "engine/scene/Time.h"
@@ -83,7 +84,7 @@ TEST_F(ShopFlow, ATankIsSoldByTypingItsPrice) {
     const int32_t id = card->TemplateId();
     const int32_t price = card->tankInfo->GetIntProperty(ObjectProperty::SellPrice);
     ASSERT_GT(price, 0);
-    card->OnInfoClick();
+    Click(card->GetGameObject(), "infoBtn");
     ASSERT_TRUE(tw->RunUntil([] { return Shown(TankInfoWindow::Instance[0].Get()); }, 120));
     engine::GameObject* infoCard = TankInfoWindow::Instance[0]->GetGameObject();
     ASSERT_TRUE(Helper::FindChild(infoCard, "SellBtnRoot")->ActiveSelf());
@@ -130,22 +131,24 @@ TEST_F(ShopFlow, APurchaseTheGoldDoesNotCoverOpensTheMoneyTabInsteadOfBeingSent)
         {"silver",
          [&] {
              ASSERT_TRUE(OpenShop("BuySilverTabChk"));
-             for (int i = 0; i < 19; ++i) Shop()->OnBuySilverNextBtn();
+             for (int i = 0; i < 19; ++i) Click(Shop()->GetGameObject(), "NextBtn");
              ASSERT_EQ(Shop()->BuySilverCurGold(), 20);
              Click(Helper::FindChild(Shop()->GetGameObject(), "BuyBtn"));
          },
          false},
-        {"a tank level", [&] { Lobby::Instance->OnAddTankLevelClick(); }, true},
+        {"a tank level", [&] { Click(Helper::FindInScene("addTankLevelBtn")); }, true},
         {"taking the tank from its battle",
          [&] {
              selected->tankInfo->SetProperty(ObjectProperty::State, Value::Int32(static_cast<int32_t>(TankState::InCombat)));
-             Lobby::Instance->OnTakeTankFromCombatBtnClick();
+             ChatWindow::isShown = false;  // the panel lies where the lobby chat is
+             Lobby::Instance->UpdateTakeTankFromCombatPanel();
+             Click(Helper::FindChild(Helper::FindInScene("TakeTankFromCombatPanel"), "Background"));
          },
          true},
         {"a level pack",
          [&] {
              selected->tankInfo->SetProperty(ObjectProperty::Level, Value::Int32(1));
-             Lobby::OnTankOfferClick(selected->TemplateId());
+             Click(selected->GetGameObject(), "offerBtn");
              ASSERT_TRUE(tw->RunUntil([] { return Shown(TankOfferWindow::Existing()); }, 300));
              Click(TankOfferWindow::Existing()->GetGameObject(), "TankOffer_2");
          },

@@ -159,7 +159,9 @@ TEST_F(ShopWindowTest, ShortPriceRowsAndArraysAreReadAsFarAsTheyGoAndWhatHasNoPr
         engine::GameObject* item = Helper::FindChild(tab, "PremItem_" + std::to_string(i));
         EXPECT_EQ(ButtonEnabled(item->GetTransform().Parent()->GetGameObject(), item->Name()), i < 3) << i;
     }
-    Shop()->OnPremItemClick(Helper::FindChild(tab, "PremItem_4"));
+    const ::testing::AssertionResult click = player->Click(Helper::FindChild(tab, "PremItem_4"));
+    EXPECT_FALSE(click);
+    EXPECT_NE(std::string(click.message()).find("disabled"), std::string::npos) << click.message();
     tw->RunFrames(5);
     EXPECT_FALSE(DialogShown());
     EXPECT_EQ(CheckedTab(), "PremiumTabChk");
@@ -212,13 +214,16 @@ TEST_F(ShopWindowTest, TheBuySilverAmountStepsByOneBetweenOneAndTwoHundred) {
     EXPECT_EQ(Shop()->BuySilverCurGold(), 1);
     EXPECT_FALSE(ButtonEnabled(tab, "PrevBtn"));
     for (int32_t amount = 1; amount < 200; ++amount) {
-        Shop()->OnBuySilverNextBtn();
+        if (amount == 1 || amount == 199) Click(tab, "NextBtn");
+        else Shop()->OnBuySilverNextBtn();
         ASSERT_EQ(Shop()->BuySilverCurGold(), amount + 1);
     }
     EXPECT_FALSE(ButtonEnabled(tab, "NextBtn"));
+    EXPECT_FALSE(player->Click(Helper::FindChild(tab, "NextBtn")));
     EXPECT_EQ(LabelText("silver_count"), std::to_string(200 * 50));
     for (int32_t amount = 200; amount > 1; --amount) {
-        Shop()->OnBuySilverPrevBtn();
+        if (amount == 200 || amount == 2) Click(tab, "PrevBtn");
+        else Shop()->OnBuySilverPrevBtn();
         ASSERT_EQ(Shop()->BuySilverCurGold(), amount - 1);
     }
     SetGold(100);
@@ -240,8 +245,9 @@ TEST_F(ShopWindowTest, TankInfoShowsAtMostTwoCardsAndKeepsACardAlreadyShown) {
     // The selected tank's card stays where it is when a comparison opens beside it.
     TankInfoWindow* first = TankInfoWindow::Instance[0].Get();
     const glm::vec3 placed = first->GetTransform().LocalPosition();
-    cards[3]->OnInfoClick();
-    EXPECT_TRUE(first->SkipClose());
+    // The click also closes the cards shown, and the card kept skips that close.
+    Click(cards[3]->GetGameObject(), "infoBtn");
+    EXPECT_FALSE(first->SkipClose());
     tw->RunFrames(30);
     EXPECT_TRUE(Shown(first));
     EXPECT_EQ(first->GetTransform().LocalPosition(), placed);
@@ -249,7 +255,7 @@ TEST_F(ShopWindowTest, TankInfoShowsAtMostTwoCardsAndKeepsACardAlreadyShown) {
     // Inside the shop no card offers a sale.
     TankInfoWindow::Close(-1, true);
     ASSERT_TRUE(OpenShop("TanksTabChk"));
-    Shop()->GridCards().front()->OnCompareBtnClick();
+    Click(Shop()->GridCards().front()->GetGameObject(), "compareBtn");
     ASSERT_TRUE(tw->RunUntil([] { return Shown(TankInfoWindow::Instance[1].Get()); }, 120));
     for (auto& slot : TankInfoWindow::Instance)
         EXPECT_FALSE(Helper::FindChild(slot->GetGameObject(), "SellBtnRoot")->ActiveSelf());
@@ -266,7 +272,7 @@ TEST_F(ShopWindowTest, TheLevelPackOfferChecksItsPacksAndItsTank) {
     for (const auto& l : lists) {
         SCOPED_TRACE(l.shown);
         TankOfferWindow::tankLevelPackPrices = l.packs;
-        Lobby::OnTankOfferClick(selected->TemplateId());
+        Click(selected->GetGameObject(), "offerBtn");
         ASSERT_TRUE(tw->RunUntil([] { return Shown(TankOfferWindow::Existing()); }, 300));
         for (int k = 1; k <= 3; ++k)
             EXPECT_EQ(Helper::FindChild(TankOfferWindow::Existing()->GetGameObject(), "TankOffer_" + std::to_string(k))
@@ -314,7 +320,9 @@ TEST_F(ShopWindowTest, TakingATankFromItsBattleWaitsForTheControlsAndNeedsASelec
     EXPECT_EQ(Purchases(), 0u);
     // A free release is sent at once, without a dialog; the emulator brings the tank back.
     Lobby::Instance->SelectHangarItem(selected);
-    Lobby::Instance->OnTakeTankFromCombatBtnClick();
+    ChatWindow::isShown = false;  // the panel lies where the lobby chat is
+    Lobby::Instance->UpdateTakeTankFromCombatPanel();
+    Click(Helper::FindChild(Helper::FindInScene("TakeTankFromCombatPanel"), "Background"));
     EXPECT_EQ(Purchases(), 1u);
     EXPECT_EQ(selected->tankInfo->GetIntProperty(ObjectProperty::State), 0);
     EXPECT_FALSE(SceneManager::LockControls());
