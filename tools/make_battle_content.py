@@ -217,11 +217,17 @@ def hud():
         # The points of a base are laid out 45 units apart, centred on their panel: at this
         # scale two rows of 20 (a 2:1 screen) still leave a gap between the own base's points
         # and the enemy's under the timer.
+        # A base that a living blocker keeps from being captured shows the blocker's ability
+        # icon at the panel's side towards the timer.
         ui("BasesRoot", children=[
             ui("SelfBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)],
-                                   scale=0.65)]),
+                                   scale=0.65),
+                                ui("BlockCaptureIcon", [sprite("Default", "PassiveAbility_5", (30, 30), depth=3)],
+                                   pos=(0, 30, 0), active=False)]),
             ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)],
-                                    scale=0.65)]),
+                                    scale=0.65),
+                                 ui("BlockCaptureIcon", [sprite("Default", "PassiveAbility_5", (30, 30), depth=3)],
+                                    pos=(0, 30, 0), active=False)]),
         ], pos=(-48, -48, 0)),
         ui("TanksLeftLbl", [label("", (100, 22), font=16, depth=3)], pos=(88, 0, 0)),
     ], (0, 200))], pos=(0, 310, 0))
