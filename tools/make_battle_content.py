@@ -171,12 +171,14 @@ def hud_slide(components, children, offset, name="Slide"):
 def unit_gui():
     bar = ui("UnitBar", children=[
         ui("bg", [sprite("Default", "BarBack", (128, 12), depth=1, color="#101010dd")]),
-        ui("expectedDamageBarGO", [sprite("Default", "White", (124, 8), depth=2, type="Filled", fillAmount=0.0,
-                                          color="#f0d040")]),
         # The fill's picture carries the side's colour (the battle swaps in the own and the
         # allied one); the tint stays white but for the damage estimate's darkening.
-        ui("healthBarGO", [sprite("Default", "progress_fill_enemy", (124, 8), depth=3, type="Filled",
+        ui("healthBarGO", [sprite("Default", "progress_fill_enemy", (124, 8), depth=2, type="Filled",
                                   fillAmount=1.0)]),
+        # On an enemy the health left after the planned shots, drawn over the health bar in the
+        # enemy's own picture, so that the darkened rest of the health bar is the estimate.
+        ui("expectedDamageBarGO", [sprite("Default", "progress_fill_enemy", (124, 8), depth=3, type="Filled",
+                                          fillAmount=0.0)]),
         ui("PlayerNameLbl", [label("", (220, 26), font=20, depth=4)], pos=(0, -50, 0)),
         ui("hpGroup", children=[ui("hpValue", [label("", (160, 24), font=18, depth=4)])], pos=(0, -76, 0)),
         ui("bufsList", pos=(0, -10, 0)),
