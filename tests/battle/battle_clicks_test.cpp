@@ -13,18 +13,10 @@ namespace {
 
 using namespace orders;
 
-class BattleClicks : public OrdersTest {
+class BattleClicks : public WindowedOrdersTest {
 protected:
-    BattleOptions Options() const override {
-        BattleOptions options = OrdersTest::Options();
-        options.terrain = true;
-        options.camera = true;
-        options.window = engine::testing::TestWorld::Window{1280, 720};
-        return options;
-    }
     void SetUp() override {
-        OrdersTest::SetUp();
-        player = std::make_unique<engine::testing::InputDriver>(battle->tw);
+        WindowedOrdersTest::SetUp();
         Open();
         StartRound(1);
         B().BattlefieldClicked.Connect([this](Point cell, BaseObject*) { clicks.push_back(cell); });
@@ -33,9 +25,6 @@ protected:
         battle->rig->ProcessCameraUpdate(true);
         Run(2);
         ASSERT_TRUE(battle->input->EnableMovingInput());
-    }
-    glm::vec2 ScreenOf(Point cell) const {
-        return glm::vec2(battle->camera->WorldToScreenPoint(battle->map->GetPositionByCellIndex(cell)));
     }
     // A cell in the open, with no interface over its centre.
     Point OpenCell() const {
@@ -52,7 +41,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<engine::testing::InputDriver> player;
     std::vector<Point> clicks;
 };
 

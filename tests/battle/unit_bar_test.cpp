@@ -20,18 +20,10 @@ namespace {
 
 using namespace orders;
 
-class UnitBar : public OrdersTest {
+class UnitBar : public WindowedOrdersTest {
 protected:
-    BattleOptions Options() const override {
-        BattleOptions options = OrdersTest::Options();
-        options.terrain = true;
-        options.camera = true;
-        options.window = engine::testing::TestWorld::Window{1280, 720};
-        return options;
-    }
     void SetUp() override {
-        OrdersTest::SetUp();
-        player = std::make_unique<engine::testing::InputDriver>(battle->tw);
+        WindowedOrdersTest::SetUp();
         Open();
         Set(kSelf, ObjectProperty::MinDamageMod, 100);
         StartRound(1);
@@ -39,9 +31,6 @@ protected:
         battle->rig->Distance = 16.f;
         battle->rig->ProcessCameraUpdate(true);
         Run(3);
-    }
-    glm::vec2 ScreenOf(Point cell) const {
-        return glm::vec2(battle->camera->WorldToScreenPoint(battle->map->GetPositionByCellIndex(cell)));
     }
     engine::ui::Rect BarRect(int64_t guid) { return UnitOf(guid)->healthBarGO->ScreenRect(); }
     // The drawn colours down the bar at a fraction of its width (a few pixels beyond its edges,
@@ -58,8 +47,6 @@ protected:
         Run(1);
         return battle->tw.WindowBackend()->Capture();
     }
-
-    std::unique_ptr<engine::testing::InputDriver> player;
 };
 
 TEST_F(UnitBar, AClickOnAnEnemyShowsWhatTheShotWouldTakeOnItsBar) {
