@@ -48,7 +48,9 @@ EmulatedBattle::Rows ShopPriceRows() {
     }
     return rows;
 }
-EmulatedBattle::Rows ItemsList() { return {Ints({-1, 2, 1}), Row{}, Ints({-2, 5, 10})}; }
+EmulatedBattle::Rows ItemsList(const std::array<int32_t, 3>& consumes) {
+    return {Ints({-1, 2, 1}), Row{}, Ints({consumes[0], consumes[1], consumes[2]})};
+}
 
 constexpr int32_t kAvaIDs[3] = {0, 1, 1001};
 
@@ -169,7 +171,7 @@ bool EmulatedBattle::Start() {
     const Rows prices = ShopPriceRows();
     const std::vector<int32_t> capture = {12, 15, 3, 3};
     PR::OnBattlefieldConstants(&prices, &capture, 0, 5);
-    const Rows items = ItemsList();
+    const Rows items = ItemsList(own_.consumes);
     PR::OnItemsList(&items);
     tanks_.clear();
     boxes_.clear();

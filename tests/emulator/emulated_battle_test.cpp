@@ -159,6 +159,22 @@ TEST_F(EmulatedBattleRules, CreatesThePlayerAlliesEnemiesAndBoxesOnTheSpawnTiles
     EXPECT_TRUE(log.Contains("no spawn tile for the player"));
 }
 
+TEST_F(EmulatedBattleRules, TheBattlesConsumableSlotsAreThePlayersKit) {
+    FakeMap map(12, 12, {{{1, 1}, 1}, {{9, 9}, 2}});
+    map.scene = "battlefield1";
+    emulated::OwnTankRecord own;
+    own.consumes = {7, -3, 12};  // a slot still to be bought stays empty
+    EmulatedBattle battle(map, own, "Me");
+    ASSERT_TRUE(battle.Start());
+    const auto lists = Named("OnItemsList");
+    ASSERT_EQ(lists.size(), 1u);
+    const auto& parts = *lists[0].args[0].AsRowArray();
+    ASSERT_GE(parts.size(), 3u);
+    std::vector<int32_t> slots;
+    for (const Value& v : parts[2]) slots.push_back(Int(v));
+    EXPECT_EQ(slots, (std::vector<int32_t>{7, -3, 12}));
+}
+
 TEST_F(EmulatedBattleRules, ComputerTanksNeverShareAMoveTargetNorShootAtMoveTargetsOrTheirOwnTeam) {
     // Crowded: six computer tanks on a small map, so claims collide often.
     FakeMap map(7, 7, {{{0, 0}, 1}, {{1, 0}, 1}, {{2, 0}, 1}, {{4, 6}, 2}, {{5, 6}, 2}, {{6, 6}, 2}, {{3, 3}, 2}});
