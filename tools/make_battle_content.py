@@ -297,8 +297,15 @@ def hud():
                  [hud_slide([], [ui("minimapLocationRender", [{"type": "UIWidget", "fields": {"size": [300, 300],
                                                                                                 "pivot": "BottomLeft"}}]),
                                  ui("minimapMarkersRender")], (-340, 0), name="BattlefieldMinimap")])
-    exit_panel = ui("ExitBattlePanel", [sprite("Default", "White", (10, 10), depth=0, alpha=0.0)],
-                    [ui("Background", [{"type": "UICollider"}, {"type": "UIButton"}])], active=True)
+    # Shown when the own tank is destroyed: the banner above the bottom panel asks to leave
+    # (its "Background" is the button); the rest of the screen stays the map's, to watch on.
+    exit_banner = ui("Background", [sprite("Frame", "Backdrop", (380, 64), depth=1), {"type": "UICollider"},
+                                    {"type": "UIButton"},
+                                    {"type": "UIAnchor", "fields": {"side": "Bottom", "pixelOffset": [0, 190]}}],
+                     [ui("ExitBattleLbl", [label("Leave the battle", (360, 40), font=28, depth=2),
+                                           {"type": "UILocalize", "fields": {"key": "ExitBattleTitle"}}])],
+                     pos=(0, -170, 0))
+    exit_panel = ui("ExitBattlePanel", [], [exit_banner], active=True)
     parachute = ui("ParachuteRoot", children=[ui("ParachuteIcon", [sprite("Default", "ArrowDown", (40, 40), depth=2)])],
                    pos=(-200, 310, 0))
     write("GUI/Battlefield/BattlefieldScreen", {

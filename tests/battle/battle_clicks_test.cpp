@@ -7,6 +7,7 @@
 #include "engine/testing/InputDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Label.h"
 #include "tests/battle/OrdersFixture.h"
 
 namespace {
@@ -110,6 +111,24 @@ TEST_F(BattleClicks, AClickOnTheBottomPanelGivesNoOrderWhereverItLands) {
         }
     }
     EXPECT_GT(tried, 20);
+}
+
+TEST_F(BattleClicks, AfterTheOwnTankDiesTheWayOutIsShownAndAClickOnItAsksToLeave) {
+    battle->tw.RunFor(6.5);
+    Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));
+    Run(30);
+    ASSERT_TRUE(UnitOf(kSelf)->IsDead());
+    engine::GameObject* banner = player->Find(".../ExitBattlePanel/.../ExitBattleLbl");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->ActiveInHierarchy());
+    auto* label = banner->GetComponent<engine::ui::Label>();
+    EXPECT_GT(label->FinalAlpha(), 0.5f);
+    const engine::ui::Rect r = label->ScreenRect();
+    EXPECT_TRUE(engine::ui::Rect({0, 0, 1280, 720}).Contains(r.Center()));
+    ASSERT_EQ(B().exitRequest, nullptr);
+    ASSERT_TRUE(player->Click(".../ExitBattlePanel/Background"));
+    Run(1);
+    EXPECT_NE(B().exitRequest, nullptr);
 }
 
 }  // namespace
