@@ -5,6 +5,7 @@
 #include "battle/DamageEstimate.h"
 #include "core/TextThemeController.h"
 #include "core/TooltipController.h"
+#include "engine/render/Skin.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
 #include "core/Log.h"
@@ -159,6 +160,27 @@ TEST_F(OrdersTest, ShopItemsFollowPricesMoneyAndPurchases) {
     EXPECT_EQ(server.calls, std::vector<std::string>{"BuyOperation(100,1)"});
     EXPECT_TRUE(B().shopItems[0].second);
     EXPECT_TRUE(Helper::FindChild(item(0)->GetGameObject(), "Checkmark")->ActiveSelf());
+}
+
+TEST_F(OrdersTest, EveryConsumableInASlotOrOverATankShowsAPictureOfItsAtlas) {
+    Open();
+    StartRound(1);
+    Unit* self = UnitOf(kSelf);
+    for (int32_t t = 1; t <= 14; ++t) {
+        SCOPED_TRACE(t);
+        Play(Event("ItemsList", {Value::MakeRowArray({Row{}, Row{}, Ints({t, 0, 0})})}));
+        auto* icon = Helper::FindChild(Helper::FindChild(B().bulletsPanelGO.Get(), "ConsumeItem_0"), "icon")
+                         ->GetComponent<engine::ui::Sprite>();
+        EXPECT_TRUE(icon->GetGameObject()->ActiveSelf());
+        EXPECT_TRUE(engine::render::Skin::Has(icon->Atlas(), icon->SpriteName())) << icon->Atlas() << "/" << icon->SpriteName();
+        // The same consumable used by the tank shows over its bar.
+        self->OnNotificationImpl(6, {t});
+    }
+    for (auto* sprite : self->unitGUI->GetComponentsInChildren<engine::ui::Sprite>(true)) {
+        if (sprite->GetGameObject()->Name() != "BuffIcon") continue;
+        EXPECT_TRUE(engine::render::Skin::Has(sprite->Atlas(), sprite->SpriteName()))
+            << sprite->Atlas() << "/" << sprite->SpriteName();
+    }
 }
 
 TEST_F(OrdersTest, ThePremiumConsumableAndTheSlotsFollowTheItemsList) {
