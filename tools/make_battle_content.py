@@ -246,7 +246,10 @@ def hud():
         if k > 0:
             children.append(ui("Add_bullet", [sprite("Default", "Plus", (28, 28), depth=4), {"type": "UICollider"},
                                               {"type": "UIButton"}],
-                               [ui("Background", [sprite("Default", "White", (30, 30), depth=3, alpha=0.0)])],
+                               [ui("Background", [sprite("Default", "White", (30, 30), depth=3, alpha=0.0)]),
+                                # What one shell costs, over the plus.
+                                ui("Price", [label("", (60, 18), font=14, depth=4, color="#f2c25a")],
+                                   pos=(0, 24, 0))],
                                pos=(-30, 30, 0)))
         bullets.append(ui("Bullet_" + str(k), [{"type": "UICollider"}, {"type": "UIToggle", "fields": {"group": 7}}],
                           children, pos=(-200 + k * 92, 0, 0)))

@@ -111,6 +111,15 @@ TEST_F(OrdersTest, PurchasesChangeCountsOnlyWhenApprovedAndKeepThePlannedShots) 
     Open({0, 2, 0});
     Play(Event("CombatConstants", {Value::MakeRowArray({Ints({0, 30, 50}), Ints({5, 6, 7})}),
                                    Value::Int32Array({3, 3, 1, 1}), L(kBattle), I(2)}));
+    // Each buy button carries the price of one shell of its kind.
+    for (auto [kind, price] : {std::pair{1, "30"}, std::pair{2, "50"}}) {
+        engine::GameObject* add = Helper::FindChild(
+            Helper::FindChild(B().bulletsPanelGO.Get(), "Bullet_" + std::to_string(kind)), "Add_bullet");
+        engine::GameObject* label = Helper::FindChild(add, "Price");
+        ASSERT_NE(label, nullptr) << kind;
+        EXPECT_EQ(label->GetComponent<engine::ui::Label>()->Text(), price);
+        EXPECT_TRUE(label->ActiveInHierarchy());
+    }
     Set(kSelf, ObjectProperty::Money, 100);
     StartRound(1);
     Tap(kA);  // one light shot planned
