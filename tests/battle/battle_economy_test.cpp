@@ -192,6 +192,21 @@ TEST_F(OrdersTest, EveryConsumableInASlotOrOverATankShowsAPictureOfItsAtlas) {
     }
 }
 
+TEST_F(OrdersTest, AnEstimateBelowZeroIsIgnoredAndKeepsItsValue) {
+    Open();
+    StartRound(1);
+    Unit* foe = UnitOf(kEnemy);
+    Tap(kA);
+    ASSERT_EQ(foe->EstimatedDamage(), 20);
+    // An estimate lowered meanwhile (below what is taken back) keeps its value when the shot is
+    // withdrawn, rather than dropping to a made-up 0.
+    foe->SetEstimatedDamage(5);
+    Tap(Point(3, 9));
+    EXPECT_EQ(foe->EstimatedDamage(), 5);
+    foe->SetEstimatedDamage(-3);
+    EXPECT_EQ(foe->EstimatedDamage(), 5);
+}
+
 TEST_F(OrdersTest, ThePremiumConsumableAndTheSlotsFollowTheItemsList) {
     Open();
     engine::GameObject* premium = B().premiumConsumeGO.Get();
