@@ -38,7 +38,7 @@ namespace {
 using namespace battlescript;
 using Row = engine::peer::Row;
 
-constexpr int64_t kSelf = 1, kAlly = 2, kRaider = 4, kShell = 6;
+constexpr int64_t kSelf = 1, kAlly = 2, kRaider = 4, kShell = 6;  // the raider is shot
 
 Props Blocking(Props props) {
     props.emplace_back(Key::PassiveAbilityType, I(static_cast<int32_t>(PassiveAbilityType::BlockCapturing)));
@@ -104,7 +104,7 @@ TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBac
     ASSERT_TRUE(RunUntil([&] { return !B().roundStartProcessRunning; }));
     RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
     rig.Distance = rig.MaxDistance;
-    tw->RunFor(1.0);
+    tw->RunFor(0.5);
 
     // Both bases are blocked: the panels show the block's icon, the rings its colours.
     for (engine::GameObject* panel : {B().selfBaseInfo.Get(), B().enemyBaseInfo.Get()}) {
@@ -123,8 +123,9 @@ TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBac
     Shoot("blocked-base-1280x720.png");
 
     // The player shoots the raider; at the round end the camera flies to watch the shot land.
+    // (The round-start sequence has ended the round start's pause.)
     B().autoFlyCamera = true;
-    tw->RunFor(5.5);  // the round start's pause is over
+    ASSERT_FALSE(B().UsePacketsQueue());
     player->ClickAt(ScreenOf(Point(6, 4)), 1);
     tw->RunFrames(2);
     ASSERT_EQ(B().actionPointsInfo[kSelf].size(), 2u);
@@ -135,11 +136,9 @@ TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBac
     Shoot("round-end-camera-1280x720.png");
 
     // The next round: the HUD slides back, the move zone and the shells are fresh.
-    Play(Event("ShootResult", {L(kSelf), Point(6, 4), I(40), L(kRaider), I(0), I(40)}));
-    Play(Event("Update", {L(kRaider), I(0), Props{{Key::Health, I(210)}}}));
     Play(Event("RoundStart", {I(45), I(2)}));
     ASSERT_TRUE(RunUntil([&] { return B().roundNum == 2 && !B().roundStartProcessRunning; }, 1500));
-    tw->RunFrames(30);
+    tw->RunFrames(10);
     EXPECT_TRUE(grid.CheckPointInSelection(HexGridType::MoveZone, Point(7, 11)));
     Shoot("round-start-hud-1280x720.png");
 }
