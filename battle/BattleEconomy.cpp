@@ -323,6 +323,8 @@ void Battlefield::UpdateConsumesPanel() {
         ConsumeInfoRef info = ConsumeInfo::Get(t);
         if (icon && info) {
             icon->GetGameObject()->SetActive(true);
+            // The consumables' pictures are the kit's, as the lobby shows them.
+            icon->SetAtlas("Kit");
             icon->SetSpriteName(info->ConsumeIconName());
         }
         if (!info || info->modelId < 0) {

@@ -221,7 +221,7 @@ void Battlefield::createUnit(ObjectType objType, Point pt, const ObjectInfoRef& 
         unit->SetPosition(pos);
     }
     const int32_t team = info->GetIntProperty(ObjectProperty::TeamNumber) - 1;
-    faceEnemyBase(unit, team);
+    faceEnemyBase(unit);
     if (info->GetIntProperty(ObjectProperty::PassiveAbilityType) == static_cast<int32_t>(PassiveAbilityType::BlockCapturing) &&
         captureBaseInfo && team >= 0 && team < 2) {
         ++(*captureBaseInfo)[static_cast<size_t>(team)][4];
@@ -268,16 +268,41 @@ void Battlefield::AddBattlefieldRecord(Unit* unit) {
     }
 }
 
-// A tank starts facing the other side: towards the enemy base when the map has one, else along
-// the map (the first team looks to row 0).
-void Battlefield::faceEnemyBase(Unit* unit, int32_t team) {
-    if (!unit->unitModel) return;
-    float yaw = team == 1 ? 180.f : 0.f;
+// A tank faces the enemy base: a tank on the map from where it stands, a hidden one along the
+// line from its own base; in a battle royal a tank on the map faces the map's centre. Without
+// the bases' cells it looks along the map by team (the first team to row 0).
+void Battlefield::faceEnemyBase(Unit* unit) {
+    if (!unit->unitModel || !unit->Info()) return;
     HexMapManager* m = map();
-    const Point base = team == 0 || team == 1 ? basesPosition[static_cast<size_t>(1 - team)] : Point::Unspecified;
-    if (m && base != Point::Unspecified && unit->MapPosition() != Point::Unspecified) {
-        const glm::vec3 dir = m->GetPositionByCellIndex(base) - m->GetPositionByCellIndex(unit->MapPosition());
-        if (glm::length(dir) > 1e-4f) yaw = glm::degrees(std::atan2(dir.x, dir.z));
+    const Point at = unit->MapPosition();
+    auto cellPos = [&](Point p) {
+        glm::vec3 pos = m->GetPositionByCellIndex(p);
+        if (Terrain) pos.y = Terrain->SampleHeight(pos);
+        return pos;
+    };
+    std::optional<glm::vec3> from, to;
+    const bool firstTeam = unit->Info()->GetIntProperty(ObjectProperty::TeamNumber) == 1;
+    if (IsBattleRoyal()) {
+        if (!m || at == Point::Unspecified) return;
+        from = unit->unitModel->GetTransform().Position();
+        to = cellPos(Point(m->Xsize / 2, m->Ysize / 2));
+    } else if (m) {
+        const Point enemyBase = basesPosition[firstTeam ? 1 : 0];
+        const Point ownBase = basesPosition[firstTeam ? 0 : 1];
+        if (enemyBase != Point::Unspecified) {
+            to = cellPos(enemyBase);
+            if (at != Point::Unspecified) {
+                from = unit->unitModel->GetTransform().Position();
+            } else if (ownBase != Point::Unspecified) {
+                from = cellPos(ownBase);
+            }
+        }
+    }
+    float yaw = firstTeam ? 0.f : 180.f;
+    if (from && to) {
+        const glm::vec3 dir = *to - *from;
+        if (glm::length(glm::vec2(dir.x, dir.z)) < 1e-4f) return;
+        yaw = glm::degrees(std::atan2(dir.x, dir.z));
     }
     unit->unitModel->GetTransform().SetLocalEulerAngles({0.f, yaw, 0.f});
 }

@@ -159,7 +159,6 @@ public:
     // Per attacker, its planned damage on each target.
     std::unordered_map<int64_t, std::map<int64_t, int32_t>> damageInfo;
     bool needUpdateSelfTankPropertyInfo = false;
-    bool ordersBattleStarted = false;
 
     // ---- economy (BattleEconomy.cpp) ----
     // [0] price of one shell by kind, [1] price of shop item 100 + i.
@@ -338,9 +337,12 @@ public:
     void ordersOnRoundEnd();
     // A unit died: its orders, arrows, markers and planned damage go.
     void ordersOnUnitDeath(Unit* unit);
-    // The first round start: the units' callbacks the orders follow, shared abilities, the
-    // battle-royale labels and the battle's chat channel.
-    void ordersOnBattleStart();
+    // The first round start: the callbacks by which the orders follow the friendly units'
+    // radii and damage; whether an allied human player fights beside the player.
+    bool ordersOnBattleStart();
+    // The round-start sequence marks the ability shots kept from earlier rounds again, with
+    // their damage estimate.
+    void ordersRemarkAbilityShots();
     Unit* unitByGuid(int64_t guid) const;
     // ---- confirmations and allied markers ----
     void OnSetMoveMarkerResult(int32_t code, Point pt, int32_t pRoundNum);
@@ -372,6 +374,9 @@ public:
     void showCaptureBaseGUI(engine::GameObject* baseGO, int32_t teamIndex);
     void updateCaptureBasePoints(engine::GameObject* baseGO, int32_t pBaseIndex, int32_t pCapturedPoints);
     void captureBaseNotification();
+    // The block of a team's base as its living blockers stand: the panel's icon and the ring's
+    // colours; blockEnded redraws an open ring after the last blocker died.
+    void showBaseBlock(int32_t team, bool blockEnded);
     void updateBattleRoyalTanksLeft();
     void updateBattleRoyaleSelfTankInfo();
     static std::string tankInfoLineStr(const ObjectInfo& info, ObjectProperty property);
@@ -408,7 +413,7 @@ private:
     bool timerShownRed = false;
     void createUnit(ObjectType objType, Point pt, const ObjectInfoRef& info);
     void setEndTurnEnabled(bool enabled);
-    void faceEnemyBase(Unit* unit, int32_t team);
+    void faceEnemyBase(Unit* unit);
     // Gives the unit its row in its side's players list, once.
     void AddBattlefieldRecord(Unit* unit);
     HexMapManager* map() const;

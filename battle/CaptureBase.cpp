@@ -4,6 +4,7 @@
 // abilities that allies share, and joining the battle's chat channel.
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include "battle/Battlefield.h"
@@ -41,15 +42,17 @@ engine::ui::Label* LabelIn(engine::GameObject* parent, std::string_view name) {
 bool ActsInRound(int32_t q, int32_t r) { return q != 0 && (r - 1) % q == 0; }
 
 // The base's ring on the overlay, once the overlay's grid is built (a tank may be created in the
-// scene's first frame, before the grid).
-engine::Routine DrawBaseBorder(Point base, int32_t radius) {
+// scene's first frame, before the grid). Parameter 0 draws a base open to capture, 1 the own
+// base blocked, 2 the enemy's base blocked; a block that ends first clears its kind.
+engine::Routine DrawBaseBorder(Point base, int32_t radius, int32_t param, std::optional<HexGridType> endBlock) {
     for (;;) {
         SelectionGrid* grid = SelectionGrid::Instance.Get();
         if (!grid) co_return;
         HexGrid* main = grid->Grid(0);
         HexGrid* fog = grid->Grid(1);
         if ((!main || main->SizeX() > 0) && (!fog || fog->SizeX() > 0)) {
-            grid->SetBorderSelection(HexGridType::BaseBorderLine, base, radius, 0);
+            if (endBlock) grid->ClearSelection(*endBlock);
+            grid->SetBorderSelection(HexGridType::BaseBorderLine, base, radius, param);
             co_return;
         }
         co_await engine::NextFrame{};
@@ -129,8 +132,26 @@ void Battlefield::showCaptureBaseGUI(engine::GameObject* baseGO, int32_t team) {
     const Point base = basesPosition[static_cast<size_t>(team)];
     if (base != Point::Unspecified) {
         StartRoutine("baseBorder" + std::to_string(team),
-                     DrawBaseBorder(base, (*captureBaseInfo)[static_cast<size_t>(team)][3]));
+                     DrawBaseBorder(base, (*captureBaseInfo)[static_cast<size_t>(team)][3], 0, std::nullopt));
     }
+}
+
+void Battlefield::showBaseBlock(int32_t team, bool blockEnded) {
+    if (!captureBaseInfo || team < 0 || team > 1) return;
+    const auto& row = (*captureBaseInfo)[static_cast<size_t>(team)];
+    const bool own = team == selfTeamIndex;
+    const bool blocked = row[4] > 0;
+    if (engine::GameObject* icon = Helper::FindChild(own ? selfBaseInfo.Get() : enemyBaseInfo.Get(), "BlockCaptureIcon")) {
+        icon->SetActive(blocked);
+    }
+    const Point base = basesPosition[static_cast<size_t>(team)];
+    if (base == Point::Unspecified || (!blocked && !blockEnded)) return;
+    const HexGridType kind = own ? HexGridType::BlockBaseCapturing : HexGridType::BlockBaseCapturingRed;
+    // The ring drawn now replaces one still waiting for the grid.
+    const std::string name = "baseBorder" + std::to_string(team);
+    StopRoutine(name);
+    StartRoutine(name, blocked ? DrawBaseBorder(base, row[3], own ? 1 : 2, std::nullopt)
+                               : DrawBaseBorder(base, row[3], 0, kind));
 }
 
 void Battlefield::updateCaptureBasePoints(engine::GameObject* baseGO, int32_t index, int32_t captured) {

@@ -28,10 +28,12 @@ int32_t DamageEstimate::ShotDamage(int32_t minDamage, float objectXCoef, float h
 
 Unit* Battlefield::getUnitByMapPosition(Point pt) const {
     if (pt == Point::Unspecified) return nullptr;
+    // The battle's list order is the order the tanks were created in, not the table's hash order.
+    Unit* first = nullptr;
     for (const auto& [guid, unit] : unitsList) {
-        if (unit && unit->MapPosition() == pt) return unit.Get();
+        if (unit && unit->MapPosition() == pt && (!first || unit->InstanceId() < first->InstanceId())) first = unit.Get();
     }
-    return nullptr;
+    return first;
 }
 
 void Battlefield::estimateUnitDamage(Unit* pAttacker, Point pPt, std::map<int64_t, int32_t>& map) {
@@ -56,8 +58,8 @@ void Battlefield::UpdateDamageInfo(Unit* pAttacker) {
     auto apply = [&](int32_t sign) {
         for (const auto& [target, amount] : contributions) {
             if (Unit* t = unitByGuid(target)) {
-                // Never below zero, whatever was booked before.
-                t->SetEstimatedDamage(std::max(0, t->EstimatedDamage() + sign * amount));
+                // A result below zero is ignored: the estimate keeps its value.
+                t->SetEstimatedDamage(t->EstimatedDamage() + sign * amount);
                 t->UpdateEstimatedDamage();
             }
         }

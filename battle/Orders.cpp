@@ -393,8 +393,7 @@ void Battlefield::OnEndRoundBtnClick() {
 
 // ---- round hooks ----
 
-void Battlefield::ordersOnBattleStart() {
-    ordersBattleStarted = true;
+bool Battlefield::ordersOnBattleStart() {
     bool alliedHumans = false;
     for (auto& [guid, unit] : unitsList) {
         Unit* u = unit.Get();
@@ -416,27 +415,11 @@ void Battlefield::ordersOnBattleStart() {
                                                 UpdateDamageInfo(unitByGuid(g));
                                             });
     }
-    updateUnitsPassiveAbilities();
-    updateBattleRoyalTanksLeft();
-    if (IsBattleRoyal()) {
-        if (engine::GameObject* info = Helper::FindChild(bulletsPanelGO.Get(), "BattleRoyaleSelfTankInfo")) info->SetActive(true);
-        updateBattleRoyaleSelfTankInfo();
-    }
-    if (alliedHumans) JoinBattleChannel();
+    return alliedHumans;
 }
 
 void Battlefield::ordersOnRoundStart() {
-    if (!ordersBattleStarted) ordersOnBattleStart();
-    for (auto& [guid, unit] : unitsList) {
-        Unit* u = unit.Get();
-        if (!u || u->IsDead() || IsEnemyUnit(u)) continue;
-        actionPointsInfo[guid].assign(1, {Point::Unspecified, 0});
-        damageInfo[guid].clear();
-    }
-    // Ability shots of rounds that are over go; arrows of earlier rounds go back to the pool.
-    for (auto& [guid, shots] : abillsShootInfo) {
-        std::erase_if(shots, [&](const AbilShot& s) { return s.round < roundNum; });
-    }
+    // Arrows of earlier rounds go back to the pool; every living friendly unit plans afresh.
     for (auto& [guid, arrows] : battleArrowsInfo) {
         std::erase_if(arrows, [&](const engine::Ptr<BattleArrowMesh>& a) {
             if (a && a->roundNum >= roundNum) return false;
@@ -444,25 +427,25 @@ void Battlefield::ordersOnRoundStart() {
             return true;
         });
     }
-    if (SelectionGrid* grid = SelectionGrid::Instance.Get()) {
-        grid->ClearGroupSelection(HexGridGroupType::MoveMarkers);
-        grid->ClearGroupSelection(HexGridGroupType::Attacks);
-    }
+    // Ability shots of rounds that are over go.
     for (auto& [guid, shots] : abillsShootInfo) {
-        for (const AbilShot& s : shots) changeTileAttackSelection(s.pt, guid, true, s.ammo);
-        if (!shots.empty()) UpdateDamageInfo(unitByGuid(guid));
+        std::erase_if(shots, [&](const AbilShot& s) { return s.round < roundNum; });
     }
-    for (size_t k = 0; k < bulletsLeft.size() && k < itemsList[0].size(); ++k) {
-        bulletsLeft[k] = itemsList[0][k];
-        updateBulletLabel(static_cast<int32_t>(k));
+    for (auto& [guid, unit] : unitsList) {
+        Unit* u = unit.Get();
+        if (!u || u->IsDead() || IsEnemyUnit(u)) continue;
+        actionPointsInfo[guid].assign(1, {Point::Unspecified, 0});
+        damageInfo[guid].clear();
     }
-    if (SelfUnit && !SelfUnit->IsDead()) {
-        detectSuitableBulletsType();
-        UpdateSelfUnitMoveZone();
+}
+
+void Battlefield::ordersRemarkAbilityShots() {
+    for (auto& [guid, shots] : abillsShootInfo) {
+        Unit* attacker = unitByGuid(guid);
+        if (!attacker || attacker->IsDead()) continue;
+        for (auto s = shots.rbegin(); s != shots.rend(); ++s) changeTileAttackSelection(s->pt, guid, true, s->ammo);
+        if (!shots.empty()) UpdateDamageInfo(attacker);
     }
-    if (roundNum >= 2) updateShopItemsInfo(1.5f);
-    if (intuitionCode[0] != intuitionCode[1]) SetIntuitionLevel(intuitionCode[1]);
-    captureBaseNotification();
 }
 
 void Battlefield::ordersOnRoundEnd() {

@@ -16,6 +16,7 @@
 #include "battle/Unit.h"
 #include "battle/hexmap/BattlefieldSettings.h"
 #include "battle/hexmap/HexMapManager.h"
+#include "battle/hexmap/Tile.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -185,7 +186,16 @@ void Battlefield::OnRoundStart(int32_t pRoundNum) {
     if (roundsCounterLbl) roundsCounterLbl->SetText(std::to_string(pRoundNum));
     if (timerTimeLbl) timerTimeLbl->SetText("");
     if (timerProgress) timerProgress->SetFillAmount(0.f);
-    if (SelfUnit && !SelfUnit->IsDead()) clearApprovedSetMarkers(-1);
+    if (SelfUnit && !SelfUnit->IsDead()) {
+        // The own tank's orders start afresh with the approved supply of every kind.
+        clearApprovedSetMarkers(-1);
+        for (size_t k = 0; k < bulletsLeft.size() && k < itemsList[0].size(); ++k) {
+            bulletsLeft[k] = itemsList[0][k];
+            updateBulletLabel(static_cast<int32_t>(k));
+        }
+        detectSuitableBulletsType();
+    }
+    ordersOnRoundStart();
     for (auto& unit : Snapshot(unitsList)) {
         if (unit && !unit->IsDead()) unit->OnRoundStart(pRoundNum);
     }
@@ -206,7 +216,6 @@ void Battlefield::OnRoundStart(int32_t pRoundNum) {
     // A round start that comes while the previous sequence still waits (the airdrop) replaces it.
     StopRoutine("roundStartProcess");
     StartRoutine("roundStartProcess", roundStartProcess(previous == 0));
-    ordersOnRoundStart();
     ClientEvents::roundStarted.Emit(pRoundNum);
 }
 
@@ -259,11 +268,28 @@ void Battlefield::OnBattleStart() {
             unit->OnDeath(true);
             if (self) showHideHUD(false);
         }
-        if (!IsBattleRoyal()) AddBattlefieldRecord(unit);
+        if (IsBattleRoyal()) {
+            if (self) {
+                if (engine::GameObject* panel = Helper::FindChild(bulletsPanelGO.Get(), "BattleRoyaleSelfTankInfo")) {
+                    panel->SetActive(true);
+                }
+                updateBattleRoyaleSelfTankInfo();
+            }
+        } else {
+            AddBattlefieldRecord(unit);
+        }
+        faceEnemyBase(unit);
         for (auto* c : unit->GetGameObject()->GetComponentsInChildren<TextThemeController>(true)) {
             c->SetTextColorTheme(theme);
         }
     }
+    const bool alliedHumans = ordersOnBattleStart();
+    updateUnitsPassiveAbilities();
+    if (captureBaseInfo) {
+        for (int32_t team : {0, 1}) showBaseBlock(team, false);
+    }
+    if (alliedHumans) JoinBattleChannel();
+    updateBattleRoyalTanksLeft();
 }
 
 // The round-start sequence; everything up to its first wait runs inside the round start.
@@ -274,6 +300,7 @@ engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
         grid->ClearGroupSelection(HexGridGroupType::MoveMarkers);
         grid->ClearGroupSelection(HexGridGroupType::Attacks);
     }
+    ordersRemarkAbilityShots();
     RtsCamera* rig = Rig();
     BattlefieldSettings* settings = BattlefieldSettings::Instance.Get();
     if (roundNum >= 2 && !pSessionRestoring) {
@@ -301,16 +328,23 @@ engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
     WaitPacketsQueueProcessing(0.1f, 0);
     Unit* self = SelfUnit.Get();
     if (!self || self->IsDead()) {
+        captureBaseNotification();
         roundStartProcessRunning = false;
         co_return;
     }
-    if (roundNum >= 2) showHideHUD(true);
+    if (roundNum >= 2) {
+        showHideHUD(true);
+        updateShopItemsInfo(1.5f);
+    }
+    if (intuitionCode[0] != intuitionCode[1]) SetIntuitionLevel(intuitionCode[1]);
     const ObjectInfoRef& info = self->Info();
     if (grid = SelectionGrid::Instance.Get(); grid && info) {
         grid->SetSelection(HexGridType::SelfSelection, self->MapPosition(), 0);
         grid->SetBorderSelection(HexGridType::AttackBorderline, self->MapPosition(),
                                  info->GetIntProperty(ObjectProperty::ShootRangeMod), 0);
     }
+    // The zone is reckoned once the airdrop has landed its boxes.
+    UpdateSelfUnitMoveZone();
     if (!isSelfRoundReady) {
         if (endRoundBtn) {
             endRoundBtn->GetGameObject()->SetActive(true);
@@ -329,6 +363,7 @@ engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
     }
     // The panels come back before the round counts as begun.
     while (FirstHUDAnimationPlaying()) co_await engine::NextFrame{};
+    captureBaseNotification();
     roundStartProcessRunning = false;
 }
 
@@ -371,7 +406,17 @@ void Battlefield::OnRoundEnd() {
             rig->Rotation = cameraObserverRotate;
             rig->Tilt = cameraObserverTilt;
             rig->EndFollow();
-            if (settings) {
+            // The camera watches the own tank's first shot land, from the observer's distance
+            // (the player's zoom of the last replay); with no shot, the whole field.
+            auto orders = actionPointsInfo.find(SelfUnit->GUID());
+            HexMapManager* m = HexMapManager::Instance.Get();
+            const Point shot = orders != actionPointsInfo.end() && orders->second.size() > 1 ? orders->second[1].first
+                                                                                            : Point::Unspecified;
+            Tile* tile = m && shot != Point::Unspecified ? m->GetTile(shot) : nullptr;
+            if (tile) {
+                rig->Distance = cameraObserverDist;
+                rig->JumpTo(tile->GetGameObject()->GetTransform().Position(), false);
+            } else if (settings) {
                 rig->Distance = settings->cameraMaxDist;
                 rig->JumpTo(settings->CameraLookAt[static_cast<size_t>(SideIndex())], false);
             }

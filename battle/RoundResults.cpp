@@ -472,6 +472,6 @@ void Battlefield::OnUnitDeath(Unit* unit) {
     if (info->GetIntProperty(ObjectProperty::PassiveAbilityType) == static_cast<int32_t>(PassiveAbilityType::BlockCapturing) &&
         team >= 0 && team < 2) {
         auto& count = (*captureBaseInfo)[static_cast<size_t>(team)][4];
-        count = std::max(0, count - 1);
+        if (count > 0 && --count == 0) showBaseBlock(team, true);
     }
 }

@@ -1,4 +1,5 @@
 #include "battle/Unit.h"
+#include "battle/hexmap/HexMapManager.h"
 
 #include <algorithm>
 #include <cmath>
@@ -227,6 +228,8 @@ void Unit::OnHealthUpdate(ObjectProperty prop, const engine::peer::Value& prevVa
     if (p <= 0) {
         Log::warning("Unit.OnHealthUpdate unit resurected from prevValue={0} to health={1} selfTank={2}", p, health,
                      Battlefield::Instance && Battlefield::Instance->SelfUnit.Get() == this ? "True" : "False");
+        // A wreck blocked the ground; the tank alive again lets paths through.
+        if (HexMapManager* m = HexMapManager::Instance.Get()) m->NotifyObstaclesChanged();
     }
     if (IsShown()) hpEffect(health - p, "");
     UpdateEstimatedDamage();

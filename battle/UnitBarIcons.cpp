@@ -23,6 +23,8 @@ namespace {
 // The interface's atlases of the icons: 1 the items, 2 the passive abilities.
 constexpr const char* kItemsAtlas = "Default";
 constexpr const char* kAbilitiesAtlas = "Default";
+// The pictures of consumables and of the boxes' bonuses, the kit's as the lobby shows them.
+constexpr const char* kConsumesAtlas = "Kit";
 
 engine::GameObject* NewBuffItem(engine::GameObject* grid, bool own) {
     engine::GameObject* item = Helper::CreateChild(grid, "GUI/Battlefield/UnitBarBuffItem", false, "UnitBarBuffItem");
@@ -99,7 +101,7 @@ void Unit::OnNotificationImpl(int32_t code, const std::vector<int32_t>& paramsAr
     engine::GameObject* item = NewBuffItem(bufsListGrid.Get(), false);
     if (!item) return;
     if (engine::ui::Sprite* s = BuffIcon(item)) {
-        s->SetAtlas(kItemsAtlas);
+        s->SetAtlas(kConsumesAtlas);
         s->SetSpriteName(icon);
     }
     abilsList[1].emplace_back(item);

@@ -37,7 +37,10 @@ TextEffect* Unit::ShowNotificationText(const std::string& pMsg, const glm::vec4&
         Helper::SetLayer(go, unitGUI->Layer());
     }
     go->GetTransform().SetLocalScale({scale, scale, 1.f});
-    effect->SetLocalStartEndPosition(startPos, endPos, true);
+    // The texts rise above the bar (which sits lower over our tanks than the heights they are
+    // given for), so that a hit's number never covers the health it took.
+    const glm::vec3 overBar(0.f, unitBar ? unitBar->GetTransform().LocalPosition().y : 0.f, 0.f);
+    effect->SetLocalStartEndPosition(startPos + overBar, endPos + overBar, true);
     effect->SetText(pMsg);
     if (engine::ui::Label* label = effect->Target()) label->SetColor(pMsgColor);
     effect->Show();

@@ -60,6 +60,9 @@ std::optional<emulated::OwnTankRecord> OwnTank(int32_t templ) {
     r.shootRange = info.GetIntProperty(P::ShootRange);
     r.abilityType = info.GetIntProperty(P::PassiveAbilityType);
     r.abilityParam = info.GetIntProperty(P::PassiveAbilityParam);
+    // The consumables the player fitted in the lobby's kit.
+    r.consumes = {info.GetIntProperty(P::Consume1_id), info.GetIntProperty(P::Consume2_id),
+                  info.GetIntProperty(P::Consume3_id)};
     return r;
 }
 

@@ -171,12 +171,14 @@ def hud_slide(components, children, offset, name="Slide"):
 def unit_gui():
     bar = ui("UnitBar", children=[
         ui("bg", [sprite("Default", "BarBack", (128, 12), depth=1, color="#101010dd")]),
-        ui("expectedDamageBarGO", [sprite("Default", "White", (124, 8), depth=2, type="Filled", fillAmount=0.0,
-                                          color="#f0d040")]),
         # The fill's picture carries the side's colour (the battle swaps in the own and the
         # allied one); the tint stays white but for the damage estimate's darkening.
-        ui("healthBarGO", [sprite("Default", "progress_fill_enemy", (124, 8), depth=3, type="Filled",
+        ui("healthBarGO", [sprite("Default", "progress_fill_enemy", (124, 8), depth=2, type="Filled",
                                   fillAmount=1.0)]),
+        # On an enemy the health left after the planned shots, drawn over the health bar in the
+        # enemy's own picture, so that the darkened rest of the health bar is the estimate.
+        ui("expectedDamageBarGO", [sprite("Default", "progress_fill_enemy", (124, 8), depth=3, type="Filled",
+                                          fillAmount=0.0)]),
         ui("PlayerNameLbl", [label("", (220, 26), font=20, depth=4)], pos=(0, -50, 0)),
         ui("hpGroup", children=[ui("hpValue", [label("", (160, 24), font=18, depth=4)])], pos=(0, -76, 0)),
         ui("bufsList", pos=(0, -10, 0)),
@@ -217,11 +219,17 @@ def hud():
         # The points of a base are laid out 45 units apart, centred on their panel: at this
         # scale two rows of 20 (a 2:1 screen) still leave a gap between the own base's points
         # and the enemy's under the timer.
+        # A base that a living blocker keeps from being captured shows the blocker's ability
+        # icon at the panel's side towards the timer.
         ui("BasesRoot", children=[
             ui("SelfBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)],
-                                   scale=0.65)]),
+                                   scale=0.65),
+                                ui("BlockCaptureIcon", [sprite("Default", "PassiveAbility_5", (30, 30), depth=3)],
+                                   pos=(0, 30, 0), active=False)]),
             ui("EnemyBase", [], [ui("BasePoints", [sprite("Default", "White", (2, 2), depth=2, alpha=0.0)],
-                                    scale=0.65)]),
+                                    scale=0.65),
+                                 ui("BlockCaptureIcon", [sprite("Default", "PassiveAbility_5", (30, 30), depth=3)],
+                                    pos=(0, 30, 0), active=False)]),
         ], pos=(-48, -48, 0)),
         ui("TanksLeftLbl", [label("", (100, 22), font=16, depth=3)], pos=(88, 0, 0)),
     ], (0, 200))], pos=(0, 310, 0))
@@ -238,7 +246,10 @@ def hud():
         if k > 0:
             children.append(ui("Add_bullet", [sprite("Default", "Plus", (28, 28), depth=4), {"type": "UICollider"},
                                               {"type": "UIButton"}],
-                               [ui("Background", [sprite("Default", "White", (30, 30), depth=3, alpha=0.0)])],
+                               [ui("Background", [sprite("Default", "White", (30, 30), depth=3, alpha=0.0)]),
+                                # What one shell costs, over the plus.
+                                ui("Price", [label("", (60, 18), font=14, depth=4, color="#f2c25a")],
+                                   pos=(0, 24, 0))],
                                pos=(-30, 30, 0)))
         bullets.append(ui("Bullet_" + str(k), [{"type": "UICollider"}, {"type": "UIToggle", "fields": {"group": 7}}],
                           children, pos=(-200 + k * 92, 0, 0)))
@@ -289,8 +300,15 @@ def hud():
                  [hud_slide([], [ui("minimapLocationRender", [{"type": "UIWidget", "fields": {"size": [300, 300],
                                                                                                 "pivot": "BottomLeft"}}]),
                                  ui("minimapMarkersRender")], (-340, 0), name="BattlefieldMinimap")])
-    exit_panel = ui("ExitBattlePanel", [sprite("Default", "White", (10, 10), depth=0, alpha=0.0)],
-                    [ui("Background", [{"type": "UICollider"}, {"type": "UIButton"}])], active=True)
+    # Shown when the own tank is destroyed: the banner above the bottom panel asks to leave
+    # (its "Background" is the button); the rest of the screen stays the map's, to watch on.
+    exit_banner = ui("Background", [sprite("Frame", "Backdrop", (380, 64), depth=1), {"type": "UICollider"},
+                                    {"type": "UIButton"},
+                                    {"type": "UIAnchor", "fields": {"side": "Bottom", "pixelOffset": [0, 190]}}],
+                     [ui("ExitBattleLbl", [label("Leave the battle", (360, 40), font=28, depth=2),
+                                           {"type": "UILocalize", "fields": {"key": "ExitBattleTitle"}}])],
+                     pos=(0, -170, 0))
+    exit_panel = ui("ExitBattlePanel", [], [exit_banner], active=True)
     parachute = ui("ParachuteRoot", children=[ui("ParachuteIcon", [sprite("Default", "ArrowDown", (40, 40), depth=2)])],
                    pos=(-200, 310, 0))
     write("GUI/Battlefield/BattlefieldScreen", {

@@ -48,7 +48,9 @@ EmulatedBattle::Rows ShopPriceRows() {
     }
     return rows;
 }
-EmulatedBattle::Rows ItemsList() { return {Ints({-1, 2, 1}), Row{}, Ints({-2, 5, 10})}; }
+EmulatedBattle::Rows ItemsList(const std::array<int32_t, 3>& consumes) {
+    return {Ints({-1, 2, 1}), Row{}, Ints({consumes[0], consumes[1], consumes[2]})};
+}
 
 constexpr int32_t kAvaIDs[3] = {0, 1, 1001};
 
@@ -69,7 +71,9 @@ EmulatedBattle::Rows PlayerRows(const OwnTankRecord& t, const std::string& name)
             Prop(P::LevelExperience, I(1000)), Prop(P::Guid, L(EmulatedBattle::kOwnGuid)),
             Prop(P::Name, Value::String(name)), Prop(P::TemplateId, I(t.templateId)), Prop(P::ModelId, I(t.modelId)),
             Prop(P::TeamNumber, I(1)),      Prop(P::Health, I(t.maxHealth)),  Prop(P::MaxHealth, I(t.maxHealth)),
-            Prop(P::MinDamage, I(t.minDamage)), Prop(P::MaxDamage, I(t.maxDamage)), Prop(P::CombatShots, I(100)),
+            Prop(P::MinDamage, I(t.minDamage)), Prop(P::MaxDamage, I(t.maxDamage)),
+            // The battle reckons with the damage in force (the server's "MinDamage" key).
+            Prop(P::MinDamageMod, I(t.minDamage)), Prop(P::MaxDamageMod, I(t.maxDamage)), Prop(P::CombatShots, I(100)),
             Prop(P::MaxCombatShots, I(100)), Prop(P::TurnShots, I(t.turnShots)), Prop(P::SpeedMod, I(t.speed)),
             Prop(P::SightRangeMod, I(t.sight)), Prop(P::ShootRangeMod, I(t.shootRange)), Prop(P::LightShotRadius, I(2)),
             Prop(P::SplashShotRadius, I(1)), Prop(P::PassiveAbilityType, I(t.abilityType)),
@@ -92,6 +96,8 @@ EmulatedBattle::Rows OtherRows(int64_t guid, bool ally, size_t n, int32_t turnSh
             Prop(P::MaxHealth, I(ally ? 350 : 150)),
             Prop(P::MinDamage, I(10)),
             Prop(P::MaxDamage, I(15)),
+            Prop(P::MinDamageMod, I(10)),
+            Prop(P::MaxDamageMod, I(15)),
             Prop(P::CombatShots, I(100)),
             Prop(P::TurnShots, I(turnShots)),
             Prop(P::SpeedMod, I(2)),
@@ -165,7 +171,7 @@ bool EmulatedBattle::Start() {
     const Rows prices = ShopPriceRows();
     const std::vector<int32_t> capture = {12, 15, 3, 3};
     PR::OnBattlefieldConstants(&prices, &capture, 0, 5);
-    const Rows items = ItemsList();
+    const Rows items = ItemsList(own_.consumes);
     PR::OnItemsList(&items);
     tanks_.clear();
     boxes_.clear();

@@ -15,6 +15,7 @@
 // start from a cell a tank has already left.
 //
 // Random draws come from the emulator's seeded source. Main thread only.
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <set>
@@ -48,6 +49,8 @@ struct Tank {
 struct OwnTankRecord {
     int32_t templateId = 3002, modelId = 11, maxHealth = 330, minDamage = 10, maxDamage = 15;
     int32_t turnShots = 1, speed = 5, sight = 10, shootRange = 15, abilityType = 5, abilityParam = 1;
+    // The kit's consumables by slot (a slot of 0 or below is empty).
+    std::array<int32_t, 3> consumes{-2, 5, 10};
 };
 
 enum class Outcome { None, Victory, Defeat };

@@ -15,8 +15,10 @@ protected:
     void SetUp() override {
         IServerEmulator::Instance = &server;
         ClientManager::Init(ClientManager::EmulatorServer);
-        battle = std::make_unique<BattleFixture>(OpenMap(12, 12), Options());
+        battle = std::make_unique<BattleFixture>(MapRows(), Options());
     }
+    // The map, drawn as BattleFixture reads it.
+    virtual std::vector<std::string> MapRows() const { return OpenMap(12, 12); }
     // A test may add the ground, the camera or a window.
     virtual BattleOptions Options() const {
         BattleOptions options;

@@ -20,6 +20,7 @@
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
 #include "tests/battle/HudBattleTest.h"
+#include "engine/testing/InputDriver.h"
 
 namespace orders {
 
@@ -87,6 +88,27 @@ protected:
         return lbl ? lbl->GetComponent<engine::ui::Label>()->Text() : "-";
     }
 
+};
+
+// The same battle in a window over a terrain under the battle camera, with a player's input.
+class WindowedOrdersTest : public OrdersTest {
+protected:
+    BattleOptions Options() const override {
+        BattleOptions options = OrdersTest::Options();
+        options.terrain = true;
+        options.camera = true;
+        options.window = engine::testing::TestWorld::Window{1280, 720};
+        return options;
+    }
+    void SetUp() override {
+        OrdersTest::SetUp();
+        player = std::make_unique<engine::testing::InputDriver>(battle->tw);
+    }
+    glm::vec2 ScreenOf(Point cell) const {
+        return glm::vec2(battle->camera->WorldToScreenPoint(battle->map->GetPositionByCellIndex(cell)));
+    }
+
+    std::unique_ptr<engine::testing::InputDriver> player;
 };
 
 }  // namespace orders

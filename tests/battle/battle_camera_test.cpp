@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "engine/scene3d/Ray.h"
+
 #include <cmath>
 #include <vector>
 
@@ -138,6 +140,36 @@ TEST_F(BattleCameraTest, UserControlPansAndZooms) {
     f.scrolling->Move();
     rig().ProcessCameraUpdate(true);
     EXPECT_LT(rig().LookAt.x, start.x);  // the ground follows the finger
+}
+
+TEST_F(BattleCameraTest, ADragMovesTheMapByThePointersWayOverTheGroundAtEveryZoom) {
+    // The ground point under the pointer when the drag step began is under it again after the
+    // step, near and far, turned or not.
+    auto groundAt = [&](glm::vec2 screen) {
+        const engine::scene3d::Ray ray = f.camera->ScreenPointToRay(screen);
+        return ray.At(-ray.origin.y / ray.direction.y);
+    };
+    const glm::vec2 start(512.f, 384.f), drag(40.f, -25.f);
+    for (float distance : {8.f, 20.f, 32.f}) {
+        for (float rotation : {0.f, 180.f}) {
+            SCOPED_TRACE(testing::Message() << "distance " << distance << " rotation " << rotation);
+            rig().Distance = distance;
+            rig().ImmediatelyRotate(rotation);
+            rig().LookAt = {10.f, 0.f, -10.f};
+            rig().ProcessCameraUpdate(true);
+            engine::Input::InjectMouseMove(start);
+            f.tw.RunFrames(1);
+            rig().ProcessCameraUpdate(true);
+            const glm::vec3 grabbed = groundAt(start);
+            engine::Input::InjectMouseMove(start + drag);
+            f.tw.RunFrames(1);
+            f.scrolling->Move();
+            rig().ProcessCameraUpdate(true);
+            const glm::vec3 under = groundAt(start + drag);
+            EXPECT_NEAR(under.x, grabbed.x, 0.02f);
+            EXPECT_NEAR(under.z, grabbed.z, 0.02f);
+        }
+    }
 }
 
 TEST_F(BattleCameraTest, Following) {

@@ -7,24 +7,17 @@
 #include "engine/testing/InputDriver.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/EventSystem.h"
+#include "engine/ui/Label.h"
 #include "tests/battle/OrdersFixture.h"
 
 namespace {
 
 using namespace orders;
 
-class BattleClicks : public OrdersTest {
+class BattleClicks : public WindowedOrdersTest {
 protected:
-    BattleOptions Options() const override {
-        BattleOptions options = OrdersTest::Options();
-        options.terrain = true;
-        options.camera = true;
-        options.window = engine::testing::TestWorld::Window{1280, 720};
-        return options;
-    }
     void SetUp() override {
-        OrdersTest::SetUp();
-        player = std::make_unique<engine::testing::InputDriver>(battle->tw);
+        WindowedOrdersTest::SetUp();
         Open();
         StartRound(1);
         B().BattlefieldClicked.Connect([this](Point cell, BaseObject*) { clicks.push_back(cell); });
@@ -33,9 +26,6 @@ protected:
         battle->rig->ProcessCameraUpdate(true);
         Run(2);
         ASSERT_TRUE(battle->input->EnableMovingInput());
-    }
-    glm::vec2 ScreenOf(Point cell) const {
-        return glm::vec2(battle->camera->WorldToScreenPoint(battle->map->GetPositionByCellIndex(cell)));
     }
     // A cell in the open, with no interface over its centre.
     Point OpenCell() const {
@@ -52,7 +42,6 @@ protected:
         return false;
     }
 
-    std::unique_ptr<engine::testing::InputDriver> player;
     std::vector<Point> clicks;
 };
 
@@ -122,6 +111,24 @@ TEST_F(BattleClicks, AClickOnTheBottomPanelGivesNoOrderWhereverItLands) {
         }
     }
     EXPECT_GT(tried, 20);
+}
+
+TEST_F(BattleClicks, AfterTheOwnTankDiesTheWayOutIsShownAndAClickOnItAsksToLeave) {
+    battle->tw.RunFor(6.5);
+    Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));
+    Run(30);
+    ASSERT_TRUE(UnitOf(kSelf)->IsDead());
+    engine::GameObject* banner = player->Find(".../ExitBattlePanel/.../ExitBattleLbl");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_TRUE(banner->ActiveInHierarchy());
+    auto* label = banner->GetComponent<engine::ui::Label>();
+    EXPECT_GT(label->FinalAlpha(), 0.5f);
+    const engine::ui::Rect r = label->ScreenRect();
+    EXPECT_TRUE(engine::ui::Rect({0, 0, 1280, 720}).Contains(r.Center()));
+    ASSERT_EQ(B().exitRequest, nullptr);
+    ASSERT_TRUE(player->Click(".../ExitBattlePanel/Background"));
+    Run(1);
+    EXPECT_NE(B().exitRequest, nullptr);
 }
 
 }  // namespace

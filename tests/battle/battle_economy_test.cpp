@@ -5,6 +5,7 @@
 #include "battle/DamageEstimate.h"
 #include "core/TextThemeController.h"
 #include "core/TooltipController.h"
+#include "engine/render/Skin.h"
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
 #include "core/Log.h"
@@ -110,6 +111,15 @@ TEST_F(OrdersTest, PurchasesChangeCountsOnlyWhenApprovedAndKeepThePlannedShots) 
     Open({0, 2, 0});
     Play(Event("CombatConstants", {Value::MakeRowArray({Ints({0, 30, 50}), Ints({5, 6, 7})}),
                                    Value::Int32Array({3, 3, 1, 1}), L(kBattle), I(2)}));
+    // Each buy button carries the price of one shell of its kind.
+    for (auto [kind, price] : {std::pair{1, "30"}, std::pair{2, "50"}}) {
+        engine::GameObject* add = Helper::FindChild(
+            Helper::FindChild(B().bulletsPanelGO.Get(), "Bullet_" + std::to_string(kind)), "Add_bullet");
+        engine::GameObject* label = Helper::FindChild(add, "Price");
+        ASSERT_NE(label, nullptr) << kind;
+        EXPECT_EQ(label->GetComponent<engine::ui::Label>()->Text(), price);
+        EXPECT_TRUE(label->ActiveInHierarchy());
+    }
     Set(kSelf, ObjectProperty::Money, 100);
     StartRound(1);
     Tap(kA);  // one light shot planned
@@ -159,6 +169,42 @@ TEST_F(OrdersTest, ShopItemsFollowPricesMoneyAndPurchases) {
     EXPECT_EQ(server.calls, std::vector<std::string>{"BuyOperation(100,1)"});
     EXPECT_TRUE(B().shopItems[0].second);
     EXPECT_TRUE(Helper::FindChild(item(0)->GetGameObject(), "Checkmark")->ActiveSelf());
+}
+
+TEST_F(OrdersTest, EveryConsumableInASlotOrOverATankShowsAPictureOfItsAtlas) {
+    Open();
+    StartRound(1);
+    Unit* self = UnitOf(kSelf);
+    for (int32_t t = 1; t <= 14; ++t) {
+        SCOPED_TRACE(t);
+        Play(Event("ItemsList", {Value::MakeRowArray({Row{}, Row{}, Ints({t, 0, 0})})}));
+        auto* icon = Helper::FindChild(Helper::FindChild(B().bulletsPanelGO.Get(), "ConsumeItem_0"), "icon")
+                         ->GetComponent<engine::ui::Sprite>();
+        EXPECT_TRUE(icon->GetGameObject()->ActiveSelf());
+        EXPECT_TRUE(engine::render::Skin::Has(icon->Atlas(), icon->SpriteName())) << icon->Atlas() << "/" << icon->SpriteName();
+        // The same consumable used by the tank shows over its bar.
+        self->OnNotificationImpl(6, {t});
+    }
+    for (auto* sprite : self->unitGUI->GetComponentsInChildren<engine::ui::Sprite>(true)) {
+        if (sprite->GetGameObject()->Name() != "BuffIcon") continue;
+        EXPECT_TRUE(engine::render::Skin::Has(sprite->Atlas(), sprite->SpriteName()))
+            << sprite->Atlas() << "/" << sprite->SpriteName();
+    }
+}
+
+TEST_F(OrdersTest, AnEstimateBelowZeroIsIgnoredAndKeepsItsValue) {
+    Open();
+    StartRound(1);
+    Unit* foe = UnitOf(kEnemy);
+    Tap(kA);
+    ASSERT_EQ(foe->EstimatedDamage(), 20);
+    // An estimate lowered meanwhile (below what is taken back) keeps its value when the shot is
+    // withdrawn, rather than dropping to a made-up 0.
+    foe->SetEstimatedDamage(5);
+    Tap(Point(3, 9));
+    EXPECT_EQ(foe->EstimatedDamage(), 5);
+    foe->SetEstimatedDamage(-3);
+    EXPECT_EQ(foe->EstimatedDamage(), 5);
 }
 
 TEST_F(OrdersTest, ThePremiumConsumableAndTheSlotsFollowTheItemsList) {

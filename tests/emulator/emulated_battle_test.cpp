@@ -100,6 +100,12 @@ protected:
             if (Int(row[0]) == static_cast<int32_t>(ObjectProperty::Name)) return *row[1].AsString();
         return "";
     }
+    // An integer row of a create call; -1 when the call has none.
+    static int32_t IntOf(const Call& create, ObjectProperty p) {
+        for (const auto& row : *create.args[2].AsRowArray())
+            if (Int(row[0]) == static_cast<int32_t>(p)) return Int(row[1]);
+        return -1;
+    }
 
     std::vector<Call> calls;
 };
@@ -119,16 +125,21 @@ TEST_F(EmulatedBattleRules, CreatesThePlayerAlliesEnemiesAndBoxesOnTheSpawnTiles
         const char* name;
         size_t rows;
     };
-    const Expect expected[] = {{ObjectType::MainPlayer, {1, 1}, "Emulator", 23},
-                               {ObjectType::Unit, {9, 9}, "EnemyPlayer100", 18},
-                               {ObjectType::Unit, {2, 1}, "FriendPlayer9", 18},
-                               {ObjectType::Unit, {10, 9}, "EnemyPlayer101", 18},
+    const Expect expected[] = {{ObjectType::MainPlayer, {1, 1}, "Emulator", 25},
+                               {ObjectType::Unit, {9, 9}, "EnemyPlayer100", 20},
+                               {ObjectType::Unit, {2, 1}, "FriendPlayer9", 20},
+                               {ObjectType::Unit, {10, 9}, "EnemyPlayer101", 20},
                                {ObjectType::MapItem, {2, 9}, "", 3}};
     for (size_t i = 0; i < 5; ++i) {
         EXPECT_EQ(Int(creates[i].args[0]), static_cast<int32_t>(expected[i].type)) << i;
         EXPECT_EQ(CellOf(creates[i].args[1]), expected[i].cell) << i;
         EXPECT_EQ(NameOf(creates[i]), expected[i].name) << i;
         EXPECT_EQ(creates[i].args[2].AsRowArray()->size(), expected[i].rows) << i;
+        if (expected[i].type != ObjectType::MapItem) {
+            // The damage in force, which the battle's damage estimate reckons with, is the tank's.
+            EXPECT_EQ(IntOf(creates[i], ObjectProperty::MinDamageMod), IntOf(creates[i], ObjectProperty::MinDamage)) << i;
+            EXPECT_GT(IntOf(creates[i], ObjectProperty::MinDamageMod), 0) << i;
+        }
     }
     const auto rounds = Named("OnRoundStart");
     ASSERT_EQ(rounds.size(), 1u);
@@ -146,6 +157,22 @@ TEST_F(EmulatedBattleRules, CreatesThePlayerAlliesEnemiesAndBoxesOnTheSpawnTiles
     EXPECT_FALSE(empty.Start());
     EXPECT_FALSE(empty.Running());
     EXPECT_TRUE(log.Contains("no spawn tile for the player"));
+}
+
+TEST_F(EmulatedBattleRules, TheBattlesConsumableSlotsAreThePlayersKit) {
+    FakeMap map(12, 12, {{{1, 1}, 1}, {{9, 9}, 2}});
+    map.scene = "battlefield1";
+    emulated::OwnTankRecord own;
+    own.consumes = {7, -3, 12};  // a slot still to be bought stays empty
+    EmulatedBattle battle(map, own, "Me");
+    ASSERT_TRUE(battle.Start());
+    const auto lists = Named("OnItemsList");
+    ASSERT_EQ(lists.size(), 1u);
+    const auto& parts = *lists[0].args[0].AsRowArray();
+    ASSERT_GE(parts.size(), 3u);
+    std::vector<int32_t> slots;
+    for (const Value& v : parts[2]) slots.push_back(Int(v));
+    EXPECT_EQ(slots, (std::vector<int32_t>{7, -3, 12}));
 }
 
 TEST_F(EmulatedBattleRules, ComputerTanksNeverShareAMoveTargetNorShootAtMoveTargetsOrTheirOwnTeam) {

@@ -172,6 +172,8 @@ TEST_F(WholeGame, ANewPlayerWinsInThePickedTankLosesTheNextBattleAndIsBackInTheL
         battle.OnShopItemClick(100 + i);
         tw->RunFrames(2);
         EXPECT_EQ(own.GetIntProperty(ObjectProperty::Money), money - shown) << "item " << i;
+        // The silver counter shows what is left.
+        EXPECT_EQ(battle.moneyCounter->Text(), std::to_string(money - shown)) << "item " << i;
     }
     for (int32_t kind : {1, 2}) {
         const int32_t money = own.GetIntProperty(ObjectProperty::Money);
@@ -179,6 +181,7 @@ TEST_F(WholeGame, ANewPlayerWinsInThePickedTankLosesTheNextBattleAndIsBackInTheL
         tw->RunFrames(2);
         EXPECT_EQ(own.GetIntProperty(ObjectProperty::Money), money - battle.shopPrices[0][static_cast<size_t>(kind)])
             << "shells " << kind;
+        EXPECT_EQ(battle.moneyCounter->Text(), std::to_string(own.GetIntProperty(ObjectProperty::Money))) << "shells " << kind;
     }
 
     // Nobody ends the first round: its timer does, with an end of turn's messages in their order,

@@ -1,0 +1,146 @@
+// The round cycle of "battlefield1" played in a 1280x720 window with the player's clicks: both
+// bases blocked by a living blocker at the battle start, the round-end camera watching the shot
+// the player planned, and the HUD back after the next round start.
+// HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there (blocked-base-1280x720.png,
+// round-end-camera-1280x720.png, round-start-hud-1280x720.png).
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <unistd.h>
+
+#include "battle/Battlefield.h"
+#include "battle/CameraScrolling.h"
+#include "battle/HexGridType.h"
+#include "battle/RtsCamera.h"
+#include "battle/SelectionGrid.h"
+#include "battle/Unit.h"
+#include "battle/hexmap/HexMapManager.h"
+#include "battle/hexmap/Tile.h"
+#include "core/Helper.h"
+#include "engine/render/Image.h"
+#include "engine/scene/Transform.h"
+#include "engine/scene3d/Camera.h"
+#include "engine/system/Log.h"
+#include "engine/testing/InputDriver.h"
+#include "engine/testing/TestWorld.h"
+#include "net/ClientManager.h"
+#include "tests/battle/BattleScript.h"
+#include "tests/battle/RecordingServer.h"
+#include "tests/fixtures/ScreenshotCheck.h"
+
+namespace {
+
+using namespace battlescript;
+using Row = engine::peer::Row;
+
+constexpr int64_t kSelf = 1, kAlly = 2, kRaider = 4, kShell = 6;  // the raider is shot
+
+Props Blocking(Props props) {
+    props.emplace_back(Key::PassiveAbilityType, I(static_cast<int32_t>(PassiveAbilityType::BlockCapturing)));
+    return props;
+}
+
+class RoundFlowScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        engine::log::SetEchoToStderr(false);
+        IServerEmulator::Instance = &server;
+        ClientManager::Init(ClientManager::EmulatorServer);
+        tw = std::make_unique<engine::testing::TestWorld>(engine::testing::SourceContentDir(),
+                                                          engine::testing::TestWorld::Window{1280, 720});
+        tw->LoadScene("battlefield1");
+        tw->RunFrames(10);
+        ASSERT_NE(Battlefield::Instance, nullptr);
+        player = std::make_unique<engine::testing::InputDriver>(*tw);
+    }
+    void TearDown() override {
+        player.reset();
+        tw.reset();
+        IServerEmulator::Instance = nullptr;
+    }
+    Battlefield& B() { return *Battlefield::Instance; }
+    glm::vec2 ScreenOf(Point cell) {
+        return glm::vec2(engine::scene3d::Camera::Main()->WorldToScreenPoint(
+            HexMapManager::Instance->GetPositionByCellIndex(cell)));
+    }
+    // The window's next frame, kept under its name where the pictures are kept.
+    engine::render::Image Shoot(const std::string& name) {
+        tw->RunFrames(1);
+        engine::render::Image shot = tw->WindowBackend()->Capture();
+        const char* keep = std::getenv("HEXTANKS_SCREENSHOT_DIR");
+        if (keep) {
+            EXPECT_TRUE(shot.WritePng((std::filesystem::path(keep) / name).string())) << name;
+        }
+        EXPECT_TRUE(screenshot::Drawn(shot, 1280, 720)) << name;
+        return shot;
+    }
+    bool RunUntil(const std::function<bool()>& done, int frames = 900) { return tw->RunUntil(done, frames); }
+
+    RecordingServer server;
+    std::unique_ptr<engine::testing::TestWorld> tw;
+    std::unique_ptr<engine::testing::InputDriver> player;
+};
+
+TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBack) {
+    Play(Event("CombatConstants", {Value::MakeRowArray({Row{I(0), I(30), I(50)}, Row{I(200), I(300)}}),
+                                   Value::Int32Array({12, 12, 2, 2}), L(77), I(2)}));
+    Props self = Tank(kSelf, "Commander", 2, 1, 160, 200);
+    for (auto [key, v] : {std::pair{Key::MinDamage, 40}, std::pair{Key::ShootRange, 12}, std::pair{Key::TurnShots, 1},
+                          std::pair{Key::Speed, 2}, std::pair{Key::SightRange, 5}}) {
+        self.emplace_back(key, I(v));
+    }
+    Play(Event("CreateSelf", {Point(7, 12), self}));
+    Play(Event("CreateOther", {Point(5, 12), Blocking(Tank(kAlly, "Wingman", 3, 1, 400, 400))}));
+    Play(Event("CreateOther", {Point(6, 4), Blocking(Tank(kRaider, "Raider", 4, 2, 250, 300))}));
+    Play(Event("CreateOther", {Point(10, 3), Tank(kShell, "Shell", 5, 2, 110, 180)}));
+    Play(Event("ItemsList", {Value::MakeRowArray({Row{I(-1), I(2), I(3)}})}));
+    Play(Event("RoundStart", {I(45), I(1)}));
+    for (Point p : {Point(7, 12), Point(5, 12), Point(6, 8)}) B().HighlightZone(p, 5, true);
+    ASSERT_TRUE(RunUntil([&] { return !B().roundStartProcessRunning; }));
+    RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
+    rig.Distance = rig.MaxDistance;
+    tw->RunFor(0.5);
+
+    // Both bases are blocked: the panels show the block's icon, the rings its colours.
+    for (engine::GameObject* panel : {B().selfBaseInfo.Get(), B().enemyBaseInfo.Get()}) {
+        engine::GameObject* icon = Helper::FindChild(panel, "BlockCaptureIcon");
+        ASSERT_NE(icon, nullptr);
+        EXPECT_TRUE(icon->ActiveInHierarchy());
+    }
+    SelectionGrid& grid = *SelectionGrid::Instance;
+    const Point enemyBase = B().basesPosition[1];
+    ASSERT_NE(enemyBase, Point::Unspecified);
+    bool red = false;
+    for (Point p : HexMapManager::Instance->GetAreaPoints(enemyBase, 2, true)) {
+        red = red || grid.CheckPointInSelection(HexGridType::BlockBaseCapturingRed, p);
+    }
+    EXPECT_TRUE(red);
+    Shoot("blocked-base-1280x720.png");
+
+    // The player shoots the raider; at the round end the camera flies to watch the shot land.
+    // (The round-start sequence has ended the round start's pause.)
+    B().autoFlyCamera = true;
+    ASSERT_FALSE(B().UsePacketsQueue());
+    player->ClickAt(ScreenOf(Point(6, 4)), 1);
+    tw->RunFrames(2);
+    ASSERT_EQ(B().actionPointsInfo[kSelf].size(), 2u);
+    Play(Event("RoundEnd"));
+    const glm::vec3 shotTile = HexMapManager::Instance->GetTile(Point(6, 4))->GetGameObject()->GetTransform().Position();
+    EXPECT_EQ(rig.LookAt, shotTile);
+    tw->RunFor(1.5);
+    Shoot("round-end-camera-1280x720.png");
+
+    // The next round: the HUD slides back, the move zone and the shells are fresh.
+    Play(Event("RoundStart", {I(45), I(2)}));
+    ASSERT_TRUE(RunUntil([&] { return B().roundNum == 2 && !B().roundStartProcessRunning; }, 1500));
+    tw->RunFrames(10);
+    EXPECT_TRUE(grid.CheckPointInSelection(HexGridType::MoveZone, Point(7, 11)));
+    Shoot("round-start-hud-1280x720.png");
+}
+
+}  // namespace
