@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/BlinkingSprite.h"
 #include "lobby/ClippedView.h"
@@ -74,6 +75,17 @@ void Lobby::Awake() {
     };
     windowOpenedConnection = ClientEvents::windowOpened.Connect(follow);
     windowClosedConnection = ClientEvents::windowClosed.Connect(follow);
+    languageConnection = engine::ui::Localization::LanguageChanged().Connect([self](const std::string&) {
+        if (Lobby* l = self.Get()) l->updateLanguageText();
+    });
+}
+
+void Lobby::updateLanguageText() {
+    for (auto& [id, card] : hangarTanksItems)
+        if (HangarItem* item = card.Get()) item->UpdateTankState();
+    updatePremiumState();
+    premTimeInfo[0] = 0.f;
+    specialOfferTimeInfo[0] = 0.f;
 }
 
 void Lobby::Start() {
@@ -86,6 +98,7 @@ void Lobby::Start() {
 void Lobby::OnDestroy() {
     ClientEvents::windowOpened.Disconnect(windowOpenedConnection);
     ClientEvents::windowClosed.Disconnect(windowClosedConnection);
+    engine::ui::Localization::LanguageChanged().Disconnect(languageConnection);
     if (Instance.Get() == this) Instance = nullptr;
 }
 

@@ -209,9 +209,12 @@ private:
     // is open, so a rebuild made under a window is seen once the window closes.
     void followOpenWindows();
     void updatePremiumCountdown();
+    // The texts the lobby writes itself (cards, the selected tank, the timers) in the language
+    // just chosen; the screen's fixed texts follow through their keys.
+    void updateLanguageText();
 
     uint64_t fightRequestTicket = 0;
-    engine::Connection windowOpenedConnection, windowClosedConnection;
+    engine::Connection windowOpenedConnection, windowClosedConnection, languageConnection;
 
     engine::Ptr<engine::GameObject> tankModel;
     engine::Ptr<HangarCamera> hangarCamera;
