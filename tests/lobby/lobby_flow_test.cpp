@@ -290,3 +290,16 @@ TEST_F(LobbyFlow, TheExitButtonAsksFirst) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LobbyFlow, ThePlayerPanelShowsTheNameTheServerSentAsTyped) {
+    PlayAsNewGuest();
+    const std::string typed = "[ff0000]Boss[-][b]";
+    MainPlayer::MainPlayerInfo()->SetProperty(ObjectProperty::Name, Value::String(typed));
+    PlayerInfoPanel::Instance->UpdatePlayerNameAva(nullptr);
+    auto* label = Helper::FindChild(PlayerInfoPanel::Instance->GetGameObject(), "PlayerName")->GetComponent<engine::ui::Label>();
+    EXPECT_EQ(label->PrintedText(), typed);
+}
+
+}  // namespace
