@@ -9,6 +9,7 @@
 #include "engine/ui/TextInput.h"
 #include "lobby/HangarItem.h"
 #include "lobby/ShopCamera.h"
+#include "lobby/ConsumesWindow.h"
 #include "tests/lobby/ShopFixture.h"
 
 namespace {
@@ -110,6 +111,24 @@ TEST_F(ShopFlow, ATankIsSoldByTypingItsPrice) {
     ASSERT_TRUE(tw->RunUntil([&] { return Cards().size() == 5; }, 60));
     for (ObjectProperty p : {ObjectProperty::Consume1_id, ObjectProperty::Flags, ObjectProperty::State})
         EXPECT_EQ(Lobby::GetTankInfo(id)->GetIntProperty(p), 0);
+}
+
+TEST_F(ShopFlow, ASoldTanksKitGoesBackToStock) {
+    PlayAsNewGuest();
+    HangarItem* card = Cards().back();
+    const int32_t id = card->TemplateId();
+    // Kit 7/0/9: two fitted units and an empty slot.
+    const ObjectProperty slots[] = {ObjectProperty::Consume1_id, ObjectProperty::Consume2_id, ObjectProperty::Consume3_id};
+    const int32_t kit[] = {7, 0, 9};
+    for (int i = 0; i < 3; ++i) card->tankInfo->SetProperty(slots[i], Value::Int32(kit[i]));
+    auto stock = [](int32_t c) { return ConsumesWindow::GetConsumeInfo(c)->inStockCount; };
+    const int32_t stock7 = stock(7), stock9 = stock(9);
+    ClearCalls();
+    ShopOperations::SendSell(ShopItemType::Tank, id, card->tankInfo->GetIntProperty(ObjectProperty::SellPrice));
+    ASSERT_EQ(Calls("OnShopSellOperationResult").size(), 1u);
+    EXPECT_FALSE(Lobby::IsTankInHangar(id));
+    EXPECT_EQ(stock(7), stock7 + 1);
+    EXPECT_EQ(stock(9), stock9 + 1);
 }
 
 TEST_F(ShopFlow, APurchaseTheGoldDoesNotCoverOpensTheMoneyTabInsteadOfBeingSent) {
