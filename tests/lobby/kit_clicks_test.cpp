@@ -13,12 +13,10 @@ namespace {
 using namespace lobbytest;
 using engine::peer::Value;
 
-class KitClicks : public LobbyWorld {
+class KitClicks : public WindowedLobby {
 protected:
     void SetUp() override {
-        window = engine::testing::TestWorld::Window{1280, 720};
-        LobbyWorld::SetUp();
-        PlayAsNewGuest();
+        WindowedLobby::SetUp();
         tank = Lobby::Instance->SelectedTank()->tankInfo;
         tank->SetProperty(ObjectProperty::Flags, Value::Int32(16));  // no automatic refill
         for (ObjectProperty p : {ObjectProperty::Consume1_id, ObjectProperty::Consume2_id, ObjectProperty::Consume3_id})

@@ -15,16 +15,11 @@ namespace {
 using namespace lobbytest;
 using engine::ui::Localization;
 
-class LanguageChange : public LobbyWorld {
+class LanguageChange : public WindowedLobby {
 protected:
-    void SetUp() override {
-        window = engine::testing::TestWorld::Window{1280, 720};
-        LobbyWorld::SetUp();
-        PlayAsNewGuest();
-    }
     void TearDown() override {
         Localization::SetLanguage("English");
-        LobbyWorld::TearDown();
+        WindowedLobby::TearDown();
     }
     static std::string Text(engine::GameObject* root, const char* name) {
         engine::GameObject* go = Helper::FindChild(root, name);
