@@ -6,6 +6,8 @@
 #include "engine/ui/Widget.h"
 #include "lobby/ConsumesWindow.h"
 #include "lobby/ShopConsumeItem.h"
+#include "lobby/SpecialOfferWindow.h"
+#include "lobby/TankInfoWindow.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -103,6 +105,24 @@ TEST_F(KitClicks, TheCardsRemoveAndReplaceTextsStayClearOfThePrices) {
     }
     EXPECT_EQ(shown, (std::set<std::string>{Helper::Localize("ConsumesWindow_RemoveConsumeItem"),
                                            Helper::Localize("ConsumesWindow_SameTypeConsumeItem")}));
+}
+
+}  // namespace
+
+namespace {
+
+// The special offer's tank card opens in front of the offer, where the player can read it.
+class OfferTankCard : public lobbytest::WindowedLobby {};
+
+TEST_F(OfferTankCard, OpensInFrontOfTheOffer) {
+    ASSERT_GT(SpecialOfferWindow::timeLeft, 0);
+    ASSERT_TRUE(player->Click(Helper::FindInScene("SpecialOfferBG")));
+    ASSERT_TRUE(tw->RunUntil([] { return SpecialOfferWindow::Instance && SpecialOfferWindow::Instance->ProcessState() == WindowProcessState::Shown; }));
+    engine::GameObject* info = Helper::FindChild(SpecialOfferWindow::Instance->GetGameObject(), "TankInfoBtn");
+    ASSERT_TRUE(player->Click(info));
+    ASSERT_TRUE(tw->RunUntil([] { return TankInfoWindow::Instance[0] && TankInfoWindow::Instance[0]->ProcessState() == WindowProcessState::Shown; }));
+    // The card's background takes the pointer: a person can point at it, nothing covers it.
+    EXPECT_TRUE(player->Locate(Helper::FindChild(TankInfoWindow::Instance[0]->GetGameObject(), "BG")));
 }
 
 }  // namespace
