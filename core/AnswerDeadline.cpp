@@ -73,3 +73,9 @@ bool AnswerDeadline::End(Ticket ticket) {
 }
 
 bool AnswerDeadline::IsWaiting(Ticket ticket) { return Waits().count(ticket) != 0; }
+
+std::vector<std::string> AnswerDeadline::Waiting() {
+    std::vector<std::string> out;
+    for (const auto& [ticket, wait] : Waits()) out.push_back(wait.what);
+    return out;
+}

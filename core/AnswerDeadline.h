@@ -8,6 +8,7 @@
 // drops the waits that were begun in the scene before.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 class AnswerDeadline {
 public:
@@ -25,4 +26,6 @@ public:
     // waits (its deadline passed, it was ended, or it is 0): a late answer then changes no lock.
     static bool End(Ticket ticket);
     static bool IsWaiting(Ticket ticket);
+    // What the waits still running wait for, by their descriptions.
+    static std::vector<std::string> Waiting();
 };

@@ -248,7 +248,14 @@ void SettingsWindow::OnLanguageChanged() {
     const auto& items = l->Items();
     auto it = std::find(items.begin(), items.end(), l->Value());
     if (it == items.end()) return;
-    Localization::SetLanguage(languages[static_cast<size_t>(it - items.begin())]);
+    const std::string language(languages[static_cast<size_t>(it - items.begin())]);
+    if (language == Localization::Language()) return;
+    // A language is chosen, not previewed: every text follows at once, and the choice holds
+    // however the window closes, so there is nothing for OK to store or a reload to redraw.
+    Localization::SetLanguage(language);
+    GlobalSettings::SetString(kLanguageKey, language);
+    if (!oldSettings.empty()) oldSettings[kLanguageKey] = language;
+    if (switchChatChannel) switchChatChannel();
 }
 
 void SettingsWindow::OnAccountBindClick() {

@@ -1,6 +1,7 @@
 // The emulator's answers for mail, the daily box, combat missions and rewards.
 #include "core/Log.h"
 #include "emulator/ServerEmulator.h"
+#include "lobby/Lobby.h"
 #include "net/MainPlayer.h"
 #include "net/ObjectProperty.h"
 #include "net/PacketsReceiver.h"
@@ -33,6 +34,19 @@ void AddMoney(ObjectProperty prop, int32_t delta) {
     const ObjectInfoRef info = player ? player->MainPlayerInfo() : nullptr;
     const int32_t now = info ? info->GetIntProperty(prop) : 0;
     PR::OnPropertyUpdate(ServerEmulator::selfUnitGuid, prop, Value::Int32(std::max(0, now + delta)));
+}
+
+// A server lists a granted tank in the hangar after its answer: the tank's new row, for each
+// tank of the list the player does not own yet.
+void SendGrantedTanks(const Rows& list) {
+    Rows hangar;
+    for (const Row& row : list) {
+        if (row.size() < 2 || *row[0].AsInt32() != Tank) continue;
+        const int32_t id = *row[1].AsInt32();
+        if (!Lobby::IsTankInHangar(id) || Lobby::GetTankInfo(id)->GetIntProperty(ObjectProperty::LevelExperience) <= 0)
+            hangar.push_back(ServerEmulator::NewHangarRow(id));
+    }
+    if (!hangar.empty()) PR::OnHangarTanksList(&hangar);
 }
 
 // Silver, then gold of a list's first two rows when they are money.
@@ -112,6 +126,7 @@ void ServerEmulator::SendCombatMissionOperation(int32_t pType, int32_t pParam) {
         Log::warning("ServerEmulator.SendCombatMissionOperation - unknown behaviour for pType={0}", pType);
     }
     PR::OnCombatMissionOperationResult(0, pType, pParam);
+    if (pType == TakeReward && pParam / 1000 == 2) SendGrantedTanks({Ints({Tank, 2001})});
 }
 
 void ServerEmulator::SendPostOperation(int32_t pOpCode, int64_t pRecGuid) {
@@ -137,6 +152,7 @@ void ServerEmulator::SendPostOperation(int32_t pOpCode, int64_t pRecGuid) {
         Log::warning("ServerEmulator.SendPostOperation - unknown behaviour for pOpCode={0}", pOpCode);
     }
     PR::OnPostOperationResult(0, pOpCode, pRecGuid);
+    if (pOpCode == TakeLetter && pRecGuid == 11) SendGrantedTanks({Ints({Tank, 2})});
 }
 
 void ServerEmulator::SendTestRewardedVideoRewards() {

@@ -99,6 +99,8 @@ public:
     // ---- the answers' steps ----
     static void enterWorldPackets();
     static Rows HangarRows();
+    // A newly granted tank's hangar row: level 1, no experience, no kit, no skills.
+    static Row NewHangarRow(int32_t templateId);
     static Rows TankTemplateRows(const std::vector<int32_t>& ids);
     static Rows TankPriceRows();
     static Rows ConsumeTemplateRows(const std::vector<int32_t>& ids);

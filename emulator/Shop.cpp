@@ -24,13 +24,12 @@ Row Prop(ObjectProperty p, int32_t v) { return {I(static_cast<int32_t>(p)), I(v)
 
 constexpr int32_t kSecondsPerDay = 86400;
 
-// A new tank of the hangar's row layout: level 1, no experience, no kit, no skills.
-Row NewHangarRow(int32_t templateId) {
-    return {I(templateId), I(0), I(0), I(0), I(0), I(0), I(1), I(0), I(1000), I(0), Value::Null(), I(0),
-            Value::Float(0.f), I(0), Value::Float(0.f), I(0), I(0), I(0), I(0), I(ServerEmulator::kLevelupPrice)};
-}
-
 }  // namespace
+
+ServerEmulator::Row ServerEmulator::NewHangarRow(int32_t templateId) {
+    return {I(templateId), I(0), I(0), I(0), I(0), I(0), I(1), I(0), I(1000), I(0), Value::Null(), I(0),
+            Value::Float(0.f), I(0), Value::Float(0.f), I(0), I(0), I(0), I(0), I(kLevelupPrice)};
+}
 
 bool ServerEmulator::DeliverShop(const std::string&, const std::vector<Value>&) { return false; }
 

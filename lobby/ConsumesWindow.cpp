@@ -20,6 +20,7 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Widget.h"
 #include "lobby/HangarCamera.h"
+#include "lobby/ShopOperations.h"
 #include "lobby/HangarItem.h"
 #include "lobby/KitWaits.h"
 #include "lobby/Lobby.h"
@@ -72,7 +73,10 @@ ConsumeInfoRef ConsumesWindow::GetConsumeInfo(int32_t pTemplId) { return Consume
 bool ConsumesWindow::ExistConsumeInfo(int32_t pTemplId) { return ConsumeInfo::Exists(pTemplId); }
 
 void ConsumesWindow::AddConsumeToStock(int32_t pTemplateId, int32_t pCount) {
-    if (ConsumeInfoRef info = GetConsumeInfo(pTemplateId)) info->inStockCount += pCount;
+    // Counts come from the server (gifts, rewards): the sum is held to the 32-bit range.
+    if (ConsumeInfoRef info = GetConsumeInfo(pTemplateId))
+        info->inStockCount = static_cast<int32_t>(
+            std::clamp<int64_t>(static_cast<int64_t>(info->inStockCount) + pCount, INT32_MIN, INT32_MAX));
 }
 
 bool ConsumesWindow::CollectForRequest(ConsumeInfo& info, std::vector<int32_t>& ids) {
@@ -497,8 +501,7 @@ void ConsumesWindow::selectEmptySlot() {
 }
 
 void ConsumesWindow::UpdateBattlefieldKitCost() {
-    silverTotal = 0;
-    goldTotal = 0;
+    int64_t silverSum = 0, goldSum = 0;  // sums of server prices: 64 bits cannot wrap
     bool anySlot = false;
     for (int i = 0; i < consumesKitSize; ++i) {
         const ConsumeInfoRef& info = battlefieldKit[static_cast<size_t>(i)];
@@ -508,11 +511,13 @@ void ConsumesWindow::UpdateBattlefieldKitCost() {
         if (!card) continue;
         // A price of -1 means "not sold in that currency": it is never summed.
         if (card->GoldBuy()) {
-            if (info->goldPrice >= 0) goldTotal += info->goldPrice;
+            if (info->goldPrice >= 0) goldSum += info->goldPrice;
         } else if (info->silverPrice >= 0) {
-            silverTotal += info->silverPrice;
+            silverSum += info->silverPrice;
         }
     }
+    silverTotal = ShopOperations::ClampPrice(silverSum);
+    goldTotal = ShopOperations::ClampPrice(goldSum);
     if (engine::ui::Toggle* chk = autoRechargeChk.Get()) {
         Helper::SetEnableChk(chk, anySlot);
         for (const char* part : {"Checkmark", "LampOff"})

@@ -40,7 +40,7 @@ void Lobby::BuyConsumes(int32_t tankId) {
         return;
     }
     const int32_t flags = info->GetIntProperty(ObjectProperty::Flags);
-    int32_t silverTotal = 0, goldTotal = 0;
+    int64_t silverTotal = 0, goldTotal = 0;  // sums of server prices: 64 bits cannot wrap
     std::vector<std::pair<int32_t, int32_t>> noted;  // template id, currency (1 gold, 0 silver)
     for (int i = 0; i < ConsumesWindow::consumesKitSize; ++i) {
         const int32_t id = info->GetIntProperty(kSlotProps[i]);

@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/BlinkingSprite.h"
 #include "lobby/ClippedView.h"
@@ -68,6 +69,23 @@ void Lobby::Awake() {
     PrepareBattleInfo.Reset();
     hangarTanksItems.clear();
     loadGUI();
+    engine::Ptr<Lobby> self = this;
+    auto follow = [self](WindowType) {
+        if (Lobby* l = self.Get()) l->followOpenWindows();
+    };
+    windowOpenedConnection = ClientEvents::windowOpened.Connect(follow);
+    windowClosedConnection = ClientEvents::windowClosed.Connect(follow);
+    languageConnection = engine::ui::Localization::LanguageChanged().Connect([self](const std::string&) {
+        if (Lobby* l = self.Get()) l->updateLanguageText();
+    });
+}
+
+void Lobby::updateLanguageText() {
+    for (auto& [id, card] : hangarTanksItems)
+        if (HangarItem* item = card.Get()) item->UpdateTankState();
+    updatePremiumState();
+    premTimeInfo[0] = 0.f;
+    specialOfferTimeInfo[0] = 0.f;
 }
 
 void Lobby::Start() {
@@ -78,6 +96,9 @@ void Lobby::Start() {
 }
 
 void Lobby::OnDestroy() {
+    ClientEvents::windowOpened.Disconnect(windowOpenedConnection);
+    ClientEvents::windowClosed.Disconnect(windowClosedConnection);
+    engine::ui::Localization::LanguageChanged().Disconnect(languageConnection);
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -280,7 +301,6 @@ void Lobby::OnUnloadScene(const std::string& pNewSceneName) {
 // ---- per frame ----
 
 void Lobby::Update() {
-    if (updateBattleWait()) return;
     HangarCamera* cam = hangarCamera.Get();
     if (cam && cam->GetGameObject()->ActiveInHierarchy()) {
         float y = cam->Height();
@@ -290,12 +310,9 @@ void Lobby::Update() {
         }
         updateHangarCameraPos(y);
     }
-    SceneManager* manager = SceneManager::Instance.Get();
-    const bool windowOpen = manager && manager->IsOpenWindow();
     if (needUpdateHangar && hangarItemsGridGO && MainPlayer::Instance && hangarTanksInfo) {
         updateHangar();
-        ShowTankModel(!windowOpen, false);
-        if (HangarCamera* c = hangarCamera.Get(); c && !hangarTanksItems.empty()) c->GetGameObject()->SetActive(!windowOpen);
+        followOpenWindows();
     } else if (needUpdateTankInfo) {
         UpdateTankInfo();
     } else if (HangarCamera* c = hangarCamera.Get(); c && !windowOpen && !hangarTanksItems.empty() && !c->GetGameObject()->ActiveSelf()) {
@@ -304,21 +321,32 @@ void Lobby::Update() {
         c->GetGameObject()->SetActive(true);
         ShowTankModel(true, false);
     }
-    updateSpecialOfferCountdown();
-    if (premiumEndTime > 0.f) {
-        premTimeInfo[1] += engine::Time::UnscaledDeltaTime();
-        if (premTimeInfo[0] < premTimeInfo[1]) {
-            premTimeInfo[1] = 0.f;
-            const float left = premiumEndTime - static_cast<float>(engine::Time::RealTime());
-            if (left >= 1.f) {
-                float step = 0.f;
-                if (premiumTimerLbl) premiumTimerLbl->SetText(Helper::GetTimeLabel(step, left, Helper::DayTimeFormat::Days_Hours_0M));
-                premTimeInfo[0] = step;
-            } else {
-                premiumEndTime = 0.f;
-                updatePremiumState();
-            }
-        }
+    updatePremiumCountdown();
+    // Only the special offer's countdown waits a frame after a given-up battle wait.
+    if (!updateBattleWait()) updateSpecialOfferCountdown();
+}
+
+void Lobby::followOpenWindows() {
+    SceneManager* manager = SceneManager::Instance.Get();
+    const bool noWindow = !manager || !manager->IsOpenWindow();
+    ShowTankModel(noWindow, false);
+    // The chat window, which hides the strip while it is maximised, comes with the chat.
+    if (HangarCamera* c = hangarCamera.Get(); c && !hangarTanksItems.empty()) c->GetGameObject()->SetActive(noWindow);
+}
+
+void Lobby::updatePremiumCountdown() {
+    if (premiumEndTime <= 0.f) return;
+    premTimeInfo[1] += engine::Time::UnscaledDeltaTime();
+    if (premTimeInfo[0] >= premTimeInfo[1]) return;
+    premTimeInfo[1] = 0.f;
+    const float left = premiumEndTime - static_cast<float>(engine::Time::RealTime());
+    if (left >= 1.f) {
+        float step = 0.f;
+        if (premiumTimerLbl) premiumTimerLbl->SetText(Helper::GetTimeLabel(step, left, Helper::DayTimeFormat::Days_Hours_0M));
+        premTimeInfo[0] = step;
+    } else {
+        premiumEndTime = 0.f;
+        updatePremiumState();
     }
 }
 

@@ -205,8 +205,16 @@ private:
     void destroyCards();
     // The wait timer and its give-up; true when the wait was given up in this frame.
     bool updateBattleWait();
+    // The strip's view and the tank model follow the window stack: shown exactly while no window
+    // is open, so a rebuild made under a window is seen once the window closes.
+    void followOpenWindows();
+    void updatePremiumCountdown();
+    // The texts the lobby writes itself (cards, the selected tank, the timers) in the language
+    // just chosen; the screen's fixed texts follow through their keys.
+    void updateLanguageText();
 
     uint64_t fightRequestTicket = 0;
+    engine::Connection windowOpenedConnection, windowClosedConnection, languageConnection;
 
     engine::Ptr<engine::GameObject> tankModel;
     engine::Ptr<HangarCamera> hangarCamera;

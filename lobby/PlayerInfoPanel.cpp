@@ -11,6 +11,7 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Markup.h"
 #include "lobby/Lobby.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/HangarItem.h"
@@ -88,7 +89,7 @@ void PlayerInfoPanel::UpdatePlayerNameAva(BaseObject* player) {
     ObjectInfoRef info = player ? player->Info() : MainPlayer::MainPlayerInfo();
     if (!info) return;
     if (GameObject* name = Helper::FindChild(GetGameObject(), "PlayerName"))
-        if (auto* label = name->GetComponent<engine::ui::Label>()) label->SetText(info->GetStringProperty(ObjectProperty::Name));
+        if (auto* label = name->GetComponent<engine::ui::Label>()) label->SetText(engine::ui::EscapeMarkup(info->GetStringProperty(ObjectProperty::Name)));
     if (GameObject* ava = Helper::FindChild(GetGameObject(), "Avatar"))
         if (auto* sprite = ava->GetComponent<engine::ui::Sprite>())
             sprite->SetSpriteName("avatar_" + std::to_string(info->GetIntProperty(ObjectProperty::AvatarId)));

@@ -249,9 +249,12 @@ void Lobby::OnAddTankLevelClick() {
 }
 
 int32_t Lobby::TakeTankFromCombatPrice(int32_t pLevel) {
-    const int32_t base = tankFromCombatPrice;
-    if (tankFromCombatLevelStep <= 0) return base;
-    return base * ((pLevel - 1) / tankFromCombatLevelStep + 1);
+    const int64_t base = tankFromCombatPrice;
+    if (tankFromCombatLevelStep <= 0) return static_cast<int32_t>(base);
+    // Both factors come from the server: the product is taken in 64 bits and held at the largest
+    // price a gold count can reach, so it can never wrap to a price the player seems to afford.
+    const int64_t steps = (static_cast<int64_t>(pLevel) - 1) / tankFromCombatLevelStep + 1;
+    return ShopOperations::ClampPrice(base * std::max<int64_t>(steps, 1));
 }
 
 void Lobby::UpdateTakeTankFromCombatPanel() {

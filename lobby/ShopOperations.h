@@ -1,4 +1,6 @@
 #pragma once
+#include <algorithm>
+#include <cstdint>
 // The shop's two server operations (buy and sell) as the screens send them: each purchase locks
 // the controls until its answer (tanks under the cause "BuyTank_" + id, other kinds with the
 // plain lock), with the answer deadline that ends a lock whose answer never comes. Also the
@@ -47,6 +49,8 @@ public:
     // "{0} [{1}]{2}[-]": the localized "ShopBuyWindow_Text2", white when the gold covers the
     // price and red otherwise, and the price.
     static std::string PriceText(int32_t price, bool haveMoney);
+    // A price or a sum of prices reckoned in 64 bits from server values, held to 0..INT32_MAX.
+    static int32_t ClampPrice(int64_t price) { return static_cast<int32_t>(std::clamp<int64_t>(price, 0, INT32_MAX)); }
     // "{0} {1}": the localized "ShopBuyWindow_Text2" and the price, uncoloured.
     static std::string PlainPriceText(int32_t price);
     // Puts a price line made from "GUI/BuyForMsgLine" into the dialog's extra content, with the

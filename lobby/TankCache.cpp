@@ -13,8 +13,11 @@
 #include "lobby/ShopWindow.h"
 #include "lobby/SpecialOfferWindow.h"
 #include "net/ClientManager.h"
+#include "platform/SocialController.h"
 
 using engine::peer::Value;
+using Orvan::PlatformServices::Achievements;
+using Orvan::PlatformServices::SocialController;
 
 namespace {
 
@@ -147,6 +150,7 @@ void Lobby::OnHangarTanksList(const Rows* hangar) {
     const Rows empty;
     const Rows& rows = hangar ? *hangar : empty;
     const bool first = !hangarTanksInfo;
+    if (rows.size() > 9) SocialController::SendAchievementData(Achievements::Own10Tanks);
     if (first) {
         hangarTanksInfo.emplace();
         hangarTanksInfo->reserve(std::max<size_t>(4, rows.size() + 1));
@@ -203,6 +207,8 @@ void Lobby::OnHangarTankPropertyUpdate(int32_t pTankTemplateId, const Rows& prop
                 "[-]";
             SceneManager::ShowNotificationText(text, 3.f, TextColorTheme::Custom, SceneTypeFlags::Lobby,
                                                WindowInfoFlags::None);
+            if (const int32_t* level = row[1].AsInt32())
+                SocialController::SendAchievementData(Achievements::MaxTankLevel, *level);
         }
         if (prop == ObjectProperty::Level || prop == ObjectProperty::State) cardChanged = true;
         info->SetProperty(stored, row[1]);

@@ -1,11 +1,13 @@
 #include "lobby/TankInfoWindow.h"
 
+#include <algorithm>
 #include <cfenv>
 #include <cmath>
 
 #include "core/ConfirmWindow.h"
 #include "core/Helper.h"
 #include "core/Log.h"
+#include "engine/ui/Widget.h"
 #include "core/SceneManager.h"
 #include "core/TextThemeController.h"
 #include "engine/content/ComponentRegistry.h"
@@ -215,6 +217,12 @@ void TankInfoWindow::applyData(const WindowInfoRef&) {
     if (!wndInfo) return;
     if (GameObject* parent = wndInfo->parent.Get()) GetTransform().SetParent(&parent->GetTransform(), engine::Placement::KeepLocal);
     GetTransform().SetLocalPosition(wndInfo->localPos);
+    // Attached to another window (the special offer), the card draws in front of that window.
+    if (auto* panel = animCont ? animCont->GetComponent<engine::ui::Panel>() : nullptr) {
+        if (baseDepth < 0) baseDepth = panel->Depth();
+        const engine::ui::Panel* above = panel->ParentPanel();
+        panel->SetDepth(std::max(baseDepth, above ? above->Depth() + 1 : baseDepth));
+    }
     UpdateInfo();
 }
 

@@ -64,6 +64,7 @@ protected:
     void applyData(const WindowInfoRef& request) override;
 
 private:
+    int baseDepth = -1;  // the card's own panel depth, before it is raised over a window
     engine::GameObject* find(std::string_view name) const;
     void setText(std::string_view name, const std::string& text);
 

@@ -75,8 +75,12 @@ public:
     static bool IsNetworkAvailable(AccountSource source);
     static std::string LastInitError();
     static std::string LastLoginError();
-    static void SendAchievementData(Achievements) {}
-    static void SendAchievementData(Achievements, int) {}
+    // No platform takes achievements yet: a report goes only to the observer, which tests set.
+    static void SendAchievementData(Achievements a) { SendAchievementData(a, -1); }
+    static void SendAchievementData(Achievements a, int progress) {
+        if (achievementObserver) achievementObserver(a, progress);
+    }
+    static inline std::function<void(Achievements, int)> achievementObserver;
     static void RequestStoreReview() {}
 
     // Whether this build can serve the source at all (the login offers only those).

@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Markup.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Tween.h"
 #include "net/ClientManager.h"
@@ -57,9 +58,11 @@ void CombatResultRecord::Init(const CombatPlayerResult& unitResult, int64_t self
             name->SetText(Unit::GetUnitName(unitResult.tankTemplateId, false));
             name->GetTransform().SetLocalPosition({-330.f, 0.f, 0.f});
         } else {
-            name->SetText(unitResult.name);
+            // A player's name is his own text: shown as typed, never as markup.
+            name->SetText(engine::ui::EscapeMarkup(unitResult.name));
         }
-        const TextColorTheme theme = isEnemy ? TextColorTheme::PinkText2 : own ? TextColorTheme::Gold : TextColorTheme::GreenText;
+        // Allies in a light green: the darker one cannot be read on the row's dark blue.
+        const TextColorTheme theme = isEnemy ? TextColorTheme::PinkText2 : own ? TextColorTheme::Gold : TextColorTheme::LightGreenText;
         name->SetColor(TextThemeController::GetColorTheme(theme));
     }
     SetText(go, "tankName", object ? std::string() : Unit::GetUnitName(unitResult.tankTemplateId, false));

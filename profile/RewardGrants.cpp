@@ -56,6 +56,11 @@ std::string RewardGrants::ConsumeTooltip(int32_t pTemplId) {
                            Log::FormatArgs(Helper::Localize("ConsumeDescription_" + id), param));
 }
 void RewardGrants::AddConsumeToStock(int32_t pTemplId, int32_t pCount) {
+    // A gift only ever adds: a count below 1 from the server is refused.
+    if (pCount < 1) {
+        Log::warning("RewardGrants.AddConsumeToStock - a gift of {0} of consumable {1} is refused", pCount, pTemplId);
+        return;
+    }
     ConsumesWindow::AddConsumeToStock(pTemplId, pCount);
 }
 void RewardGrants::RequestConsumeTemplates(const std::vector<int32_t>& ids) {

@@ -204,7 +204,8 @@ card = node("ShopConsumeItem", None, [collider((590, 98)), {"type": "UIButton"},
     node("ItemDescription", (-55, -18), label("", (290, 50), 16, 3, "#c8d4e0", align="Left")),
     node("StockCaption", (140, 28), label("In stock", (110, 24), 15, 3, "#9fb3c8", key="ConsumesWindow_InStock")),
     node("InStockCount", (140, 4), label("0", (110, 30), 24, 3, "#ffffff", bold=True)),
-    node("RemoveLbl", (140, -30), label("", (130, 36), 14, 3, "#ff9a7a"), active=False),
+    # Under the stock count and clear of the price switch to its right: two short lines at most.
+    node("RemoveLbl", (138, -32), label("", (96, 32), 13, 3, "#ff9a7a"), active=False),
     node("CostChk", (245, 0), [collider((110, 80)), {"type": "UIToggle", "fields": {"checkmark": "CostChk/SwitcherOn"}}], [
         node("Background", (0, 0), [sprite("switch_bg", (64, 30), 2)]),
         node("SwitcherOff", (-16, 0), [sprite("switch_knob_off", (24, 24), 3)]),

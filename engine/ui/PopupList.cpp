@@ -48,6 +48,8 @@ void PopupList::Start() {
     if (!label_) {
         if (Label* l = GetGameObject()->GetComponentInChildren<Label>(true)) label_ = l;
     }
+    // A localized list shows its value in the language in force, also after a change.
+    languageConnection_ = Localization::LanguageChanged().Connect([this](const std::string&) { RefreshLabel(); });
     RefreshLabel();
 }
 
@@ -136,7 +138,10 @@ void PopupList::Close() {
     }
 }
 
-void PopupList::OnDestroy() { EventSystem::Events().Disconnect(pressConnection_); }
+void PopupList::OnDestroy() {
+    EventSystem::Events().Disconnect(pressConnection_);
+    Localization::LanguageChanged().Disconnect(languageConnection_);
+}
 
 void PopupList::Deserialize(content::Fields& f) {
     f.Get("items", items_);

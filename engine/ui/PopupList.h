@@ -68,6 +68,7 @@ private:
     glm::vec4 textColor_{1.f};
     Ptr<GameObject> list_;
     Connection pressConnection_;
+    Connection languageConnection_;
 };
 
 }  // namespace engine::ui

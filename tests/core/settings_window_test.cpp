@@ -1,6 +1,6 @@
 // The settings window in the lobby against the local emulator: the volume preview with its
-// restore, the language preview stored by OK (the lobby reloaded, the player still logged in)
-// or undone by Escape, the display keys, an edit left through an account button, the quality
+// restore, the language stored as it is chosen and kept by OK and by Escape alike (no reload,
+// the player still logged in), the display keys, an edit left through an account button, the quality
 // clamp; and the choice of the language at the first start.
 #include <gtest/gtest.h>
 
@@ -82,30 +82,32 @@ TEST_F(SettingsInLobby, MasterAtZeroDisablesTheOtherSlidersAndEscapeRestoresTheV
     EXPECT_FLOAT_EQ(Slider("MasterVolume")->Value(), 1.f);
 }
 
-TEST_F(SettingsInLobby, AnotherLanguageWithOkIsStoredAndReloadsTheLobbyStillLoggedIn) {
+TEST_F(SettingsInLobby, AnotherLanguageIsStoredAtOnceAndOkKeepsTheLobbyStillLoggedIn) {
     PlayAsNewGuest();
     const int64_t guid = MainPlayer::Guid();
     SettingsWindow* w = Open();
+    int switches = 0;
+    SettingsWindow::switchChatChannel = [&] { ++switches; };
     List("LanguageList")->SetValue(std::string(SettingsWindow::LanguageEntryPrefix) + "Russian");
     EXPECT_EQ(Localization::Language(), "Russian");  // seen at once
     engine::ui::Label* title = Helper::FindChild(w->GetGameObject(), "TitleLbl")->GetComponent<engine::ui::Label>();
     EXPECT_EQ(title->Text(), Localization::Get("SettingsWindow_Title"));
-    const Lobby* before = Lobby::Instance.Get();
-    int switches = 0;
-    SettingsWindow::switchChatChannel = [&] { ++switches; };
-    tw->PressKey(engine::KeyCode::Return);
-    tw->RunFrames(1);
-    SettingsWindow::switchChatChannel = nullptr;
+    EXPECT_EQ(GlobalSettings::GetString("GameLanguage", ""), "Russian");  // and kept at once
     EXPECT_EQ(switches, 1);  // the chat goes to the common channel of the new language
-    EXPECT_EQ(GlobalSettings::GetString("GameLanguage", ""), "Russian");
-    ASSERT_TRUE(tw->RunUntil([&] { return Lobby::Instance && Lobby::Instance.Get() != before; }, 600));
-    ASSERT_TRUE(RunUntilLobbyReady());
+    const Lobby* before = Lobby::Instance.Get();
+    tw->PressKey(engine::KeyCode::Return);
+    tw->RunFrames(30);
+    SettingsWindow::switchChatChannel = nullptr;
+    EXPECT_EQ(switches, 1);
+    // Every text has followed already: the lobby stays as it is, logged in.
+    EXPECT_EQ(Lobby::Instance.Get(), before);
     EXPECT_EQ(MainPlayer::Guid(), guid);
     EXPECT_EQ(Localization::Language(), "Russian");
+    EXPECT_EQ(GlobalSettings::GetString("GameLanguage", ""), "Russian");
     EXPECT_TRUE(ClientManager::IsServerEmulation());
 }
 
-TEST_F(SettingsInLobby, EscapeUndoesTheLanguageWithoutAReload) {
+TEST_F(SettingsInLobby, EscapeKeepsTheChosenLanguageWithoutAReload) {
     PlayAsNewGuest();
     SettingsWindow* w = Open();
     const Lobby* before = Lobby::Instance.Get();
@@ -113,8 +115,8 @@ TEST_F(SettingsInLobby, EscapeUndoesTheLanguageWithoutAReload) {
     Escape();
     ASSERT_TRUE(RunUntilHidden(w));
     tw->RunFrames(30);
-    EXPECT_EQ(Localization::Language(), "English");
-    EXPECT_EQ(GlobalSettings::GetString("GameLanguage", ""), "English");
+    EXPECT_EQ(Localization::Language(), "Russian");
+    EXPECT_EQ(GlobalSettings::GetString("GameLanguage", ""), "Russian");
     EXPECT_EQ(Lobby::Instance.Get(), before);
 }
 
@@ -167,13 +169,14 @@ TEST_F(SettingsInLobby, AnEditLeftThroughTheAccountButtonStaysOpenAndIsCancelled
     BindAccountWindow::Instance->OnClose(nullptr);
     ASSERT_TRUE(RunUntilNoWindow());
 
-    // Shown again, the window keeps the unconfirmed slider; Cancel restores what came before.
+    // Shown again, the window keeps the unconfirmed slider; Cancel restores the volumes, while
+    // the chosen language holds.
     Open();
     EXPECT_FLOAT_EQ(Slider("MusicVolume")->Value(), 0.9f);
     Escape();
     ASSERT_TRUE(RunUntilHidden(w));
     EXPECT_FLOAT_EQ(Volume(AudioVolumeType::Music), SoundManager::DEFAULT_VOLUME[1]);
-    EXPECT_EQ(Localization::Language(), "English");
+    EXPECT_EQ(Localization::Language(), "Russian");
 
     // Left open again, the scene's end cancels it.
     Open();

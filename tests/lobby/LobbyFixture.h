@@ -86,4 +86,14 @@ protected:
     std::map<std::string, std::string> secrets;
 };
 
+// The lobby in a 1280x720 window, entered as a new guest through clicks.
+class WindowedLobby : public LobbyWorld {
+protected:
+    void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
+        LobbyWorld::SetUp();
+        PlayAsNewGuest();
+    }
+};
+
 }  // namespace lobbytest

@@ -4,6 +4,7 @@
 #include "engine/scene/Time.h"
 #include "engine/testing/LogCapture.h"
 #include "lobby/GameModeWindow.h"
+#include "lobby/SpecialOfferWindow.h"
 #include "tests/fixtures/NullServerEmulator.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -110,4 +111,27 @@ TEST_F(FightRequest, CancelAnswersAndRefusalsChangeWhatTheyShould) {
     L().OnFightRequestResult(0, 5, -1, 1001);
     EXPECT_EQ(Lobby::PrepareBattleInfo.prepareBattleState, PrepareForBattleState::SearchBattle);
     EXPECT_EQ(Lobby::PrepareBattleInfo.mode, 5);
+}
+
+TEST_F(FightRequest, TheFrameThatGivesTheWaitUpRunsEveryOtherDutyButTheOffersCountdown) {
+    L().OnFightRequestResult(0, 101, -1, L().SelectedTank()->TemplateId());
+    tw->RunFrames(1);
+    // Next frame: the wait passes 600 s, a rebuild is due, the premium has half a second left
+    // and the special offer's countdown runs.
+    const float now = static_cast<float>(engine::Time::RealTime());
+    Lobby::waitPlayersStartTime = now - 601.f;
+    L().needUpdateHangar = true;
+    Lobby::premiumEndTime = now + 0.5f;
+    L().premTimeInfo[0] = 0.f;
+    SpecialOfferWindow::specialOfferEndTime = now + 5000.f;
+    L().specialOfferTimeInfo[0] = 1e9f;
+    L().specialOfferTimeInfo[1] = 0.f;
+    tw->RunFrames(1);
+    ASSERT_EQ(server.requests.size(), 1u);  // given up in this frame
+    EXPECT_FALSE(L().needUpdateHangar);
+    EXPECT_EQ(Lobby::premiumEndTime, 0.f);
+    EXPECT_EQ(L().specialOfferTimeInfo[1], 0.f);
+    tw->RunFrames(1);
+    EXPECT_GT(L().specialOfferTimeInfo[1], 0.f);  // and it runs again on the next
+    SpecialOfferWindow::specialOfferEndTime = 0.f;
 }

@@ -7,6 +7,7 @@
 #include "engine/system/Application.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Sprite.h"
+#include "engine/ui/Widget.h"
 #include "lobby/HangarCamera.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
@@ -288,6 +289,40 @@ TEST_F(LobbyFlow, TheExitButtonAsksFirst) {
     Dialog()->OnClose(nullptr);  // No
     ASSERT_TRUE(RunUntilNoWindow());
     EXPECT_FALSE(engine::Application::IsQuitRequested());
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LobbyFlow, ThePlayerPanelShowsTheNameTheServerSentAsTyped) {
+    PlayAsNewGuest();
+    const std::string typed = "[ff0000]Boss[-][b]";
+    MainPlayer::MainPlayerInfo()->SetProperty(ObjectProperty::Name, Value::String(typed));
+    PlayerInfoPanel::Instance->UpdatePlayerNameAva(nullptr);
+    auto* label = Helper::FindChild(PlayerInfoPanel::Instance->GetGameObject(), "PlayerName")->GetComponent<engine::ui::Label>();
+    EXPECT_EQ(label->PrintedText(), typed);
+}
+
+}  // namespace
+
+namespace {
+
+// The premium's time left is read on its own button, not in the gap below it.
+TEST_F(LobbyFlow, ThePremiumTimeSitsOnThePremiumButton) {
+    PlayAsNewGuest();
+    Lobby::SetPremiumEndTime(static_cast<float>(engine::Time::RealTime()) + 7200.f);
+    engine::GameObject* timer = Helper::FindInScene("timerLbl");
+    auto* label = timer->GetComponent<engine::ui::Label>();
+    ASSERT_FALSE(label->Text().empty());
+    const glm::vec2 size = label->PrintedSize();
+    const engine::ui::Rect text = engine::ui::LocalToScreen(timer->GetTransform(), {-size.x / 2, -size.y / 2, size.x / 2, size.y / 2});
+    const engine::ui::Rect button = Helper::FindInScene("PremiumOnBG")->GetComponent<engine::ui::Sprite>()->ScreenRect();
+    EXPECT_EQ(text.Intersect(button), text);
+    auto* captionLabel = Helper::FindChild(Helper::FindInScene("PremiumOnBG"), "Lbl")->GetComponent<engine::ui::Label>();
+    const glm::vec2 c = captionLabel->PrintedSize();
+    const engine::ui::Rect printed = engine::ui::LocalToScreen(captionLabel->GetTransform(), {-c.x / 2, -c.y / 2, c.x / 2, c.y / 2});
+    EXPECT_TRUE(printed.Intersect(text).Empty());
 }
 
 }  // namespace

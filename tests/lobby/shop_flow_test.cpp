@@ -10,6 +10,7 @@
 #include "engine/ui/TextInput.h"
 #include "lobby/HangarItem.h"
 #include "lobby/ShopCamera.h"
+#include "lobby/ConsumesWindow.h"
 #include "tests/lobby/ShopFixture.h"
 
 namespace {
@@ -113,6 +114,24 @@ TEST_F(ShopFlow, ATankIsSoldByTypingItsPrice) {
         EXPECT_EQ(Lobby::GetTankInfo(id)->GetIntProperty(p), 0);
 }
 
+TEST_F(ShopFlow, ASoldTanksKitGoesBackToStock) {
+    PlayAsNewGuest();
+    HangarItem* card = Cards().back();
+    const int32_t id = card->TemplateId();
+    // Kit 7/0/9: two fitted units and an empty slot.
+    const ObjectProperty slots[] = {ObjectProperty::Consume1_id, ObjectProperty::Consume2_id, ObjectProperty::Consume3_id};
+    const int32_t kit[] = {7, 0, 9};
+    for (int i = 0; i < 3; ++i) card->tankInfo->SetProperty(slots[i], Value::Int32(kit[i]));
+    auto stock = [](int32_t c) { return ConsumesWindow::GetConsumeInfo(c)->inStockCount; };
+    const int32_t stock7 = stock(7), stock9 = stock(9);
+    ClearCalls();
+    ShopOperations::SendSell(ShopItemType::Tank, id, card->tankInfo->GetIntProperty(ObjectProperty::SellPrice));
+    ASSERT_EQ(Calls("OnShopSellOperationResult").size(), 1u);
+    EXPECT_FALSE(Lobby::IsTankInHangar(id));
+    EXPECT_EQ(stock(7), stock7 + 1);
+    EXPECT_EQ(stock(9), stock9 + 1);
+}
+
 TEST_F(ShopFlow, APurchaseTheGoldDoesNotCoverOpensTheMoneyTabInsteadOfBeingSent) {
     PlayAsNewGuest();
     HangarItem* selected = Lobby::Instance->SelectedTank();
@@ -173,6 +192,66 @@ TEST_F(ShopFlow, APurchaseTheGoldDoesNotCoverOpensTheMoneyTabInsteadOfBeingSent)
         EXPECT_EQ(Purchases(), 0u);
         EXPECT_EQ(Gold(), 0);
         EXPECT_FALSE(DialogShown());
+    }
+}
+
+TEST_F(ShopFlow, GoldExactlyThePriceBuysAndAnOverflowingPriceIsNeverAfforded) {
+    PlayAsNewGuest();
+    HangarItem* selected = Lobby::Instance->SelectedTank();
+    ASSERT_NE(selected, nullptr);
+    const struct {
+        const char* what;
+        std::function<int32_t()> start;  // leads to the dialog; gives the price asked
+        bool afford;                      // the player holds exactly the price
+    } cases[] = {
+        {"a tank level, gold equal to its price",
+         [&] {
+             const int32_t price = selected->tankInfo->GetIntProperty(ObjectProperty::LevelupPrice);
+             SetGold(price);
+             Lobby::Instance->OnAddTankLevelClick();
+             return price;
+         },
+         true},
+        {"taking the tank from its battle, gold equal to its price",
+         [&] {
+             selected->tankInfo->SetProperty(ObjectProperty::State, Value::Int32(static_cast<int32_t>(TankState::InCombat)));
+             const int32_t price = Lobby::TakeTankFromCombatPrice(selected->Level());
+             SetGold(price);
+             Lobby::Instance->OnTakeTankFromCombatBtnClick();
+             return price;
+         },
+         true},
+        {"taking the tank from its battle at a price that leaves 32 bits",
+         [&] {
+             selected->tankInfo->SetProperty(ObjectProperty::State, Value::Int32(static_cast<int32_t>(TankState::InCombat)));
+             selected->tankInfo->SetProperty(ObjectProperty::Level, Value::Int32(3));
+             Lobby::tankFromCombatPrice = 2000000000;
+             Lobby::tankFromCombatLevelStep = 1;
+             SetGold(1000);
+             Lobby::Instance->OnTakeTankFromCombatBtnClick();
+             return INT32_MAX;
+         },
+         false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        selected->tankInfo->SetProperty(ObjectProperty::State, Value::Int32(0));
+        ClearCalls();
+        const int32_t price = c.start();
+        ASSERT_TRUE(tw->RunUntil([this] { return DialogShown(); }, 120));
+        EXPECT_EQ(DialogPriceLine().find("[ff0000]") == std::string::npos, c.afford) << DialogPriceLine();
+        EXPECT_NE(DialogPriceLine().find("]" + std::to_string(price) + "[-]"), std::string::npos) << DialogPriceLine();
+        ASSERT_TRUE(Answer(true));
+        tw->RunFrames(30);
+        EXPECT_EQ(Purchases(), c.afford ? 1u : 0u);
+        EXPECT_EQ(Shown(Shop()) && CheckedTab() == "MoneyTabChk", !c.afford);
+        if (c.afford) {
+            EXPECT_EQ(Gold(), 0);  // the whole price, no more
+        }
+        if (Shop() && Shop()->IsShown()) {
+            Shop()->Close(true);
+            tw->RunFrames(2);
+        }
     }
 }
 

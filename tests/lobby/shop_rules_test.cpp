@@ -18,6 +18,9 @@ TEST(ShopRules, TakingATankOutOfABattleCostsTheBasePricePerStepOfLevels) {
     } cases[] = {
         {10, 5, 1, 10}, {10, 5, 5, 10}, {10, 5, 6, 20}, {10, 5, 10, 20}, {10, 5, 11, 30},
         {10, 0, 1, 10}, {10, 0, 40, 10}, {10, -1, 40, 10}, {7, 1, 3, 21},
+        // Server values whose product leaves 32 bits: held at the largest price, never wrapped.
+        {2000000000, 1, 3, INT32_MAX}, {INT32_MAX, 1, INT32_MAX, INT32_MAX}, {1073741824, 1, 2, INT32_MAX},
+        {1073741823, 1, 2, 2147483646},
     };
     for (const auto& c : cases) {
         Lobby::tankFromCombatPrice = c.base;

@@ -10,12 +10,15 @@
 #include "engine/testing/TestWorld.h"
 #include "lobby/Lobby.h"
 #include "net/ClientManager.h"
+#include "platform/SocialController.h"
 
 namespace {
 
 using engine::peer::Row;
 using engine::peer::Value;
 using Rows = std::vector<Row>;
+using Orvan::PlatformServices::Achievements;
+using Orvan::PlatformServices::SocialController;
 
 Row HangarRow(int32_t id, int32_t level, size_t length = 20) {
     Row row(20, Value::Int32(0));
@@ -153,6 +156,26 @@ TEST_F(TankCache, HangarTankUpdatesBecomeItsBonusesAndALevelIsAGain) {
     EXPECT_EQ(Prop(7, ObjectProperty::ClientFlags) & static_cast<int32_t>(TankClientFlags::LevelUp),
               static_cast<int32_t>(TankClientFlags::LevelUp));
     EXPECT_EQ(SceneManager::textNotificationsQueue.size(), queued + 1);
+}
+
+TEST_F(TankCache, TenTanksAndEveryLevelGainAreReportedAsAchievements) {
+    std::vector<std::pair<Achievements, int>> reported;
+    SocialController::achievementObserver = [&](Achievements a, int progress) { reported.emplace_back(a, progress); };
+    Rows nine;
+    for (int32_t id = 1; id <= 9; ++id) nine.push_back(HangarRow(id, 1));
+    Lobby::OnHangarTanksList(&nine);
+    EXPECT_TRUE(reported.empty());  // nine rows: not yet
+    Rows ten = nine;
+    ten.push_back(HangarRow(10, 1));
+    Lobby::OnHangarTanksList(&ten);
+    EXPECT_EQ(reported, (std::vector<std::pair<Achievements, int>>{{Achievements::Own10Tanks, -1}}));
+
+    reported.clear();
+    auto level = [](int32_t v) { return Row{Value::Int32(static_cast<int32_t>(ObjectProperty::Level)), Value::Int32(v)}; };
+    Lobby::OnHangarTankPropertyUpdate(3, {level(2)});
+    Lobby::OnHangarTankPropertyUpdate(3, {level(3)});
+    EXPECT_EQ(reported, (std::vector<std::pair<Achievements, int>>{{Achievements::MaxTankLevel, 2}, {Achievements::MaxTankLevel, 3}}));
+    SocialController::achievementObserver = nullptr;
 }
 
 }  // namespace

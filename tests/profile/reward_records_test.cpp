@@ -2,7 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "engine/testing/LogCapture.h"
+#include "lobby/ConsumesWindow.h"
 #include "profile/PostWindow.h"
+#include "profile/RewardGrants.h"
 #include "profile/RewardWindow.h"
 
 namespace {
@@ -93,3 +95,19 @@ TEST(MailLetters, AnotherPlayersNameAndTextShowAsTypedAndNamesAreCutByCharacters
 }
 
 }  // namespace
+
+TEST(GiftStock, AGiftAddsWithinRangeAndNeverTakesAway) {
+    engine::testing::LogCapture log;
+    ConsumeInfoRef info = ConsumesWindow::GetConsumeInfo(3);
+    ASSERT_NE(info, nullptr);
+    const struct {
+        int32_t before, gift, after;
+    } cases[] = {{5, 3, 8}, {INT32_MAX - 1, 5, INT32_MAX}, {7, INT32_MAX, INT32_MAX}, {5, 0, 5}, {5, -3, 5}, {5, INT32_MIN, 5}};
+    for (const auto& c : cases) {
+        info->inStockCount = c.before;
+        RewardGrants::AddConsumeToStock(3, c.gift);
+        EXPECT_EQ(info->inStockCount, c.after) << c.before << " + " << c.gift;
+    }
+    EXPECT_TRUE(log.Contains("RewardGrants.AddConsumeToStock - a gift of -3 of consumable 3 is refused"));
+    info->inStockCount = 0;
+}
