@@ -315,11 +315,6 @@ void Lobby::Update() {
         followOpenWindows();
     } else if (needUpdateTankInfo) {
         UpdateTankInfo();
-    } else if (HangarCamera* c = hangarCamera.Get(); c && !windowOpen && !hangarTanksItems.empty() && !c->GetGameObject()->ActiveSelf()) {
-        // A hangar rebuilt under a window (the shop's and the skills' answers rebuild it) was
-        // built hidden: it shows again once the windows have closed.
-        c->GetGameObject()->SetActive(true);
-        ShowTankModel(true, false);
     }
     updatePremiumCountdown();
     // Only the special offer's countdown waits a frame after a given-up battle wait.
