@@ -330,6 +330,7 @@ engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
     // The panels come back before the round counts as begun.
     while (FirstHUDAnimationPlaying()) co_await engine::NextFrame{};
     roundStartProcessRunning = false;
+    ClientQueries::TutorialLets(TutorialAct::RoundStartShown);
 }
 
 // ---- round end ----

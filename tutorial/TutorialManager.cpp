@@ -46,6 +46,9 @@ void TutorialManager::Install() {
         };
         ClientEvents::lobbySceneLoaded.Connect(sceneLoaded);
         ClientEvents::battleSceneLoaded.Connect(sceneLoaded);
+        ClientEvents::sceneLeft.Connect([](GameMode) {
+            if (TutorialManager* m = Instance.Get()) m->Overlay().OnSceneLeft(m->CurStep());
+        });
         ClientEvents::windowOpened.Connect([](WindowType t) {
             if (TutorialManager* m = Instance.Get()) m->OnOpenWindow(t);
         });
@@ -313,12 +316,13 @@ void TutorialManager::OnAbortAnswer(bool confirmed) {
 
 void TutorialManager::OnOpenWindow(WindowType type) {
     if (destroyed) return;
-    if (type == WindowType::Reward) overlay->ShowLanguagePanel(false);
+    overlay->OnWindowOpened(type, CurStep());
     if (waitsFor(T::WaitOpenWindow) && CurStep().Window() == type) FinishCurStep(true);
 }
 
 void TutorialManager::OnCloseWindow(WindowType type) {
     if (destroyed) return;
+    overlay->OnWindowClosed(type);
     if (waitsFor(T::WaitWindowClose) && CurStep().Window() == type) {
         FinishCurStep(true);
         return;
