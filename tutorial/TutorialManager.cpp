@@ -366,7 +366,11 @@ bool TutorialManager::OnAct(TutorialAct act, Point cell) {
         case TutorialAct::UseConsume: return finishIf(step.Type == T::UseConsume);
         case TutorialAct::BuyShopItem: return finishIf(step.Type == T::BuyShopItem);
         // The acts below finish their step but are never held back.
-        case TutorialAct::RoundStartShown: finishIf(step.Type == T::WaitRoundStart); return true;
+        case TutorialAct::RoundStartShown:
+            // The round's start turns the camera back to the tank: a tap step keeps its cell in view.
+            if (const auto* tap = step.As<tutorial::TileTap>()) overlay->LookAtCell(*tap);
+            finishIf(step.Type == T::WaitRoundStart);
+            return true;
         case TutorialAct::SelectBattleMode: finishIf(step.Type == T::SelectBattleMode); return true;
         case TutorialAct::StartBattle: finishIf(step.Type == T::StartBattleBtn); return true;
         case TutorialAct::OpenDailyBox: finishIf(step.Type == T::TakeDaylyReward); return true;

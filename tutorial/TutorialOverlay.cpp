@@ -19,6 +19,7 @@
 #include "core/WindowBase.h"
 #include "engine/scene/Time.h"
 #include "engine/scene/World.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
@@ -48,7 +49,12 @@ constexpr const char* kTooltipLayer = "Tooltip";
 constexpr int kTooltipDepth = 44;
 
 void SetActive(GameObject* go, bool state) {
-    if (go) go->SetActive(state);
+    if (!go) return;
+    const bool shown = go->ActiveSelf();
+    go->SetActive(state);
+    // A corner panel is in its corner from the frame it appears on, not one frame later.
+    if (state && !shown)
+        for (auto* anchor : go->GetComponentsInChildren<engine::ui::Anchor>()) anchor->Apply();
 }
 bool IsActive(GameObject* go) { return go && go->ActiveSelf(); }
 
@@ -116,6 +122,8 @@ void TutorialOverlay::Prepare(GameObject* root) {
             });
         }
     }
+    // The exit and language panels sit at the screen's corners from their first frame on.
+    SceneManager::InitAnchors(root);
     GameObject* list = Helper::FindChild(languagePanel.Get(), "LanguageList");
     languageList = list ? list->GetComponent<engine::ui::PopupList>() : nullptr;
     for (GameObject* go : {fadePanel.Get(), textTooltip.Get(), tutorialPanel.Get(), exitPanel.Get(), languagePanel.Get()})
@@ -516,16 +524,20 @@ bool TutorialOverlay::showSelectConsume(const TutorialStep& step) {
     return true;
 }
 
+void TutorialOverlay::LookAtCell(const TileTap& p) {
+    CameraScrolling* scrolling = CameraScrolling::Instance.Get();
+    if (!scrolling) return;
+    scrolling->EnableCameraControl = false;
+    if (RtsCamera* rig = scrolling->_rtsCamera.Get()) {
+        rig->Distance = p.cameraDistance;
+        rig->SetCurrentDistance(p.cameraDistance);
+        if (HexMapManager* map = HexMapManager::Instance.Get()) rig->JumpTo(map->GetPositionByCellIndex(p.cell), false);
+    }
+}
+
 void TutorialOverlay::showTileTap(const TileTap& p) {
     EnablePanels(true, false, true, false);
-    if (CameraScrolling* scrolling = CameraScrolling::Instance.Get()) {
-        scrolling->EnableCameraControl = false;
-        if (RtsCamera* rig = scrolling->_rtsCamera.Get()) {
-            rig->Distance = p.cameraDistance;
-            rig->SetCurrentDistance(p.cameraDistance);
-            if (HexMapManager* map = HexMapManager::Instance.Get()) rig->JumpTo(map->GetPositionByCellIndex(p.cell), false);
-        }
-    }
+    LookAtCell(p);
     ShowCellMarker(p.marker, p.cell);
     setTip(p.key, UnderSceneRoot(p.anchor), p.tipOffset.value_or(TipOffset{-190, -140}), 0);
 }

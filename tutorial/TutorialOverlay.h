@@ -91,6 +91,8 @@ public:
     void EnablePanels(bool exit, bool fade, bool panel, bool language);
     void ShowHidePanels(bool state, bool exit, bool tip, bool fade, bool language);
     void ShowHighlight(engine::GameObject* go, Mode mode, engine::GameObject* view = nullptr);
+    // The battle camera, under the tutorial's control, at the step's distance over its cell.
+    static void LookAtCell(const tutorial::TileTap& tap);
     void ShowCellMarker(HexGridType marker, Point cell);
     void HideHighlights();
 
