@@ -76,6 +76,8 @@ std::vector<int32_t> Ints(const engine::peer::Row& row, std::string_view where) 
 }
 
 bool InTutorial() { return ClientQueries::IsTutorial(); }
+// During the tutorial only the act its step waits for is carried out (and finishes the step).
+bool TutorialLets(TutorialAct act) { return ClientQueries::TutorialLets(act); }
 
 }  // namespace
 
@@ -134,9 +136,10 @@ engine::ui::Toggle* BulletToggle(engine::GameObject* panel, int32_t kind) {
 }  // namespace
 
 void Battlefield::OnBulletChanged(int32_t kind) {
-    if (kind < 0 || kind >= kBulletKinds) return;
-    if (bulletsLeft[static_cast<size_t>(kind)] == 0) {
-        // A kind without shells cannot be chosen: the selection goes back.
+    if (kind < 0 || kind >= kBulletKinds || kind == currentBulletType) return;
+    // A kind without shells cannot be chosen, nor one the tutorial does not ask for: the
+    // selection goes back.
+    if (bulletsLeft[static_cast<size_t>(kind)] == 0 || !TutorialLets(TutorialAct::SelectBullet)) {
         if (auto* t = BulletToggle(bulletsPanelGO.Get(), currentBulletType); t && !t->Value()) t->Set(true);
         return;
     }
@@ -165,7 +168,7 @@ void Battlefield::detectSuitableBulletsType() {
 }
 
 void Battlefield::OnBuyBulletBtnClick(int32_t kind) {
-    if (ControlsLocked() || InTutorial() || kind < 1 || kind >= kBulletKinds) return;
+    if (ControlsLocked() || kind < 1 || kind >= kBulletKinds || !TutorialLets(TutorialAct::BuyBullet)) return;
     const int32_t price = shopPrices[0].size() > static_cast<size_t>(kind) ? shopPrices[0][static_cast<size_t>(kind)] : 0;
     const int32_t money = SelfUnitInfo ? SelfUnitInfo->GetIntProperty(ObjectProperty::Money) : 0;
     if (money < price) {
@@ -260,9 +263,10 @@ void Battlefield::updateShopItemsInfo(float /*wait*/) {
 }
 
 void Battlefield::OnShopItemClick(int32_t id) {
-    if (ControlsLocked() || InTutorial()) return;
+    if (ControlsLocked()) return;
     const int32_t i = id - kShopFirstItem;
     if (i < 0 || i >= kShopItems || shopItems[static_cast<size_t>(i)].second) return;
+    if (!TutorialLets(TutorialAct::BuyShopItem)) return;
     const int32_t price = static_cast<size_t>(i) < shopPrices[1].size() ? shopPrices[1][static_cast<size_t>(i)] : 0;
     const int32_t money = SelfUnitInfo ? SelfUnitInfo->GetIntProperty(ObjectProperty::Money) : 0;
     if (money < price) return;
@@ -344,7 +348,7 @@ void Battlefield::UpdateConsumesPanel() {
 }
 
 void Battlefield::OnConsumeItemClick(int32_t slot) {
-    if (ControlsLocked() || InTutorial() || slot < 0 || slot >= 3) return;
+    if (ControlsLocked() || slot < 0 || slot >= 3 || !TutorialLets(TutorialAct::UseConsume)) return;
     beginWait(useTicket, "Battlefield.OnUseConsumeResult");
     ClientManager::SendUseConsume(itemsList[1][static_cast<size_t>(slot)], roundNum);
 }

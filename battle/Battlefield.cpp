@@ -569,6 +569,8 @@ void Battlefield::Update() {
 void Battlefield::LateUpdate() { placeMinimap(); }
 
 void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
+    // During the tutorial only the cell its step marks is taken (its step ends first).
+    if (!ClientQueries::TutorialLets(TutorialAct::TapCell, cell)) return;
     BattlefieldClicked.Emit(cell, object);
     onBattlefieldTap(cell, object);
 }

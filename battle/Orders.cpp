@@ -12,6 +12,7 @@
 #include "battle/HexGridType.h"
 #include "battle/InputManager.h"
 #include "battle/SelectionGrid.h"
+#include "core/ClientEvents.h"
 #include "core/Spawner.h"
 #include "battle/Unit.h"
 #include "battle/hexmap/HexMapManager.h"
@@ -383,7 +384,7 @@ void Battlefield::OnBulletRangeChanged(int64_t unitGuid, int32_t ammoId, int32_t
 }
 
 void Battlefield::OnEndRoundBtnClick() {
-    if (ControlsLocked() || isSelfRoundReady) return;
+    if (ControlsLocked() || isSelfRoundReady || !ClientQueries::TutorialLets(TutorialAct::EndRound)) return;
     if (endRoundBtn) Helper::SetEnableBtn(endRoundBtn.Get(), false, true);
     if (InputManager* input = InputManager::Instance.Get()) input->SetEnableMovingInput(false);
     isSelfRoundReady = true;

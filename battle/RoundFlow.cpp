@@ -365,6 +365,7 @@ engine::Routine Battlefield::roundStartProcess(bool pSessionRestoring) {
     while (FirstHUDAnimationPlaying()) co_await engine::NextFrame{};
     captureBaseNotification();
     roundStartProcessRunning = false;
+    ClientQueries::TutorialLets(TutorialAct::RoundStartShown);
 }
 
 // ---- round end ----

@@ -1,5 +1,6 @@
 #include "core/WindowsQueue.h"
 
+#include "core/ClientEvents.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/WindowBase.h"
@@ -23,6 +24,8 @@ bool WindowsQueue::HasWindowClass(WindowType type) {
 }
 
 bool WindowsQueue::IsUsable(const WindowInfoParams& request) {
+    // A request marked to wait for the tutorial's end (the special offers) never covers its steps.
+    if (request.CheckFlag(WindowInfoFlags::WaitTutorialEnd) && ClientQueries::IsTutorial()) return false;
     return SceneManager::IsUsableWindowFlags(request.sceneFlags);
 }
 

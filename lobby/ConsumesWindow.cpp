@@ -353,7 +353,8 @@ void ConsumesWindow::DragView(float deltaY) {
 }
 
 void ConsumesWindow::initData(const WindowInfoRef&) {
-    if (!shopConsumesInfo) {
+    const bool listCached = shopConsumesInfo.has_value();
+    if (!listCached) {
         KitWaits::End(KitWaits::shopList);
         KitWaits::shopList = AnswerDeadline::Begin("ConsumesShop");
         if (GameObject* go = loadingStatus.Get()) go->SetActive(true);
@@ -376,6 +377,8 @@ void ConsumesWindow::initData(const WindowInfoRef&) {
     if (autoRechargeChk)
         autoRechargeChk->Set(tank && (tank->GetIntProperty(ObjectProperty::Flags) & FlagBits(TankSettings::AutoRefill)) != 0);
     UpdateConsumesGrid();
+    // With the shop's list kept from before no answer comes: the cards are filled now.
+    if (listCached) ClientEvents::windowContentLoaded.Emit(WindowType::Consumes);
 }
 
 void ConsumesWindow::applyData(const WindowInfoRef& request) {

@@ -1,5 +1,6 @@
 #include "lobby/GameModeWindow.h"
 
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -115,10 +116,12 @@ void GameModeWindow::updateGameMode() {
             toggle->GetTransform().SetLocalScale(i == chosen ? glm::vec3(1.f) : glm::vec3(0.75f, 0.75f, 1.f));
         if (engine::ui::Label* label = descriptionLbl[i].Get()) label->SetColor(i == chosen ? kChosenText : kOtherText);
     }
+    if (chosen == 0) ClientQueries::TutorialLets(TutorialAct::SelectBattleMode);
 }
 
 void GameModeWindow::OnOkClick() {
     if (Lock()) return;
+    ClientQueries::TutorialLets(TutorialAct::StartBattle);
     Close(false);
     Lobby* lobby = Lobby::Instance.Get();
     HangarItem* tank = lobby ? lobby->SelectedTank() : nullptr;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/Helper.h"
 #include "core/Log.h"
@@ -53,7 +54,6 @@ int32_t PlayerGold() {
     return info ? info->GetIntProperty(ObjectProperty::Gold) : 0;
 }
 
-bool IsTakeDailyRewardStep() { return false; }  // the tutorial is not part of the client yet
 
 // The daily box needs its id and seconds; a mission all four of its elements.
 std::optional<MissionRecord> ReadMission(const engine::peer::Row& row, bool daily) {
@@ -329,9 +329,8 @@ void CombatMissionsWindow::OnOpenBox(GameObject* go) {
         Log::warning("CombatMissionsWindow.OnOpenBox - unknown behaviour for go.name='{0}'", name);
         return;
     }
-    if (k == 0 && IsTakeDailyRewardStep()) {
-        // The tutorial's daily-box step ends here, before the operation is sent.
-    }
+    // The tutorial's daily-box step ends here, before the operation is sent.
+    if (k == 0) ClientQueries::TutorialLets(TutorialAct::OpenDailyBox);
     answerWait = AnswerDeadline::Begin("the reward of mission " + std::to_string((*missionsInfo)[static_cast<size_t>(k)].id));
     ClientManager::SendCombatMissionOperation(static_cast<int32_t>(MissionOperationCode::TakeReward),
                                               (*missionsInfo)[static_cast<size_t>(k)].id);

@@ -7,6 +7,7 @@
 #include "battle/Unit.h"
 #include "chat/ChatWindow.h"
 #include "core/AnswerDeadline.h"
+#include "core/ClientEvents.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -143,6 +144,7 @@ void CombatResultWindow::initData(const WindowInfoRef& request) {
 
 void CombatResultWindow::applyData(const WindowInfoRef&) {
     if (gridGO) gridGO->SetActive(false);
+    ClientQueries::TutorialLets(TutorialAct::ResultsApplied);
 }
 
 void CombatResultWindow::applyDataFinish(const WindowInfoRef&) {

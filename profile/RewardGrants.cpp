@@ -116,8 +116,6 @@ engine::GameObject* RewardGrants::PriceLine(bool haveMoney, int32_t price) {
 }
 
 bool RewardGrants::IsTutorial() { return ClientQueries::IsTutorial(); }
-// The tutorial's blinking comes with the tutorial, which is not part of the client yet.
-void RewardGrants::BlinkOkButton(engine::GameObject*, bool) {}
 
 int RewardGrants::MoneyPanelDepth() {
     engine::ui::Panel* panel = MoneyPanel();

@@ -87,7 +87,6 @@ public:
     // white when the player's gold covers it, red when not. Not yet in any dialog.
     static engine::GameObject* PriceLine(bool haveMoney, int32_t price);
     static bool IsTutorial();
-    static void BlinkOkButton(engine::GameObject* okBtn, bool on);
     static int MoneyPanelDepth();
     static void SetMoneyPanelDepth(int depth);
     // The sprite from the scene's interface atlas of that index (the atlas stays when the scene

@@ -196,8 +196,8 @@ void RewardWindow::initData(const WindowInfoRef&) {
     needUpdateConsumesTooltip.reset();
     needUpdateTanksTooltip.reset();
     moneyPanelPrevDepth = RewardGrants::MoneyPanelDepth();
+    // During the tutorial its overlay owns the money panel's depth (and blinks the OK button).
     if (!RewardGrants::IsTutorial()) RewardGrants::SetMoneyPanelDepth(25);
-    else RewardGrants::BlinkOkButton(Helper::FindChild(GetGameObject(), "OkBtn"), true);
 }
 
 void RewardWindow::applyData(const WindowInfoRef& request) {
@@ -329,6 +329,5 @@ void RewardWindow::UpdateConsumesTooltips() { RewardGrants::RefreshConsumeToolti
 void RewardWindow::UpdateTanksTooltips() { RewardGrants::RefreshTankTooltips(needUpdateTanksTooltip, 1); }
 
 void RewardWindow::closeFinish() {
-    if (RewardGrants::IsTutorial()) RewardGrants::BlinkOkButton(Helper::FindChild(GetGameObject(), "OkBtn"), false);
     RewardGrants::SetMoneyPanelDepth(moneyPanelPrevDepth);
 }

@@ -64,8 +64,10 @@ def button(name, pos, size, text, key, atlas="Lobby", sprite_name="Play", font=2
 
 
 def close_button(pos):
-    return node("CloseBtn", pos, [sprite("Lobby", "Arrow", (40, 40), 2), collider((40, 40)), {"type": "UIButton"}],
-                [node("Lbl", components=label("x", (32, 36), 22, 3))])
+    # The face is the child "sprite", which the tutorial makes blink.
+    return node("CloseBtn", pos, [collider((40, 40)), {"type": "UIButton", "fields": {"target": "AnimationContainer/CloseBtn/sprite"}}],
+                [node("sprite", components=[sprite("Lobby", "Arrow", (40, 40), 2)]),
+                 node("Lbl", components=label("x", (32, 36), 22, 3))])
 
 
 # ---- the game-mode window ----
@@ -80,6 +82,9 @@ MODES = [
 def mode_row(key, title, description, y):
     chk_path = "AnimationContainer/%s_cont/%s_Chk/Checkmark" % (key, key)
     return node(key + "_cont", (0, y, 0), children=[
+        # The row's frame, shown only while the tutorial makes it blink; first, so that a search
+        # of the row by name finds it before the toggle's own check mark.
+        node("Checkmark", (0, 0, 0), [sprite("Lobby", "Selected", (660, 84), 1, color="#00000000")]),
         node(key + "_Chk", (-270, 0, 0),
              [sprite("Lobby", "Slot", (44, 44), 2), collider((44, 44)),
               {"type": "UIToggle", "fields": {"group": 31, "checkmark": chk_path}}],

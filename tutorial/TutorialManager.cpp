@@ -46,6 +46,9 @@ void TutorialManager::Install() {
         };
         ClientEvents::lobbySceneLoaded.Connect(sceneLoaded);
         ClientEvents::battleSceneLoaded.Connect(sceneLoaded);
+        ClientEvents::sceneLeft.Connect([](GameMode) {
+            if (TutorialManager* m = Instance.Get()) m->Overlay().OnSceneLeft(m->CurStep());
+        });
         ClientEvents::windowOpened.Connect([](WindowType t) {
             if (TutorialManager* m = Instance.Get()) m->OnOpenWindow(t);
         });
@@ -313,12 +316,13 @@ void TutorialManager::OnAbortAnswer(bool confirmed) {
 
 void TutorialManager::OnOpenWindow(WindowType type) {
     if (destroyed) return;
-    if (type == WindowType::Reward) overlay->ShowLanguagePanel(false);
+    overlay->OnWindowOpened(type, CurStep());
     if (waitsFor(T::WaitOpenWindow) && CurStep().Window() == type) FinishCurStep(true);
 }
 
 void TutorialManager::OnCloseWindow(WindowType type) {
     if (destroyed) return;
+    overlay->OnWindowClosed(type);
     if (waitsFor(T::WaitWindowClose) && CurStep().Window() == type) {
         FinishCurStep(true);
         return;
@@ -362,7 +366,11 @@ bool TutorialManager::OnAct(TutorialAct act, Point cell) {
         case TutorialAct::UseConsume: return finishIf(step.Type == T::UseConsume);
         case TutorialAct::BuyShopItem: return finishIf(step.Type == T::BuyShopItem);
         // The acts below finish their step but are never held back.
-        case TutorialAct::RoundStartShown: finishIf(step.Type == T::WaitRoundStart); return true;
+        case TutorialAct::RoundStartShown:
+            // The round's start turns the camera back to the tank: a tap step keeps its cell in view.
+            if (const auto* tap = step.As<tutorial::TileTap>()) overlay->LookAtCell(*tap);
+            finishIf(step.Type == T::WaitRoundStart);
+            return true;
         case TutorialAct::SelectBattleMode: finishIf(step.Type == T::SelectBattleMode); return true;
         case TutorialAct::StartBattle: finishIf(step.Type == T::StartBattleBtn); return true;
         case TutorialAct::OpenDailyBox: finishIf(step.Type == T::TakeDaylyReward); return true;

@@ -46,9 +46,9 @@ protected:
 
     // A new guest whose server holds this progress reaches the lobby, in a window of a person's
     // size where the test clicks as a player.
-    void EnterLobbyWithProgress(int32_t progress) {
+    void EnterLobbyWithProgress(int32_t progress, int width = 1280, int height = 720) {
         server.progress = progress;
-        window = engine::testing::TestWorld::Window{1280, 720};
+        window = engine::testing::TestWorld::Window{width, height};
         PlayAsNewGuest();
     }
 
