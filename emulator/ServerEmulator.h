@@ -128,6 +128,9 @@ public:
     // The friends and party answers themselves, one delay after their requests.
     static void sendFriendsOperation(int32_t pOpCode, const Value& pParams);
     static void sendPartyOperation(int32_t pOpCode, int64_t pGuid, const Value& pParam);
+    // The lobby entry's social test friends: Apple's four, Facebook's four, VKontakte's one, each
+    // with its test picture address (setting "emulator_photo_<uid>", empty by default).
+    static void deliverSocialTestFriends();
 
 private:
     static std::mt19937_64& rng();

@@ -7,6 +7,7 @@
 #include <regex>
 #include <string>
 
+#include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "emulator/ServerEmulator.h"
@@ -14,6 +15,8 @@
 #include "net/MainPlayer.h"
 #include "net/ObjectInfo.h"
 #include "net/PacketsReceiver.h"
+#include "platform/SocialUtils.h"
+#include "friends/FriendsPartyPanel.h"
 
 namespace {
 
@@ -142,7 +145,7 @@ std::vector<std::pair<int32_t, std::string>> SocialPairs(const Value& v) {
     return out;
 }
 
-// The client's party holds three players: the test parties never hold more.
+// The test parties hold four or five players, more than a party's three: the client keeps three.
 void DeliverParty(int64_t partyId, int64_t leader, const std::vector<int64_t>& members) {
     Rows tanks(members.size(), Row{I(0), I(0)});
     PR::OnPartyList(partyId, leader, &members, &tanks);
@@ -251,12 +254,29 @@ void ServerEmulator::sendPartyOperation(int32_t pOpCode, int64_t pGuid, const Va
         }
         case AnswerPartyInvite:
             if (!AcceptedOf(pParam)) break;
-            if (pGuid == MainPlayer::Guid()) DeliverParty(1, 100, {100, 109, selfUnitGuid});
-            else DeliverParty(2, selfUnitGuid, {selfUnitGuid, 100, pGuid});
+            if (pGuid == MainPlayer::Guid()) DeliverParty(1, 100, {100, 109, 108, selfUnitGuid});
+            else DeliverParty(2, selfUnitGuid, {selfUnitGuid, 100, 109, 108, pGuid});
             break;
         default: break;  // battle readiness, party tank: nothing but the result
     }
     PR::OnPartyOperationResult(0, pOpCode, pGuid, pParam);
+}
+
+void ServerEmulator::deliverSocialTestFriends() {
+    const std::pair<AccountSource, std::vector<const char*>> platforms[] = {
+        {AccountSource::Apple, {"uid_ap_1", "uid_ap_2", "uid_ap_3", "uid_ap_4"}},
+        {AccountSource::Facebook, {"uid_fb_1", "uid_fb_2", "uid_fb_3", "uid_fb_4"}},
+        {AccountSource::VKontakte, {"uid_vk_1"}},
+    };
+    for (const auto& [source, uids] : platforms) {
+        SocialFriendsMap friends;
+        for (const char* uid : uids) {
+            auto profile = std::make_shared<Orvan::PlatformServices::DummyUserProfile>(uid);
+            friends[uid] = std::make_shared<SocialFriend>(source, profile,
+                                                          GlobalSettings::GetString(std::string("emulator_photo_") + uid, ""));
+        }
+        FriendsPartyPanel::OnSocialGetFriends(source, std::move(friends));
+    }
 }
 
 void ServerEmulator::SendKarmaVote(int64_t pGuid, int32_t pVote) {

@@ -20,6 +20,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
+#include "friends/FriendsPartyPanel.h"
+#include "friends/Invitations.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopWindow.h"
 #include "lobby/SpecialOfferWindow.h"
@@ -572,7 +574,10 @@ void Login::Awake() {
     // A new log-in starts clean: the subsystems that keep process-wide state (the tutorial, chat,
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
     ChatWindow::OnStartInit();
+    Invitations::OnStartInit();
     PostWindow::OnStartInit();
+    FriendsPartyPanel::OnStartInit();
+    FriendsStorage::OnStartInit();
     ShopWindow::OnStartInit();
     Lobby::OnStartInit();
     SpecialOfferWindow::StaticInit();
