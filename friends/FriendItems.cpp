@@ -183,10 +183,10 @@ void FriendPartyBaseItem::OnItemClickResult(const WindowInfoRef& pInfo) {
 void FriendPartyBaseItem::processContextMenuResult(const std::string& pResult) {
     if (pResult.empty() || !friendInfo) return;
     if (pResult == "ChatMenu_WritePrivateMsg") {
-        if (FriendsPartyPanel::neighbours.writePrivateMessage)
-            FriendsPartyPanel::neighbours.writePrivateMessage(ChatPlayerOf(friendInfo));
+        if (FriendsPartyPanel::neighbours().writePrivateMessage)
+            FriendsPartyPanel::neighbours().writePrivateMessage(ChatPlayerOf(friendInfo));
     } else if (pResult == "Menu_Profile") {
-        if (FriendsPartyPanel::neighbours.showProfile) FriendsPartyPanel::neighbours.showProfile(friendInfo->guid);
+        if (FriendsPartyPanel::neighbours().showProfile) FriendsPartyPanel::neighbours().showProfile(friendInfo->guid);
     } else {
         Log::warning("FriendPartyBaseItem.OnFriendClickResult - unknown behaviour for wndInfo.result='{0}'", pResult);
     }
@@ -279,7 +279,7 @@ void PartyItem::Init(const GameFriendRef& pRecord, std::shared_ptr<engine::rende
                      int32_t pTankId, int32_t pTankLevel) {
     baseInit(pRecord, std::move(pPhoto));
     if (lavrIconGO) lavrIconGO->SetActive(pLeader);
-    const auto& names = FriendsPartyPanel::neighbours.tankShortName;
+    const auto& names = FriendsPartyPanel::neighbours().tankShortName;
     if (tankName) tankName->SetText(pTankId != 0 && names ? engine::ui::EscapeMarkup(names(pTankId)) : std::string());
     if (levelLbl) levelLbl->SetText(pTankId != 0 ? std::to_string(pTankLevel) : std::string());
     if (pRecord) UpdateInfo();
@@ -313,7 +313,7 @@ std::string PartyItem::contextMenuTopString(bool pOnline) const {
     const auto& members = PrepareForBattleInfo::current.membersInfo;
     auto it = members.find(friendInfo->guid);
     if (it != members.end() && it->second.readyState) {
-        const auto& names = FriendsPartyPanel::neighbours.tankName;
+        const auto& names = FriendsPartyPanel::neighbours().tankName;
         const std::string tank = names ? engine::ui::EscapeMarkup(names(it->second.tankId)) : std::string();
         return head + Log::Format("{0}\n[00ff00]{1} {2} {3}[-]", {Helper::Localize("PlayerPartyState_Ready"), tank,
                                                                   std::to_string(it->second.tankLevel), Helper::Localize("Lvl")});

@@ -14,7 +14,11 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 
-FriendsPartyPanel::Neighbours FriendsPartyPanel::neighbours;
+FriendsPartyPanel::Neighbours& FriendsPartyPanel::neighbours() {
+    // Made on first use: the floors above install their answers from static initialisers too.
+    static Neighbours installed;
+    return installed;
+}
 std::optional<std::vector<int64_t>> FriendsPartyPanel::friendsList;
 bool FriendsPartyPanel::gotFriendsListInfo = false;
 std::vector<PartyMemberInfo> FriendsPartyPanel::partyList;
@@ -255,7 +259,7 @@ void FriendsPartyPanel::UpdateFriendsPage() { refreshFriendsPage(); }
 void FriendsPartyPanel::UpdatePartyPage() { refreshPartyPage(); }
 
 void FriendsPartyPanel::abortPreparation() {
-    if (neighbours.changeBattleReadyState) neighbours.changeBattleReadyState(State::Abort, false);
+    if (neighbours().changeBattleReadyState) neighbours().changeBattleReadyState(State::Abort, false);
     else Preparation().Reset();
 }
 
@@ -307,8 +311,8 @@ bool FriendsPartyPanel::setPartyMemberTank(int64_t pGuid, int32_t pTankId, int32
 void FriendsPartyPanel::SetMainPlayerTank() {
     if (partyID <= 0) return;
     std::pair<int32_t, int32_t> tank{0, 0};
-    if (neighbours.selectedTank)
-        if (auto t = neighbours.selectedTank()) tank = *t;
+    if (neighbours().selectedTank)
+        if (auto t = neighbours().selectedTank()) tank = *t;
     const int64_t self = MainPlayer::Guid();
     if (setPartyMemberTank(self, tank.first, tank.second) && SceneManager::gameMode == GameMode::Lobby) {
         SendPartyOperation(PartyOperationCode::SetPartyTank, self,
@@ -338,7 +342,7 @@ void FriendsPartyPanel::PlayerChangeName(int64_t pGuid, const std::string& pName
     const bool inLobby = SceneManager::gameMode == GameMode::Lobby;
     if (pGuid != MainPlayer::Guid()) {
         if (inLobby) {
-            if (neighbours.dropProfile) neighbours.dropProfile(pGuid);
+            if (neighbours().dropProfile) neighbours().dropProfile(pGuid);
             if (FriendsStorage::GetGameFriend(pGuid)) refreshFriendsPage();
             else if (IsInParty(pGuid)) refreshPartyPage();
         }
@@ -421,8 +425,8 @@ void FriendsPartyPanel::OnPlayersInfo(const Rows* pInfo) {
             const int64_t guid = *Long(r[0]);
             detailsAsked.erase(guid);
             FriendsStorage::AddGamePlayer(guid, TextOf(r[1]), Int(r[3]), Int(r[4]), Int(r[5]));
-            if (neighbours.setProfilePlatform && SceneManager::gameMode == GameMode::Lobby)
-                neighbours.setProfilePlatform(guid, Int(r[5]));
+            if (neighbours().setProfilePlatform && SceneManager::gameMode == GameMode::Lobby)
+                neighbours().setProfilePlatform(guid, Int(r[5]));
         }
     }
     refreshPartyPage();
@@ -641,7 +645,7 @@ void FriendsPartyPanel::OnPartyNotification(int32_t pCode, int64_t pGuid, const 
         case PartyNotificationCode::BattleReadyCalled: {
             if (!inLobbyWithPanel() || IsPartyLeader()) break;
             Preparation().Set(pGuid, Int(At(p, 0)), Int(At(p, 2)), Int(At(p, 1)), Int(At(p, 3)));
-            if (neighbours.changeBattleReadyState) neighbours.changeBattleReadyState(State::WaitingSelf, false);
+            if (neighbours().changeBattleReadyState) neighbours().changeBattleReadyState(State::WaitingSelf, false);
             Instance->UpdatePartyMemberReadyState(pGuid);
             Invitations::AddInviteMessage(
                 ChatRoomType::Party, ChatMsgType::BattleReadyRequest, PlayerOf(pGuid, ""),
@@ -653,12 +657,12 @@ void FriendsPartyPanel::OnPartyNotification(int32_t pCode, int64_t pGuid, const 
             if (BoolOf(At(p, 0))) {
                 Preparation().Set(pGuid, Int(At(p, 2)), Int(At(p, 4)), true);
                 if (pGuid == self) {
-                    if (neighbours.changeBattleReadyState) neighbours.changeBattleReadyState(State::WaitingOthers, false);
+                    if (neighbours().changeBattleReadyState) neighbours().changeBattleReadyState(State::WaitingOthers, false);
                 } else {
                     Instance->UpdatePartyMemberReadyState(pGuid);
                 }
-                if (Preparation().IsAllReady() && neighbours.changeBattleReadyState)
-                    neighbours.changeBattleReadyState(State::SearchBattle, false);
+                if (Preparation().IsAllReady() && neighbours().changeBattleReadyState)
+                    neighbours().changeBattleReadyState(State::SearchBattle, false);
             } else if (pGuid != self) {
                 abortPreparation();
                 Line(ChatRoomType::Party, ChatSenderType::NotificationBad, PlayerOf(pGuid, ""), "FightReadyCanceled", true);

@@ -239,7 +239,7 @@ void FriendsPartyPanel::UpdateParty() {
         SendFriendsOperation(FriendsOperationCode::GetFriendsInfo, Value::Int64Array(friendsToAsk), true);
     if (!playersToAsk.empty())
         SendPartyOperation(PartyOperationCode::GetPlayersInfo, 0, Value::Int64Array(playersToAsk), true);
-    if (neighbours.partyChanged) neighbours.partyChanged();
+    if (neighbours().partyChanged) neighbours().partyChanged();
 }
 
 // ---- slots and pictures ----

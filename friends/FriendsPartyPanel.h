@@ -110,7 +110,7 @@ public:
         std::function<std::string(int32_t)> tankShortName;
         std::function<std::string(int32_t)> tankName;
     };
-    static Neighbours neighbours;
+    static Neighbours& neighbours();
 
     // ---- the model (process-wide) ----
     static std::optional<std::vector<int64_t>> friendsList;

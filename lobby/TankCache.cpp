@@ -79,7 +79,7 @@ void Lobby::ConnectEvents() {
         }
     });
     // What the party asks of the lobby: its battle preparation, its selected tank, its play button.
-    FriendsPartyPanel::Neighbours& n = FriendsPartyPanel::neighbours;
+    FriendsPartyPanel::Neighbours& n = FriendsPartyPanel::neighbours();
     n.changeBattleReadyState = [](PrepareForBattleState state, bool onlyInit) {
         if (Lobby* l = Instance.Get()) l->ChangeBattleReadyState(state, onlyInit);
         else if (state == PrepareForBattleState::Abort) PrepareBattleInfo.Reset();

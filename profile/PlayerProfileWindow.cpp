@@ -162,7 +162,7 @@ void PlayerProfileWindow::SetPlatformType(int64_t pGuid, PlatformType pType) {
 }
 
 void PlayerProfileWindow::ConnectFriends() {
-    FriendsPartyPanel::Neighbours& n = FriendsPartyPanel::neighbours;
+    FriendsPartyPanel::Neighbours& n = FriendsPartyPanel::neighbours();
     n.dropProfile = &RemoveInfo;
     n.setProfilePlatform = [](int64_t guid, int32_t platform) { SetPlatformType(guid, static_cast<PlatformType>(platform)); };
     n.showProfile = [](int64_t guid) { Show(guid); };

@@ -2,7 +2,6 @@
 // runs: the network client hands its records to the decoder, which calls the receiver, and the
 // screens that answer events of the lower floors connect to them. The server emulator is not
 // installed here: tests that play against it install it themselves.
-#include "friends/FriendsPartyPanel.h"
 #include "lobby/Lobby.h"
 #include "net/ClientManager.h"
 #include "net/PacketDecoder.h"
@@ -17,7 +16,6 @@ const bool installed = [] {
     ClientManager::InstallConsoleSenders();
     Lobby::ConnectEvents();
     RewardWindow::ConnectEvents();
-    FriendsPartyPanel::Install();
     PlayerProfileWindow::ConnectFriends();
     return true;
 }();
