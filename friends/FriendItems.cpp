@@ -170,7 +170,8 @@ void FriendPartyBaseItem::OnItemClick() {
     initContextMenu(*info, online, inIgnore);
     info->menuItemKeys.push_back({"Menu_Profile", online, {}});
     info->parent = GetGameObject();
-    info->localPos = glm::vec3(0.f, 120.f, 0.f);
+    // The panel lies along the bottom of the screen: the menu rises above the slot, by its items.
+    info->localPos = glm::vec3(0.f, 90.f + 60.f * static_cast<float>(info->menuItemKeys.size()), 0.f);
     info->data = friendInfo;
 }
 
