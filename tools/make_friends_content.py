@@ -18,7 +18,7 @@ TEXT = "#e6eef6"
 DIM = "#9fb0c6"
 
 FRIEND_CELL = (62, 72)
-PARTY_CELL = (130, 72)
+PARTY_CELL = (124, 72)
 PANEL_WIDTH = 620  # the limits: 240 of borders and six friend slots
 PANEL_HEIGHT = 78
 
@@ -86,9 +86,9 @@ def party_item():
     w, h = PARTY_CELL[0] - 2, PARTY_CELL[1] - 2
     info = node("FriendInfo", comps=[sprite("Item", (w, h), 2), collider((w, h)), {"type": "UIButton"}], children=[
         node("photo", (-40, 6), [{"type": "UITexture", "fields": {"size": [38, 38], "depth": 4}}], active=False),
-        text("nameLbl", (22, 20), (78, 18), 4, font=13, pivot="Center", alignment="Left"),
-        text("tankName", (22, 0), (78, 16), 4, font=12, color=DIM, alignment="Left"),
-        text("levelLbl", (22, -18), (78, 16), 4, font=12, color=GOLD, alignment="Left"),
+        text("nameLbl", (20, 20), (76, 18), 4, font=12, alignment="Left"),
+        text("tankName", (20, 0), (76, 16), 4, font=12, color=DIM, alignment="Left"),
+        text("levelLbl", (20, -18), (76, 16), 4, font=12, color=GOLD, alignment="Left"),
         node("statusIcon", (-58, 28), [sprite("Lamp", (10, 10), 6)]),
         node("socNetworkIcon", (-22, 26), [sprite("winPC", (14, 14), 6)]),
         node("lavrIcon", (-40, -24), [sprite("Leader", (20, 14), 6)], active=False),
@@ -117,12 +117,12 @@ def panel():
     ])
     party = node("PartyPanel", active=False, children=[
         node("PartyPanelBg", comps=[sprite("Panel", (PANEL_WIDTH, PANEL_HEIGHT), 1)]),
-        node("PartyItemsGrid", (left + 110 + PARTY_CELL[0] // 2, 0),
+        node("PartyItemsGrid", (left + 100 + PARTY_CELL[0] // 2, 0),
              [{"type": "UIGrid", "fields": {"cellWidth": PARTY_CELL[0], "cellHeight": PARTY_CELL[1]}}]),
-        text("partyBonusExpLbl", (220, 16), (70, 20), 3, "PartyBonus_Exp", font=13, color=DIM, alignment="Left"),
-        text("partyBonusExpVal", (282, 16), (50, 20), 3, font=15, color=GOLD, alignment="Left"),
-        text("partyBonusSilverLbl", (220, -14), (70, 20), 3, "PartyBonus_Silver", font=13, color=DIM, alignment="Left"),
-        text("partyBonusSilverVal", (282, -14), (50, 20), 3, font=15, color=GOLD, alignment="Left"),
+        text("partyBonusExpLbl", (218, 16), (64, 20), 3, "PartyBonus_Exp", font=12, color=DIM, alignment="Left"),
+        text("partyBonusExpVal", (277, 16), (48, 20), 3, font=15, color=GOLD, alignment="Left"),
+        text("partyBonusSilverLbl", (218, -14), (64, 20), 3, "PartyBonus_Silver", font=12, color=DIM, alignment="Left"),
+        text("partyBonusSilverVal", (277, -14), (48, 20), 3, font=15, color=GOLD, alignment="Left"),
     ])
     switch = node("FriendsPartyChk", (left + 42, 0),
                   [sprite("Switch", (72, 60), 3), collider((72, 60)),
