@@ -171,7 +171,7 @@ void FriendPartyBaseItem::OnItemClick() {
     info->menuItemKeys.push_back({"Menu_Profile", online, {}});
     info->parent = GetGameObject();
     // The panel lies along the bottom of the screen: the menu rises above the slot, by its items.
-    info->localPos = glm::vec3(0.f, 90.f + 60.f * static_cast<float>(info->menuItemKeys.size()), 0.f);
+    info->localPos = glm::vec3(0.f, 120.f + 60.f * static_cast<float>(info->menuItemKeys.size()), 0.f);
     info->data = friendInfo;
 }
 
