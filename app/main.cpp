@@ -27,6 +27,7 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widget.h"
+#include "friends/FriendsPartyPanel.h"
 #include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
@@ -34,6 +35,8 @@
 #include "net/ServerEntry.h"
 #include "net/VoxanClient.h"
 #include "platform/DesktopPlatforms.h"
+#include "platform/SocialController.h"
+#include "profile/PlayerProfileWindow.h"
 #include "profile/RewardWindow.h"
 
 namespace {
@@ -216,6 +219,16 @@ int main(int argc, char** argv) {
     ClientManager::InstallConsoleSenders();
     Lobby::ConnectEvents();
     RewardWindow::ConnectEvents();
+    FriendsPartyPanel::Install();
+    PlayerProfileWindow::ConnectFriends();
+    // A platform's friends who play reach the friends model after a platform log-in.
+    Orvan::PlatformServices::SocialController::SetFriendsReceiver(
+        [](AccountSource source, const std::map<std::string, Orvan::PlatformServices::SocialFriend>& friends) {
+            SocialFriendsMap stored;
+            for (const auto& [uid, f] : friends)
+                stored[uid] = std::make_shared<SocialFriend>(f.source, f.profile, f.imageUrl);
+            FriendsPartyPanel::OnSocialGetFriends(source, std::move(stored));
+        });
 
     if (!options.caFile.empty()) VoxanClient::TransportSettings.caFile = options.caFile;
     if (!options.server.empty()) {

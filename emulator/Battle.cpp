@@ -102,6 +102,7 @@ bool ServerEmulator::SetBattleHealth(int64_t guid, int32_t health) {
 void ServerEmulator::SendFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate) {
     if (scene <= 0) scene = 2;
     if (mode > 0) FightTemplate() = tankTemplate;
+    if (partyFightRequest(mode, scene, tankTemplate)) return;
     // Every fight mode starts a battle against the computer's tanks; the emulator has no other
     // players to search for. A mode of 0 or below is the cancel and is answered with -1.
     if (mode > 0) PR::OnCombatLoad(scene);

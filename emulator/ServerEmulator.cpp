@@ -363,7 +363,7 @@ void ServerEmulator::SendLobbyLoadComplete() {
     PR::OnBindedAccounts(&bound);
     const std::vector<int64_t> friends = {102, 103, 101, 105, 107, 108, 110};
     PR::OnFriendsList(&friends);
-    // The social test friends go to the friends panel, which comes with the party.
+    deliverSocialTestFriends();
     PR::OnNotification(8, Value::MakeRow(SpecialOfferRecord()));
     PR::OnSceneLoadComplete();
 }

@@ -130,6 +130,13 @@ public:
     // The friends and party answers themselves, one delay after their requests.
     static void sendFriendsOperation(int32_t pOpCode, const Value& pParams);
     static void sendPartyOperation(int32_t pOpCode, int64_t pGuid, const Value& pParam);
+    // The lobby entry's social test friends: Apple's four, Facebook's four, VKontakte's one, each
+    // with its test picture address (setting "emulator_photo_<uid>", empty by default).
+    static void deliverSocialTestFriends();
+    // A fight request of the party's leader: against the computer the test members get ready one
+    // delay after another and the battle follows; a battle against other players is refused with
+    // a line in the party's room. False when the player is in no party (or cancels).
+    static bool partyFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate);
 
 private:
     static std::mt19937_64& rng();

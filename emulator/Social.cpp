@@ -7,13 +7,17 @@
 #include <regex>
 #include <string>
 
+#include "core/GlobalSettings.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "emulator/ServerEmulator.h"
+#include "chat/ChatWindow.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "net/ObjectInfo.h"
 #include "net/PacketsReceiver.h"
+#include "platform/SocialUtils.h"
+#include "friends/FriendsPartyPanel.h"
 
 namespace {
 
@@ -142,10 +146,21 @@ std::vector<std::pair<int32_t, std::string>> SocialPairs(const Value& v) {
     return out;
 }
 
-// The client's party holds three players: the test parties never hold more.
-void DeliverParty(int64_t partyId, int64_t leader, const std::vector<int64_t>& members) {
+// The test parties hold four or five players, more than a party's three: they are cut to three
+// (with a warning), keeping the leader and the player who joins, in the party's order. The
+// members' tanks follow one delay later.
+void DeliverParty(int64_t partyId, int64_t leader, const std::vector<int64_t>& cast, int64_t joined) {
+    std::vector<int64_t> members;
+    const size_t others = FriendsPartyPanel::maxPartySize - (leader == joined ? 1 : 2);
+    size_t taken = 0;
+    for (int64_t g : cast)
+        if (g == leader || g == joined || taken++ < others) members.push_back(g);
+    if (cast.size() > members.size())
+        Log::warning("Serveremulator.SendFriendPartyOperation - the test party of {0} players is cut to {1}", cast.size(),
+                     members.size());
     Rows tanks(members.size(), Row{I(0), I(0)});
     PR::OnPartyList(partyId, leader, &members, &tanks);
+    ServerEmulator::WaitAndDeliver(ServerEmulator::packetsDelay, "partyTanks", {Value::Int64Array(members)});
 }
 
 // Friendship and party operation codes of the protocol.
@@ -153,7 +168,10 @@ enum FriendsOp : int32_t { GetFriendsInfo = 1, SendSocialIds = 2, RequestFriends
 enum PartyOp : int32_t { InviteToParty = 1, SetPartyLeader = 2, LeaveParty = 3, GetPlayersInfo = 4, AnswerPartyInvite = 5 };
 // Notification codes.
 constexpr int32_t kFriendshipRequested = 3, kFriendshipAnswered = 4;
-constexpr int32_t kPartyInviteReceived = 1, kLeaderChanged = 2, kMemberLeft = 3;
+constexpr int32_t kPartyInviteReceived = 1, kLeaderChanged = 2, kMemberLeft = 3, kMemberReadyChanged = 7,
+                  kMemberTankChanged = 9;
+// The tank every test member brings to a battle.
+constexpr int32_t kMemberTank = 1001;
 
 }  // namespace
 
@@ -163,7 +181,38 @@ bool ServerEmulator::DeliverSocial(const std::string& pSwitch, const std::vector
     auto valueArg = [&](size_t i) { return i < pArgs.size() ? pArgs[i] : Value::Null(); };
     if (pSwitch == "SendFriendsOperation") sendFriendsOperation(intArg(0), valueArg(1));
     else if (pSwitch == "SendPartyOperation") sendPartyOperation(intArg(0), longArg(1), valueArg(2));
-    else return false;
+    else if (pSwitch == "partyTanks") {
+        if (const auto* members = pArgs.empty() ? nullptr : pArgs[0].AsInt64Array())
+            for (int64_t g : *members)
+                if (g != selfUnitGuid) PR::OnPartyNotification(kMemberTankChanged, g, Value::MakeRow({I(kMemberTank), I(1)}));
+    } else if (pSwitch == "partyMemberReady") {
+        // One member a delivery: his readiness with his tank; the battle once all are.
+        const int32_t mode = intArg(0), scene = intArg(1);
+        for (const PartyMemberInfo& m : FriendsPartyPanel::partyList) {
+            if (m.guid == selfUnitGuid || PrepareForBattleInfo::current.IsReady(m.guid)) continue;
+            PR::OnPartyNotification(kMemberReadyChanged, m.guid,
+                                    Value::MakeRow({Value::Bool(true), I(mode), I(kMemberTank), I(scene), I(1)}));
+            if (!PrepareForBattleInfo::current.IsAllReady()) WaitAndDeliver(packetsDelay, "partyMemberReady", {I(mode), I(scene)});
+            else PR::OnCombatLoad(scene);
+            return true;
+        }
+    } else {
+        return false;
+    }
+    return true;
+}
+
+bool ServerEmulator::partyFightRequest(int32_t mode, int32_t scene, int32_t tankTemplate) {
+    if (mode <= 0 || !FriendsPartyPanel::IsInParty()) return false;
+    constexpr int32_t kPveFirst = 101, kPveLast = 103;  // against the computer, by the party's size
+    if (mode < kPveFirst || mode > kPveLast) {
+        ChatWindow::AddMessage(ChatRoomType::Party, ChatSenderType::NotificationBad, ChatPlayer::EmptyPlayer(),
+                               Helper::Localize("Emulator_PartyBattleRefused"), false);
+        PR::OnFightRequestResult(0, -1, scene, tankTemplate);
+        return true;
+    }
+    PR::OnFightRequestResult(0, mode, scene, tankTemplate);
+    WaitAndDeliver(packetsDelay, "partyMemberReady", {I(mode), I(scene)});
     return true;
 }
 
@@ -251,12 +300,29 @@ void ServerEmulator::sendPartyOperation(int32_t pOpCode, int64_t pGuid, const Va
         }
         case AnswerPartyInvite:
             if (!AcceptedOf(pParam)) break;
-            if (pGuid == MainPlayer::Guid()) DeliverParty(1, 100, {100, 109, selfUnitGuid});
-            else DeliverParty(2, selfUnitGuid, {selfUnitGuid, 100, pGuid});
+            if (pGuid == MainPlayer::Guid()) DeliverParty(1, 100, {100, 109, 108, selfUnitGuid}, selfUnitGuid);
+            else DeliverParty(2, selfUnitGuid, {selfUnitGuid, 100, 109, 108, pGuid}, pGuid);
             break;
         default: break;  // battle readiness, party tank: nothing but the result
     }
     PR::OnPartyOperationResult(0, pOpCode, pGuid, pParam);
+}
+
+void ServerEmulator::deliverSocialTestFriends() {
+    const std::pair<AccountSource, std::vector<const char*>> platforms[] = {
+        {AccountSource::Apple, {"uid_ap_1", "uid_ap_2", "uid_ap_3", "uid_ap_4"}},
+        {AccountSource::Facebook, {"uid_fb_1", "uid_fb_2", "uid_fb_3", "uid_fb_4"}},
+        {AccountSource::VKontakte, {"uid_vk_1"}},
+    };
+    for (const auto& [source, uids] : platforms) {
+        SocialFriendsMap friends;
+        for (const char* uid : uids) {
+            auto profile = std::make_shared<Orvan::PlatformServices::DummyUserProfile>(uid);
+            friends[uid] = std::make_shared<SocialFriend>(source, profile,
+                                                          GlobalSettings::GetString(std::string("emulator_photo_") + uid, ""));
+        }
+        FriendsPartyPanel::OnSocialGetFriends(source, std::move(friends));
+    }
 }
 
 void ServerEmulator::SendKarmaVote(int64_t pGuid, int32_t pVote) {

@@ -11,7 +11,7 @@
 #include "engine/ui/Label.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
-#include "lobby/PrepareForBattleInfo.h"
+#include "friends/FriendsPartyPanel.h"
 #include "net/ClientManager.h"
 
 ENGINE_COMPONENT(GameModeWindow)
@@ -73,7 +73,7 @@ void GameModeWindow::OnDestroy() {
 }
 
 void GameModeWindow::applyData(const WindowInfoRef&) {
-    const bool inParty = PartyView::IsInParty();
+    const bool inParty = FriendsPartyPanel::IsInParty();
     if (engine::ui::Toggle* br = gameModesChk[2].Get()) {
         Helper::SetEnableChk(br, !inParty);
         if (inParty && br->Value())
@@ -103,7 +103,7 @@ void GameModeWindow::updateGameMode() {
     size_t chosen;
     if (isOn(0)) {
         chosen = 0;
-        fightMode = PVE_MODE_BASE_ID + (PartyView::IsInParty() ? PartyView::PartyCount() : 1);
+        fightMode = PVE_MODE_BASE_ID + (FriendsPartyPanel::IsInParty() ? FriendsPartyPanel::PartyCount() : 1);
     } else if (isOn(1)) {
         chosen = 1;
         fightMode = PVP_5x5_MODE_ID;
@@ -129,7 +129,7 @@ void GameModeWindow::OnOkClick() {
         Log::warning("GameModeWindow.OnOkClick - Lobby.Instance.selectedTank == null - WTF?");
         return;
     }
-    if (PartyView::IsInParty() && !PartyView::IsPartyLeader()) {
+    if (FriendsPartyPanel::IsInParty() && !FriendsPartyPanel::IsPartyLeader()) {
         Log::warning("GameModeWindow.OnOkClick - in party but not a leader - WTF?");
         return;
     }

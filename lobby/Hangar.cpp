@@ -13,6 +13,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
+#include "friends/FriendsPartyPanel.h"
 #include "lobby/HangarCamera.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
@@ -108,7 +109,7 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
     TankInfoWindow::Close(-1, false);
     if (hItem) AutoRechargeTankConsumes(hItem->TemplateId());
     UpdateConsumesPanel();
-    // The party's view of the tank comes with the party.
+    FriendsPartyPanel::SetMainPlayerTank();
     setCameraToSelectedTank();
 }
 

@@ -21,6 +21,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
+#include "friends/FriendsPartyPanel.h"
+#include "friends/Invitations.h"
 #include "lobby/BlinkingSprite.h"
 #include "lobby/ClippedView.h"
 #include "lobby/HangarCamera.h"
@@ -127,6 +129,7 @@ void Lobby::loadGUI() {
     Helper::CreateChild(root, "GUI/PlayerInfoPanel", false);
     lobbyScreen = Helper::CreateChild(root, "GUI/Lobby/LobbyScreen", false);
     if (!lobbyScreen) return;
+    Helper::CreateChild(lobbyScreen.Get(), "GUI/Lobby/FriendsPartyPanel", false);
     tankModel = Helper::FindInScene("TankModel");
 
     consumesPanel = find("ConsumesPanel");
@@ -246,6 +249,7 @@ void Lobby::OnCreate(ObjectType objType, const Rows& props) {
     player->SetObjectInfo(info);
     if (SceneManager* m = SceneManager::Instance.Get()) m->AddObject(player);
     if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->InitPlayerInfoPanel(player);
+    FriendsPartyPanel::OnSetMainPlayer(*info);
     engine::Ptr<Lobby> self = this;
     info->RegisterPropertyCallback(
         ObjectProperty::Silver, this,
@@ -294,7 +298,9 @@ void Lobby::OnSceneLoadComplete() {
 }
 
 void Lobby::OnUnloadScene(const std::string& pNewSceneName) {
-    // The chat's invitations, which this step drops, come with the chat.
+    Invitations::RemoveAllInviteInfo(ChatMsgType::BattleReadyRequest, false);
+    Invitations::RemoveAllInviteInfo(ChatMsgType::FriendshipRequest, false);
+    Invitations::RemoveAllInviteInfo(ChatMsgType::PartyRequest, false);
     if (pNewSceneName == "lobby" && PrepareBattleInfo.IsBattlePrepare()) OnCancelPlayBtnClick();
 }
 

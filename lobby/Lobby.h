@@ -27,7 +27,7 @@
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
-#include "lobby/PrepareForBattleInfo.h"
+#include "friends/PrepareForBattleInfo.h"
 #include "lobby/TankTypes.h"
 #include "net/ObjectInfo.h"
 #include "net/ObjectType.h"
@@ -58,8 +58,9 @@ public:
     static int32_t tankMaxLevel;
     static LobbyFlags lobbyFlags;
     static constexpr float waitPlayersMaxTime = 600.f;
-    // The battle preparation of the process; reset when a lobby scene's controller is created.
-    static PrepareForBattleInfo PrepareBattleInfo;
+    // The battle preparation of the process (kept with the party); reset when a lobby scene's
+    // controller is created.
+    static inline PrepareForBattleInfo& PrepareBattleInfo = PrepareForBattleInfo::current;
     // The real time at which the current battle wait began.
     static float waitPlayersStartTime;
     // The template and hangar rows' lengths.

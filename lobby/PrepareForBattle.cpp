@@ -13,6 +13,8 @@
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "friends/FriendsPartyPanel.h"
+#include "friends/Invitations.h"
 #include "lobby/BlinkingSprite.h"
 #include "lobby/GameModeWindow.h"
 #include "lobby/HangarItem.h"
@@ -20,7 +22,6 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 
-PrepareForBattleInfo Lobby::PrepareBattleInfo;
 float Lobby::waitPlayersStartTime = 0.f;
 
 namespace {
@@ -69,11 +70,18 @@ void Lobby::OnPlayBtnClick() {
 void Lobby::onPlayClick() {
     EnableBlinkingSprite("PlayBtn", false);
     switch (PrepareBattleInfo.prepareBattleState) {
-        case State::WaitingSelf:
-            // A member's confirmation goes to the party, which comes with the friends panel.
+        case State::WaitingSelf: {
+            // A member confirms: the battle call's line closes unanswered, and the readiness goes
+            // to the party, which relays it back (then the state changes).
+            HangarItem* tank = SelectedTank();
+            if (!tank) break;
+            Invitations::RemoveInviteInfo(ChatMsgType::BattleReadyRequest, nullptr, nullptr, Invitations::NoAnswer, true);
+            FriendsPartyPanel::SendBattleReady(PrepareBattleInfo.mode, tank->TemplateId(), PrepareBattleInfo.scene,
+                                               tank->Level());
             break;
+        }
         case State::None:
-            if (PartyView::IsInParty() && !PartyView::IsPartyLeader()) return;
+            if (FriendsPartyPanel::IsInParty() && !FriendsPartyPanel::IsPartyLeader()) return;
             GameModeWindow::Show();
             break;
         default: break;
@@ -97,7 +105,7 @@ bool Lobby::CanFight() const {
 }
 
 void Lobby::UpdatePlayBtnState() {
-    const bool enabled = CanFight() && (!PartyView::IsInParty() || PartyView::IsPartyLeader() ||
+    const bool enabled = CanFight() && (!FriendsPartyPanel::IsInParty() || FriendsPartyPanel::IsPartyLeader() ||
                                         PrepareBattleInfo.prepareBattleState == State::WaitingSelf);
     Helper::SetEnableBtn(playBtn.Get(), enabled, true);
 }
@@ -121,10 +129,10 @@ void Lobby::OnFightRequestResult(int32_t code, int32_t fightMode, int32_t fightS
     if (fightMode <= 0) {
         const float waited = std::floor(Now() - waitPlayersStartTime);
         if (waited >= waitPlayersMaxTime) {
-            const ChatRoomType room = PartyView::IsPartyLeader() ? ChatRoomType::Party : ChatRoomType::Private;
+            const ChatRoomType room = FriendsPartyPanel::IsPartyLeader() ? ChatRoomType::Party : ChatRoomType::Private;
             NoticeLine(room, ChatSenderType::NotificationBad,
                        Helper::Localize(searching ? "FightSearchTimeout" : "FightReadyTimeout"));
-        } else if (PartyView::IsInParty()) {
+        } else if (FriendsPartyPanel::IsInParty()) {
             const std::string self = ChatWindow::selfChatPlayer ? ChatWindow::selfChatPlayer->Name() : std::string();
             NoticeLine(ChatRoomType::Party, ChatSenderType::NotificationBad,
                        Log::Format(Helper::Localize(searching ? "FightSearchAborted" : "FightReadyCanceled"), {self}));
@@ -135,7 +143,7 @@ void Lobby::OnFightRequestResult(int32_t code, int32_t fightMode, int32_t fightS
     // Without a selected tank (it may have gone since the request) the level is not known.
     HangarItem* tank = SelectedTank();
     PrepareBattleInfo.Set(OwnGuid(), fightMode, fightScene, tankTemplate, tank ? tank->Level() : 0);
-    if (PartyView::IsPartyLeader()) {
+    if (FriendsPartyPanel::IsPartyLeader()) {
         ChangeBattleReadyState(State::WaitingSelf, true);
         ChangeBattleReadyState(State::WaitingOthers, false);
         NoticeLine(ChatRoomType::Party, ChatSenderType::NotificationGood, Helper::Localize("PrepareToFight_1"));
@@ -200,7 +208,7 @@ bool Lobby::updateBattleWait() {
     const int32_t s = static_cast<int32_t>(std::floor(Now() - waitPlayersStartTime));
     if (s >= static_cast<int32_t>(waitPlayersMaxTime)) {
         panel->SetActive(false);
-        if (!PartyView::IsInParty() || PartyView::IsPartyLeader()) {
+        if (!FriendsPartyPanel::IsInParty() || FriendsPartyPanel::IsPartyLeader()) {
             BeginFightRequestWait();
             ClientManager::SendFightRequest(-1, 0, 0);
         }

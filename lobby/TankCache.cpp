@@ -6,7 +6,10 @@
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
+#include "battle/Unit.h"
 #include "engine/scene/World.h"
+#include "friends/FriendsPartyPanel.h"
+#include "lobby/GameModeWindow.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
 #include "lobby/ConsumesWindow.h"
@@ -78,6 +81,25 @@ void Lobby::ConnectEvents() {
                               engine::peer::Value::Int32(-consumeTemplate));
         }
     });
+    // What the party asks of the lobby: its battle preparation, its selected tank, its play button.
+    FriendsPartyPanel::Neighbours& n = FriendsPartyPanel::neighbours();
+    n.changeBattleReadyState = [](PrepareForBattleState state, bool onlyInit) {
+        if (Lobby* l = Instance.Get()) l->ChangeBattleReadyState(state, onlyInit);
+        else if (state == PrepareForBattleState::Abort) PrepareBattleInfo.Reset();
+    };
+    n.selectedTank = []() -> std::optional<std::pair<int32_t, int32_t>> {
+        Lobby* l = Instance.Get();
+        if (!l) return std::nullopt;
+        HangarItem* tank = l->SelectedTank();
+        if (!tank || tank->InCombat() || tank->TemplateId() == 0) return std::pair<int32_t, int32_t>{0, 0};
+        return std::pair<int32_t, int32_t>{tank->TemplateId(), tank->Level()};
+    };
+    n.partyChanged = [] {
+        if (GameModeWindow* w = GameModeWindow::Instance.Get(); w && w->IsShown()) w->Close(false);
+        if (Lobby* l = Instance.Get()) l->UpdatePlayBtnState();
+    };
+    n.tankShortName = [](int32_t id) { return Unit::GetUnitShortName(id); };
+    n.tankName = [](int32_t id) { return Unit::GetUnitName(id, false); };
 }
 
 bool Lobby::CheckFlag(LobbyFlags flag) {

@@ -17,9 +17,11 @@
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextInput.h"
 #include "engine/ui/Widget.h"
+#include "friends/FriendsPartyPanel.h"
 #include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/ClientManager.h"
+#include "net/MainPlayer.h"
 #include "platform/SocialController.h"
 
 ENGINE_COMPONENT(BindAccountWindow)
@@ -29,7 +31,6 @@ using engine::GameObject;
 engine::Ptr<BindAccountWindow> BindAccountWindow::Instance;
 std::optional<std::vector<BindAccountWindow::BoundAccount>> BindAccountWindow::bindedAccsInfo;
 bool BindAccountWindow::isBindSended = false;
-int32_t BindAccountWindow::bindedPlatforms = 0;
 float BindAccountWindow::answerWait = AnswerDeadline::DefaultSeconds;
 
 namespace {
@@ -83,7 +84,7 @@ void AskGuestToBind() {
 void BindAccountWindow::ResetProcessState() {
     bindedAccsInfo.reset();
     isBindSended = false;
-    bindedPlatforms = 0;
+    FriendsStorage::bindedPlatforms = 0;
 }
 
 bool BindAccountWindow::IsBound() {
@@ -112,6 +113,10 @@ void BindAccountWindow::OnBindedAccounts(const Rows* info) {
 
 void BindAccountWindow::OnBindedAccounts(std::vector<BoundAccount> info) {
     bindedAccsInfo = std::move(info);
+    // The friends' records keep the bound platforms (whose pictures are shown) and the rows.
+    int32_t& bindedPlatforms = FriendsStorage::bindedPlatforms;
+    FriendsStorage::bindedAccounts.emplace();
+    for (const BoundAccount& a : *bindedAccsInfo) FriendsStorage::bindedAccounts->push_back({a.source, a.uid});
     const AccountSource current = Login::currentlyTryLoginType;
     if (bindedAccsInfo->size() > 1)
         Orvan::PlatformServices::SocialController::SendAchievementData(Orvan::PlatformServices::Achievements::EmailBound);
@@ -122,6 +127,8 @@ void BindAccountWindow::OnBindedAccounts(std::vector<BoundAccount> info) {
             Login::SetLastLoginUID(AccountSource::Guest, a.uid);
         if (a.source == current) currentBound = true;
     }
+    if (MainPlayer::Instance && MainPlayer::Instance->Info() && FriendsPartyPanel::Instance)
+        FriendsPartyPanel::OnSetMainPlayer(*MainPlayer::Instance->Info());
     // The platform used for this log-in is bound once per run when the account lacks it.
     if (currentBound || isBindSended || current == AccountSource::Email || current == AccountSource::Guest ||
         current == AccountSource::Max)

@@ -37,8 +37,6 @@ public:
     static engine::Ptr<BindAccountWindow> Instance;
     static std::optional<std::vector<BoundAccount>> bindedAccsInfo;
     static bool isBindSended;
-    // Bit mask (1 << source) of the social sources bound to the account, for the friends' records.
-    static int32_t bindedPlatforms;
     // Real seconds a bind of the window waits for its answer.
     static float answerWait;
 

@@ -21,6 +21,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
+#include "friends/FriendsPartyPanel.h"
+#include "friends/Invitations.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopWindow.h"
 #include "lobby/SpecialOfferWindow.h"
@@ -574,7 +576,10 @@ void Login::Awake() {
     // mail, friends and party, shop and lobby) reset it here, in that order, as they are added.
     ClientEvents::loginStarted.Emit();
     ChatWindow::OnStartInit();
+    Invitations::OnStartInit();
     PostWindow::OnStartInit();
+    FriendsPartyPanel::OnStartInit();
+    FriendsStorage::OnStartInit();
     ShopWindow::OnStartInit();
     Lobby::OnStartInit();
     SpecialOfferWindow::StaticInit();

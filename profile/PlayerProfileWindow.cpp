@@ -10,6 +10,8 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Markup.h"
+#include "friends/FriendsPartyPanel.h"
+#include "friends/Invitations.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "profile/ProfileWindow.h"
@@ -24,27 +26,9 @@ namespace {
 
 WINDOW_SINGLETON(PlayerProfile, PlayerProfileWindow, PlayerProfileWindow::kTemplate);
 
-// Sub-operations of the friends and party operations.
-constexpr int32_t RequestFriendship = 3;
-constexpr int32_t InviteToParty = 1;
-
-// The friends and party panel is not part of the client: there is no party and no friends list,
-// so nobody is a member or a friend and anyone with a guid may be invited.
-bool IsInParty(int64_t) { return false; }
-bool IsFriend(int64_t) { return false; }
-bool CanAdd2Party(int64_t guid) { return guid > 0; }
-
-void InviteFriend(const ChatPlayerRef& player) {
-    ChatWindow::AddMessage(ChatRoomType::Private, ChatSenderType::NotificationGood, player,
-                           Helper::Localize("SelfAskForFriendship"), false);
-    ClientManager::SendFriendsOperation(RequestFriendship, engine::peer::Value::Int64(player->Guid()));
-}
-
-void InviteParty(const ChatPlayerRef& player) {
-    ChatWindow::AddMessage(ChatRoomType::Party, ChatSenderType::NotificationGood, player,
-                           Helper::Localize("SelfAskForParty"), false);
-    ClientManager::SendPartyOperation(InviteToParty, player->Guid(), engine::peer::Value::Null());
-}
+bool IsInParty(int64_t guid) { return FriendsPartyPanel::IsInParty(guid); }
+bool IsFriend(int64_t guid) { return FriendsPartyPanel::IsFriend(guid); }
+bool CanAdd2Party(int64_t guid) { return FriendsPartyPanel::CanAdd2Party(guid, false); }
 
 // The lobby chat window is not part of the client: the private room is made the chat's current
 // room, where the window opens when it comes.
@@ -137,7 +121,12 @@ void PlayerProfileWindow::OnProfileInfo(const ProfileInfoRecord& info) {
     if (!w) return;
     auto record = std::make_shared<const ProfileInfoRecord>(info);
     w->profileInfoData[info.guid] = record;
-    // The friends' stored platforms are corrected here once the friends storage exists.
+    // The friends' records learn the platform he plays on.
+    if (GameFriendRef known = FriendsStorage::GetGameFriend(info.guid);
+        known && known->platform != static_cast<int32_t>(info.platform)) {
+        known->platform = static_cast<int32_t>(info.platform);
+        FriendsPartyPanel::UpdateFriendsPage();
+    }
     if (!w->waitingRequest || info.guid != w->askedGuid) return;  // kept for a later look only
     WindowInfoRef request = std::move(w->waitingRequest);
     w->waitingRequest = nullptr;
@@ -170,6 +159,13 @@ void PlayerProfileWindow::SetPlatformType(int64_t pGuid, PlatformType pType) {
     auto changed = std::make_shared<ProfileInfoRecord>(*it->second);
     changed->platform = pType;
     it->second = changed;
+}
+
+void PlayerProfileWindow::ConnectFriends() {
+    FriendsPartyPanel::Neighbours& n = FriendsPartyPanel::neighbours();
+    n.dropProfile = &RemoveInfo;
+    n.setProfilePlatform = [](int64_t guid, int32_t platform) { SetPlatformType(guid, static_cast<PlatformType>(platform)); };
+    n.showProfile = [](int64_t guid) { Show(guid); };
 }
 
 void PlayerProfileWindow::RemoveInfo(int64_t pGuid) {
@@ -215,9 +211,9 @@ void PlayerProfileWindow::OnContextMenuClickResult(const WindowInfoRef& pWndInfo
     if (key.empty()) return;
     if (ChatPlayer::IsNullOrEmpty(player)) return;
     if (key == "FriendMenu_AddFriend") {
-        if (player->Online()) InviteFriend(player);
+        if (player->Online()) FriendsPartyPanel::OnInviteFriend(player);
     } else if (key == "FriendMenu_InviteParty") {
-        if (player->Online()) InviteParty(player);
+        if (player->Online()) FriendsPartyPanel::OnInviteParty(player);
     } else if (key == "ChatMenu_WritePrivateMsg") {
         Close(false);
         WritePersonalMessage(player);
@@ -242,8 +238,9 @@ void PlayerProfileWindow::confirmIgnore(const ChatPlayerRef& player, bool add) {
             auto* ci = dynamic_cast<ConfirmWindowInfo*>(closed.get());
             if (!ci || ci->resultCode != ConfirmWindowControl::OkBtn) return;
             // The stored ignore list comes with the chat settings window; the chat's own record
-            // carries the mark meanwhile. No invitation lines are pending without the chat window.
+            // carries the mark meanwhile. His open invitations are refused.
             player->Ignored(add);
+            if (add) Invitations::OnPlayerIgnored(player);
             if (add)
                 ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::YesNo, title,
                                                  Log::Format(Helper::Localize("IgnoreList_AddedPlayer"), {name}),

@@ -36,6 +36,8 @@ public:
     static void OnProfileInfoResult(int32_t code, int64_t guid);
     static void SetPlatformType(int64_t pGuid, PlatformType pType);
     static void RemoveInfo(int64_t pGuid);
+    // Installs the profile's answers to the friends model (drop, correct, show a profile).
+    static void ConnectFriends();
 
     void OnShowContextMenu(engine::GameObject* go);
     void OnContextMenuClickResult(const WindowInfoRef& pWndInfo);

@@ -6,6 +6,7 @@
 #include "net/ClientManager.h"
 #include "net/PacketDecoder.h"
 #include "net/VoxanClient.h"
+#include "profile/PlayerProfileWindow.h"
 #include "profile/RewardWindow.h"
 
 namespace {
@@ -15,6 +16,7 @@ const bool installed = [] {
     ClientManager::InstallConsoleSenders();
     Lobby::ConnectEvents();
     RewardWindow::ConnectEvents();
+    PlayerProfileWindow::ConnectFriends();
     return true;
 }();
 

@@ -32,6 +32,12 @@ public:
 
     // PNG in memory or on disk. Failures are logged and give an empty image / false.
     static Image DecodePng(const std::vector<uint8_t>& bytes);
+    // JPEG (baseline or progressive, grey, RGB or CMYK) in memory; a damaged one, or one with a
+    // side above maxSide, gives an empty image (logged).
+    static Image DecodeJpeg(const std::vector<uint8_t>& bytes, int maxSide = 16384);
+    // By the bytes' signature: PNG or JPEG; anything else gives an empty image.
+    static bool IsPng(const std::vector<uint8_t>& bytes);
+    static bool IsJpeg(const std::vector<uint8_t>& bytes);
     static Image ReadPng(const std::string& path);
     bool WritePng(const std::string& path) const;
 

@@ -4,6 +4,7 @@
 #include "core/ClientEvents.h"
 #include "core/Log.h"
 #include "engine/scene/Time.h"
+#include "friends/FriendsPartyPanel.h"
 #include "lobby/ConsumesWindow.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopWindow.h"
@@ -33,7 +34,9 @@ void PacketsReceiver::OnDiamondsPrices(const Row& priceList, int32_t silverByGol
 void PacketsReceiver::OnLobbyConstants(int32_t tankMaxLevel, int32_t partyExpBonus, int32_t partySilverBonus) {
     observe("OnLobbyConstants", tankMaxLevel, partyExpBonus, partySilverBonus);
     Lobby::tankMaxLevel = tankMaxLevel;
-    // The party bonuses go to the friends panel, which comes with the party.
+    FriendsPartyPanel::partyExpBonus = partyExpBonus;
+    FriendsPartyPanel::partySilverBonus = partySilverBonus;
+    FriendsPartyPanel::UpdatePartyPage();
 }
 void PacketsReceiver::OnHangarTanksList(const Rows* list) {
     observe("OnHangarTanksList", list);

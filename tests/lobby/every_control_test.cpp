@@ -31,6 +31,7 @@ const std::map<std::string, std::string> kNotClicked = {
     {"LobbyScreen/MenuPanel/Menu_exit", "leaves the lobby for the login: the scene changes (the login's tests)"},
     {"LobbyScreen/HangarBG/HangarPrevBtn", "disabled while the strip shows its first card"},
     {"LobbyScreen/PremiumTimerPanel/PremiumOff", "shown only without premium; the emulator's new player has premium"},
+    {"FriendsPartyPanel/FriendsPanel/FriendPrevBtn", "disabled while the friends page shows its first page"},
 };
 
 // Every clickable control of the lobby screen, by name, with the window type it opens (None:
@@ -53,6 +54,10 @@ const LobbyControl kLobbyControls[] = {
     {"HangarItem", WindowType::None},           {"infoBtn", WindowType::TankInfo},
     {"offerBtn", WindowType::TankOffer},        {"PlayBtn", WindowType::None},
     {"Menu_exit", WindowType::None},
+    // The friends and party panel: the page switch, the next page, a friend (his menu is a
+    // pop-up, not a window on the stack).
+    {"FriendsPartyChk", WindowType::None},      {"FriendNextBtn", WindowType::None},
+    {"FriendInfo", WindowType::None},
 };
 
 // Window types no lobby control opens, with the reason.

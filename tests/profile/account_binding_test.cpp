@@ -14,6 +14,7 @@
 #include "net/ClientManager.h"
 #include "net/PacketsReceiver.h"
 #include "engine/ui/Sprite.h"
+#include "friends/FriendsStorage.h"
 #include "login/AccountBinding.h"
 #include "tests/fixtures/NullServerEmulator.h"
 #include "tests/lobby/LobbyFixture.h"
@@ -61,7 +62,7 @@ TEST_F(BoundList, AFacebookLogInIsBoundOnceARun) {
     ASSERT_EQ(recorder.binds.size(), 1u);
     EXPECT_EQ(recorder.binds[0], (std::pair<int32_t, std::string>{3, "fb-user-7"}));
     EXPECT_EQ(recorder.tokens[0], "fb-token-7");
-    EXPECT_EQ(BindAccountWindow::bindedPlatforms, 1 << 3);
+    EXPECT_EQ(FriendsStorage::bindedPlatforms, 1 << 3);
     BindAccountWindow::OnBindedAccounts(std::vector<Account>{{AccountSource::Guest, "g-1"}});
     EXPECT_EQ(recorder.binds.size(), 1u);
 }
@@ -84,14 +85,14 @@ TEST_F(BoundList, GuestAndEmailAreBoundWithoutPlatformBitsAndTheGuestUidIsKeptOn
     EXPECT_EQ(Login::GetLastLoginUID(AccountSource::Guest), "g-1");
     BindAccountWindow::OnBindedAccounts(std::vector<Account>{{AccountSource::Guest, "g-2"}, {AccountSource::Email, "a@b.cd"}});
     EXPECT_TRUE(BindAccountWindow::IsBound());
-    EXPECT_EQ(BindAccountWindow::bindedPlatforms, 0);
+    EXPECT_EQ(FriendsStorage::bindedPlatforms, 0);
     EXPECT_EQ(Login::GetLastLoginUID(AccountSource::Guest), "g-1");  // a stored guest uid stays
     // Rows as the event brings them: a malformed one is skipped.
     const BindAccountWindow::Rows rows = {{engine::peer::Value::Int32(1), engine::peer::Value::String("vk-3")},
                                           {engine::peer::Value::String("x")}};
     BindAccountWindow::OnBindedAccounts(&rows);
     ASSERT_EQ(BindAccountWindow::GetBindedAccountsInfo()->size(), 1u);
-    EXPECT_EQ(BindAccountWindow::bindedPlatforms, 1 << 1);
+    EXPECT_EQ(FriendsStorage::bindedPlatforms, 1 << 1);
 }
 
 class BindWindow : public lobbytest::LobbyWorld {

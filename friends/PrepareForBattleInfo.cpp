@@ -1,6 +1,9 @@
-#include "lobby/PrepareForBattleInfo.h"
+#include "friends/PrepareForBattleInfo.h"
 
 #include "core/Log.h"
+#include "friends/FriendsPartyPanel.h"
+
+PrepareForBattleInfo PrepareForBattleInfo::current;
 
 bool PrepareForBattleInfo::IsReady(int64_t pMemberGuid) const {
     auto it = membersInfo.find(pMemberGuid);
@@ -13,11 +16,15 @@ bool PrepareForBattleInfo::IsAllReady() const {
     return true;
 }
 
-void PrepareForBattleInfo::Set(int64_t, int32_t pMode, int32_t pScene, int32_t, int32_t) {
+void PrepareForBattleInfo::Set(int64_t pLeaderGuid, int32_t pMode, int32_t pScene, int32_t pTankId, int32_t pTankLevel) {
     mode = pMode;
     scene = pScene;
     membersInfo.clear();
-    // The party's member list fills the entries; without a party the map stays empty.
+    // One entry per party member; without a party the map stays empty.
+    for (const PartyMemberInfo& m : FriendsPartyPanel::partyList) {
+        if (m.guid == pLeaderGuid) membersInfo[m.guid] = {pTankId, pTankLevel, true};
+        else membersInfo[m.guid] = {};
+    }
 }
 
 void PrepareForBattleInfo::Set(int64_t pMemberGuid, int32_t pTankId, int32_t pTankLevel, bool pReadyState) {

@@ -1,8 +1,10 @@
 #pragma once
-// The one record of the battle preparation of the process (Lobby::PrepareBattleInfo): the fight
-// mode and scene of the request the server accepted, where the preparation stands, and, in a
-// party, each member's tank and readiness. The hangar and the windows that change tanks read it
-// to refuse changes while a battle is awaited. Main thread only.
+// The one record of the battle preparation of the process (PrepareForBattleInfo::current, which
+// the lobby names Lobby::PrepareBattleInfo): the fight mode and scene of the request the server
+// accepted, where the preparation stands, and, in a party, each member's tank and readiness. The
+// hangar and the windows that change tanks read it to refuse changes while a battle is awaited;
+// the party's items show the members' readiness from it. It lives with the party, below the
+// lobby. Main thread only.
 #include <cstdint>
 #include <map>
 
@@ -22,6 +24,8 @@ struct MemberBattleInfo {
 
 class PrepareForBattleInfo {
 public:
+    static PrepareForBattleInfo current;
+
     int32_t mode = 0;
     int32_t scene = 0;
     PrepareForBattleState prepareBattleState = PrepareForBattleState::None;
@@ -47,11 +51,3 @@ public:
     void Set(int64_t pMemberGuid, int32_t pTankId, int32_t pTankLevel, bool pReadyState);
     void Reset();
 };
-
-// The party as the battle preparation sees it. The party comes with the friends panel; until it
-// does, the player is in no party.
-namespace PartyView {
-inline bool IsInParty() { return false; }
-inline bool IsPartyLeader() { return false; }
-inline int32_t PartyCount() { return 0; }
-}  // namespace PartyView
