@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "battle/Battlefield.h"
 #include "battle/RtsCamera.h"
 #include "core/Log.h"
 #include "emulator/ServerEmulator.h"
@@ -90,8 +91,14 @@ Rows ComputerRows(const TutorialBattleEmulator::UnitInfo& u) {
             Prop(P::SplashShotRadius, I(u.splashRadius))};
 }
 
-// The player's tank as the battle shows it: in battle its own bag, in the lobby the player's.
-ObjectInfoRef ShownSelf() { return MainPlayer::MainPlayerInfo(); }
+// The player's tank as the battle shows it: in battle the battle's own bag of the tank (read from
+// the battle itself: the player's bag is the lobby's unless the battle has registered its own),
+// elsewhere the player's.
+ObjectInfoRef ShownSelf() {
+    Battlefield* battle = Battlefield::Instance.Get();
+    if (battle && battle->SelfUnitInfo) return battle->SelfUnitInfo;
+    return MainPlayer::MainPlayerInfo();
+}
 
 }  // namespace
 

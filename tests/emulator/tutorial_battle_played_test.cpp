@@ -164,6 +164,9 @@ TEST_F(TutorialBattlePlayed, FromTheLobbyThroughFifteenRoundsToAVictoryAndBack) 
         EXPECT_EQ(battle.SelfUnit->MapPosition(), rounds[i].cellAfter);
     }
 
+    // The bought speed item (+1) and the events of rounds 11 (+1) and 12 (-1) add to the tank's 3.
+    EXPECT_EQ(own.GetIntProperty(ObjectProperty::SpeedMod), 4);
+
     // The fixed result: a victory by the enemy's base, shown until the player closes it.
     ASSERT_TRUE(tw->RunUntil([] { return Shown(CombatResultWindow::Instance.Get()); }, 4000));
     CombatResultWindow& window = *CombatResultWindow::Instance.Get();
