@@ -3,6 +3,7 @@
 // when the fight's template is not in the emulator's model table.
 #include <gtest/gtest.h>
 
+#include "core/GlobalSettings.h"
 #include "core/SceneManager.h"
 #include "emulator/ServerEmulator.h"
 #include "emulator/TutorialBattleEmulator.h"
@@ -21,6 +22,7 @@ protected:
     void SetUp() override {
         engine::log::SetEchoToStderr(false);
         engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+        GlobalSettings::RemoveParam("emulator_tutorial_progress");  // a fresh device, cache included
         SceneManager::gameMode = SceneManager::prevGameMode = GameMode::Login;
         PacketsReceiver::SetCallObserver([this](const Call& c) { calls.push_back(c); });
     }
