@@ -2,7 +2,8 @@
 // the fight request brings the player into the script's battle, every cell of the script is open
 // ground of the scene, the rounds go as the tutorial's steps direct them with the money the
 // battle shows after each, and the fixed result reads as a victory, after which the player is
-// back in the lobby. The orders are the requests the script expects, as the battle sends them.
+// back in the lobby; left half way, the next fight starts it again. The orders are the requests
+// the script expects, as the battle sends them.
 #include <algorithm>
 
 #include "battle/Battlefield.h"
@@ -181,4 +182,33 @@ TEST_F(TutorialBattlePlayed, FromTheLobbyThroughFifteenRoundsToAVictoryAndBack) 
     EXPECT_EQ(std::count(order.begin(), order.end(), "OnCombatResults"), 1);
     Press(window.GetGameObject(), "CloseBtn");
     ASSERT_TRUE(tw->RunUntil([&] { return SceneManager::gameMode == GameMode::Lobby && RunUntilLobbyReady(); }, 4000));
+}
+
+// Leaving half way gets no result and brings the player back to the lobby; the next fight starts
+// the script's battle again from its first round, as a tutorial resumed before the battle does.
+TEST_F(TutorialBattlePlayed, LeftHalfWayTheNextFightStartsTheBattleAgain) {
+    PlayAsNewGuest();
+    if (HasFatalFailure()) return;
+    StartScript();
+    PacketsReceiver::SetCallObserver([this](const PacketsReceiver::HandlerCall& c) { calls.push_back(c); });
+    Fight();
+    if (HasFatalFailure()) return;
+    engine::Time::SetTimeScale(4.f);
+    for (int32_t r = 1; r <= 2; ++r) {
+        ClientManager::SendEndTurn(0, r);
+        ASSERT_TRUE(tw->RunUntil([&] { return Battlefield::Instance->roundNum == r + 1 && Battlefield::Instance->isRoundStart; }, 4000));
+    }
+    EXPECT_EQ(Battlefield::Instance->SelfUnitInfo->GetIntProperty(ObjectProperty::Money), 100);
+    ClientManager::SendLeaveCombat();
+    ASSERT_TRUE(tw->RunUntil([&] { return SceneManager::gameMode == GameMode::Lobby && RunUntilLobbyReady(); }, 4000));
+    for (const auto& c : calls) EXPECT_NE(c.handler, "OnCombatResults");
+
+    engine::Time::SetTimeScale(1.f);
+    Fight();
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(Battlefield::Instance->roundNum, 1);
+    EXPECT_EQ(Battlefield::Instance->SelfUnit->MapPosition(), (Point{10, 10}));
+    ClientManager::SendEndTurn(0, 1);
+    ASSERT_TRUE(tw->RunUntil([] { return Battlefield::Instance->roundNum == 2 && Battlefield::Instance->isRoundStart; }, 4000));
+    EXPECT_EQ(Battlefield::Instance->SelfUnitInfo->GetIntProperty(ObjectProperty::Money), 50) << "the money starts again";
 }
