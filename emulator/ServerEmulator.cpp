@@ -9,6 +9,7 @@
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
+#include "emulator/TutorialBattleEmulator.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Routine.h"
@@ -141,6 +142,14 @@ float ServerEmulator::packetsDelay = 0.f;
 int32_t ServerEmulator::turnShots = 1;
 int64_t ServerEmulator::selfUnitGuid = 1;
 std::string ServerEmulator::playerName = "Emulator";
+int32_t ServerEmulator::newAccountTutorialProgress = 0;
+
+namespace {
+constexpr const char* kTutorialProgressKey = "emulator_tutorial_progress";
+}
+
+int32_t ServerEmulator::TutorialProgress() { return GlobalSettings::GetInt(kTutorialProgressKey, -1); }
+void ServerEmulator::SetTutorialProgress(int32_t progress) { GlobalSettings::SetInt(kTutorialProgressKey, progress); }
 
 const std::vector<std::pair<int32_t, int32_t>>& ServerEmulator::tankTempl2Model() {
     static const std::vector<std::pair<int32_t, int32_t>> map = {
@@ -202,6 +211,8 @@ void ServerEmulator::Install() {
     static ServerEmulator emulator;
     IServerEmulator::Instance = &emulator;
     playerName = "Emulator";
+    // The tutorial's battle is scripted here too.
+    TutorialBattleEmulator::Install();
 }
 
 // ---- delayed delivery ----
@@ -324,6 +335,7 @@ void ServerEmulator::SendCreateAccount(const std::string& name, int32_t, const s
                                        int32_t, const std::string&, const std::string&, int32_t) {
     // The account is the player's: its name is the one given.
     if (!name.empty()) playerName = name;
+    SetTutorialProgress(newAccountTutorialProgress);
     PR::OnEnterLobby();
     enterWorldPackets();
     PR::OnCreateAccountResult(0);
@@ -356,7 +368,7 @@ void ServerEmulator::SendLobbyLoadComplete() {
     SendAchievementsData();
     SendCombatMissionsInfo();
     PR::OnPostMessagesCount(1);
-    // No tutorial runs in emulation; the tutorial's progress is answered with the tutorial.
+    PR::OnTutorialInfo(TutorialProgress());
     const Rows bound = {{I(7), Value::String("uid_ap_4")},
                         {I(3), Value::String(GlobalSettings::GetString("emulator_facebook_uid", "uid_fb_test"))},
                         {I(1), Value::String("uid_vk_2")}};
@@ -470,6 +482,11 @@ void ServerEmulator::SendChatMessage(const std::string& msg) {
         if (!checkStringParams(2, count)) return;
         if (ObjectInfoRef info = MainPlayer::MainPlayerInfo())
             info->SetProperty(ObjectProperty::Level, Value::Int32(parseStringParam(words[1], 1)));
+    } else if (command == "tutorial") {
+        // The progress the next lobby entry sends: 0 plays the tutorial again, -1 skips it.
+        if (!checkStringParams(2, count)) return;
+        SetTutorialProgress(parseStringParam(words[1], -1));
+        Reply(Log::FormatArgs("tutorial progress {0}", TutorialProgress()));
     } else if (command == "set_log_level") {
         if (!checkStringParams(2, count)) return;
         Log::sPriorityLevel = parseStringParam(words[1], 0);

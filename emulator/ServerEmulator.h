@@ -44,6 +44,14 @@ public:
     // The player's name: the one the account was made with (the confirm screen's, or the guest
     // name the client made), or the one changed to since; "Emulator" until then.
     static std::string playerName;
+    // The tutorial's progress the lobby entry sends: what the client last saved, kept in the
+    // stored preferences ("emulator_tutorial_progress") as a server keeps it; -1 (no tutorial)
+    // until an account is made. The console's `tutorial N` sets it.
+    static int32_t TutorialProgress();
+    static void SetTutorialProgress(int32_t progress);
+    // Where a new account's tutorial starts: 0, the tutorial from its beginning. The tests set
+    // -1 for every test that does not play the tutorial.
+    static int32_t newAccountTutorialProgress;
     // Tank template id -> model id, in the order the price list walks them.
     static const std::vector<std::pair<int32_t, int32_t>>& tankTempl2Model();
     static int32_t ModelOf(int32_t templateId);  // -1 for a template the world does not have

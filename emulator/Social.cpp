@@ -331,7 +331,8 @@ void ServerEmulator::SendKarmaVote(int64_t pGuid, int32_t pVote) {
 }
 
 void ServerEmulator::SendTutorialOperation(int32_t tutorialProgress) {
-    // A finished step is only stored by a server; the end of the tutorial pays its reward.
+    // A finished step is stored, as a server stores it; the end of the tutorial pays its reward.
+    SetTutorialProgress(tutorialProgress);
     if (tutorialProgress >= 0) return;
     constexpr int32_t kSilver = 1, kGold = 2;
     const Rows reward = {{I(kSilver), I(3000)}, {I(kGold), I(20)}};

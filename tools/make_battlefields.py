@@ -32,12 +32,27 @@ SPAWN = {"A": 3, "B": 4, "X": 7, "a": 1, "b": 2, "n": 5, "*": 6}
 MARGIN = 6.0  # ground beyond the map on every side, world units
 TERRAIN_STEP = 0.5
 
-# The tutorial battle's cells, and the straight moves between the first eleven, must be free.
+# The tutorial battle's script (the emulator's tutorial battle) on its map: every cell it names
+# and every straight walk it makes must be free of holes and hills, and the enemy's base (team
+# 1's, 'A') must lie within the capture radius of the cell where the player is told to take it.
 TUTORIAL_MAP = "battlefield3"
 TUTORIAL_MIN_SIZE = (33, 40)
+# The player's cells as the tutorial's steps direct them, one move a round.
 TUTORIAL_PATH = [(10, 10), (13, 10), (15, 11), (17, 14), (17, 17), (19, 20), (20, 23), (23, 25), (24, 29),
                  (23, 33), (27, 36)]
-TUTORIAL_TARGETS = [(14, 7), (4, 19), (19, 14), (20, 21), (21, 20)]
+# The computer's tanks: the start cell, then the move of each of rounds 1 to 5.
+TUTORIAL_WALKS = {
+    10: [(14, 7), (17, 7), (20, 7), (23, 7), (26, 7), (29, 8)],
+    20: [(4, 19), (5, 22), (5, 25), (5, 28), (5, 31), (6, 34)],
+    110: [(32, 24), (31, 21), (32, 18), (31, 15), (32, 12), (31, 9)],
+    120: [(20, 36), (17, 36), (14, 37), (12, 38), (9, 39), (8, 36)],
+    130: [(26, 28), (24, 25), (22, 23), (21, 20), (19, 17), (19, 14)],
+}
+# Where the player shoots, where the computer shoots from round 6 on, and the three boxes.
+TUTORIAL_TARGETS = [(19, 14), (20, 21), (21, 20), (31, 9), (8, 36), (29, 8), (6, 34), (17, 14), (17, 17),
+                    (15, 11), (20, 23), (23, 33)]
+TUTORIAL_BASE_CELL = (27, 36)
+TUTORIAL_CAPTURE_RADIUS = 3
 
 
 def read_map(path):
@@ -108,18 +123,42 @@ def line_walk(a, b):
     return cells
 
 
+def hex_distance(a, b):
+    """Steps between two cells of the map (odd rows shifted right by half a cell)."""
+    def cube(c):
+        i, j = c
+        x = i - (j - (j & 1)) // 2
+        return x, j, -x - j
+    (x0, y0, z0), (x1, y1, z1) = cube(a), cube(b)
+    return max(abs(x0 - x1), abs(y0 - y1), abs(z0 - z1))
+
+
+def tutorial_problems(rows):
+    """What keeps the tutorial's script from being played on the map, as texts; none when it fits."""
+    width, height = len(rows[0]), len(rows)
+    if width < TUTORIAL_MIN_SIZE[0] or height < TUTORIAL_MIN_SIZE[1]:
+        return [f"the tutorial needs at least {TUTORIAL_MIN_SIZE[0]} x {TUTORIAL_MIN_SIZE[1]} cells"]
+    needed = {}
+    for who, walk in [("the player", TUTORIAL_PATH)] + [(f"tank {g}", w) for g, w in TUTORIAL_WALKS.items()]:
+        for a, b in zip(walk, walk[1:]):
+            for c in line_walk(a, b):
+                needed.setdefault(c, f"{who}'s walk {a} -> {b}")
+    for c in TUTORIAL_TARGETS:
+        needed.setdefault(c, "a target or a box")
+    problems = [f"cell {c} must be free for {why}" for c, why in sorted(needed.items())
+                if rows[c[1]][c[0]] in OBSTACLE]
+    bases = [(i, j) for j, row in enumerate(rows) for i, ch in enumerate(row) if ch == "A"]
+    if not any(hex_distance(b, TUTORIAL_BASE_CELL) <= TUTORIAL_CAPTURE_RADIUS for b in bases):
+        problems.append(f"team 1's base {bases} is not within {TUTORIAL_CAPTURE_RADIUS} of {TUTORIAL_BASE_CELL}")
+    return problems
+
+
 def check_tutorial(name, rows):
     if name != TUTORIAL_MAP:
         return
-    width, height = len(rows[0]), len(rows)
-    if width < TUTORIAL_MIN_SIZE[0] or height < TUTORIAL_MIN_SIZE[1]:
-        sys.exit(f"{name}: the tutorial needs at least {TUTORIAL_MIN_SIZE[0]} x {TUTORIAL_MIN_SIZE[1]} cells")
-    needed = set(TUTORIAL_TARGETS)
-    for a, b in zip(TUTORIAL_PATH, TUTORIAL_PATH[1:]):
-        needed.update(line_walk(a, b))
-    for i, j in sorted(needed):
-        if rows[j][i] in OBSTACLE:
-            sys.exit(f"{name}: cell ({i},{j}) must be free for the tutorial")
+    problems = tutorial_problems(rows)
+    if problems:
+        sys.exit(f"{name}: " + "; ".join(problems))
 
 
 def vec(v):

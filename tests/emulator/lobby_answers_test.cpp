@@ -92,8 +92,8 @@ TEST_F(EmulatorAnswers, TheLobbyEntryRepeatsTheEnterWorldSetOnlyForAFirstScene) 
         EXPECT_EQ(repeated, before == GameMode::None);
         const std::vector<std::string> tail = {"OnCreate",        "OnDiamondsPrices", "OnLobbyConstants",
                                                "OnPremiumInfo",   "OnAchievementsData", "OnCombatMissionsInfo",
-                                               "OnPostMessagesCount", "OnBindedAccounts", "OnFriendsList",
-                                               "OnNotification",  "OnSceneLoadComplete"};
+                                               "OnPostMessagesCount", "OnTutorialInfo", "OnBindedAccounts",
+                                               "OnFriendsList",   "OnNotification",  "OnSceneLoadComplete"};
         ASSERT_GE(names.size(), tail.size());
         EXPECT_EQ(std::vector<std::string>(names.end() - tail.size(), names.end()), tail);
     }
