@@ -89,19 +89,12 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
         GlobalSettings::RemoveParam("SelectedTankId");
         Helper::SetEnableBtn(talents, false);
         if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->UpdateLevelExpInfo(nullptr);
-        if (GameObject* shown = find("SelectedTankLbl"))
-            if (auto* label = shown->GetComponent<engine::ui::Label>()) label->SetText("");
     } else {
         GlobalSettings::SetInt("SelectedTankId", hItem->TemplateId());
         Helper::SetEnableBtn(talents, true);
         if (GameObject* sel = Helper::FindChild(hItem->GetGameObject(), "selIcon")) sel->SetActive(true);
         ShowTankModel(true, true);
         UpdateSelectedTankActions();
-        // Beside the model holder the selected tank is named as its card shows it, until the tank
-        // models exist.
-        if (GameObject* shown = find("SelectedTankLbl"))
-            if (auto* label = shown->GetComponent<engine::ui::Label>())
-                label->SetText(hItem->Name() + "\n" + HangarItem::ClassAndLevelText(*hItem->tankInfo));
         needUpdateTankInfo = true;
     }
     UpdatePlayBtnState();
