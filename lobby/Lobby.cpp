@@ -78,6 +78,7 @@ void Lobby::Start() {
 }
 
 void Lobby::OnDestroy() {
+    disconnectTankModel();
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -107,6 +108,7 @@ void Lobby::loadGUI() {
     lobbyScreen = Helper::CreateChild(root, "GUI/Lobby/LobbyScreen", false);
     if (!lobbyScreen) return;
     tankModel = Helper::FindInScene("TankModel");
+    connectTankModel();
 
     consumesPanel = find("ConsumesPanel");
     for (int i = 0; i < 3; ++i) {

@@ -100,6 +100,10 @@ TEST_F(LobbyFlow, TheChosenTankIsKeptAcrossARestart) {
     EXPECT_TRUE(Selected(chosen));
     EXPECT_FALSE(Selected(Cards()[0]));
     EXPECT_EQ(GlobalSettings::GetInt("SelectedTankId", 0), id);
+    // The holder shows the chosen tank's model, and only it.
+    engine::Transform& holder = Lobby::Instance->TankModel()->GetTransform();
+    ASSERT_EQ(holder.ChildCount(), 1u);
+    EXPECT_EQ(holder.GetChild(0)->GetGameObject()->Name(), chosen->unitGO->Name());
 
     // A new run on the same device: the remembered guest logs in without asking, and the lobby
     // selects the same tank.
