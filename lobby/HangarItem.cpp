@@ -52,8 +52,7 @@ void HangarItem::Init(ObjectInfoRef pInfo, HangarCamera*) {
     if (engine::ui::Label* name = tankNameLbl.Get()) name->SetText(Name());
     applyNameColor(false);
     // The tank's model, drawn by the card's view over its background and clipped by the strip.
-    GameObject* frame = Helper::FindChild(GetGameObject(), "ModelView");
-    unitGO = TankModels::Create(frame ? frame : GetGameObject(), tankInfo ? tankInfo->GetIntProperty(ObjectProperty::ModelId) : -1,
+    unitGO = TankModels::Create(GetGameObject(), tankInfo ? tankInfo->GetIntProperty(ObjectProperty::ModelId) : -1,
                                 kModelPosition, kModelEuler, kModelScale, GetGameObject()->Layer());
     if (auto* button = GetGameObject()->GetComponent<engine::ui::Button>()) {
         engine::Ptr<HangarItem> self = this;

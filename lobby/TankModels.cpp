@@ -29,24 +29,45 @@ engine::GameObject* TankModels::CreateInert(engine::GameObject* parent, int32_t 
     return model;
 }
 
-engine::GameObject* TankModels::Create(engine::GameObject* parent, int32_t modelId, glm::vec3 position, glm::vec3 euler,
+engine::GameObject* TankModels::Frame(engine::GameObject* holder) {
+    if (!holder) return nullptr;
+    for (engine::Transform* child : holder->GetTransform().Children())
+        if (child->GetGameObject()->Name() == "ModelFrame") return child->GetGameObject();
+    // The frame may stand inside the holder's view.
+    for (engine::Transform* child : holder->GetTransform().Children())
+        if (child->GetGameObject()->Name() == "ModelView")
+            for (engine::Transform* inner : child->Children())
+                if (inner->GetGameObject()->Name() == "ModelFrame") return inner->GetGameObject();
+    return holder;
+}
+
+engine::GameObject* TankModels::Create(engine::GameObject* holder, int32_t modelId, glm::vec3 position, glm::vec3 euler,
                                        float scale, int layer) {
-    engine::GameObject* model = CreateInert(parent, modelId);
+    engine::GameObject* model = CreateInert(Frame(holder), modelId);
     if (!model) return nullptr;
     engine::Transform& t = model->GetTransform();
     t.SetLocalScale(glm::vec3(scale));
     t.SetLocalRotation(PoseRotation(euler));
     t.SetLocalPosition(position);
     Helper::SetLayer(model, layer);
-    ShowIn(parent, model);
+    Show(model);
     return model;
 }
 
-bool TankModels::ShowIn(engine::GameObject* parent, engine::GameObject* model) {
-    engine::GameObject* viewGo = parent && parent->Name() == "ModelView" ? parent : nullptr;
-    if (!viewGo && parent) viewGo = Helper::FindChild(parent, "ModelView");
-    auto* view = viewGo ? viewGo->GetComponent<engine::frame::CameraView>() : nullptr;
-    if (!view) return false;
-    view->SetContent(model);
-    return true;
+bool TankModels::Show(engine::GameObject* model) {
+    auto viewOf = [](engine::GameObject* go) -> engine::frame::CameraView* {
+        return go->Name() == "ModelView" ? go->GetComponent<engine::frame::CameraView>() : nullptr;
+    };
+    for (engine::Transform* t = model ? model->GetTransform().Parent() : nullptr; t; t = t->Parent()) {
+        engine::frame::CameraView* view = viewOf(t->GetGameObject());
+        for (engine::Transform* child : t->Children()) {
+            if (view) break;
+            view = viewOf(child->GetGameObject());
+        }
+        if (view) {
+            view->SetContent(model);
+            return true;
+        }
+    }
+    return false;
 }

@@ -4,9 +4,12 @@
 // as in a battle), made still, and the interface views that draw them among the widgets.
 //
 // A model that lies among the widgets (on a hangar card, a shop card, in an offer window) is
-// drawn by the CameraView of the object named "ModelView" beside it (a child of the model's
-// parent), which clips it to its rectangle and to the lists above it. The lobby's holder of the
-// selected tank stands in the scene instead and is drawn by a camera into its view.
+// drawn by the CameraView of the object named "ModelView" above it, which clips it to its
+// rectangle and to the lists above it. Its holder (the card, the offer's tank node) may hold a
+// "ModelFrame" inside the view: the model then stands in the frame, whose place and scale the
+// content chooses, so that the model's own placement stays the same whatever size a card has.
+// The lobby's holder of the selected tank stands in the scene instead and is drawn by a camera
+// into its view.
 #include <cstdint>
 #include <string>
 
@@ -29,10 +32,14 @@ struct TankModels {
     // Creates the tank's model under parent with its battle behaviour removed, so that it only
     // stands there. Null when not even the fallback can be made.
     static engine::GameObject* CreateInert(engine::GameObject* parent, int32_t modelId);
-    // The same, placed (local position, pose angles as PoseRotation takes them, scale) and put with all its
-    // parts on the layer; the view beside it ("ModelView" under parent) is pointed at it.
-    static engine::GameObject* Create(engine::GameObject* parent, int32_t modelId, glm::vec3 position, glm::vec3 euler,
+    // Where a holder's model stands: its "ModelFrame" when it has one, else the holder itself.
+    static engine::GameObject* Frame(engine::GameObject* holder);
+    // The model made in the holder's frame, placed there (local position, pose angles as
+    // PoseRotation takes them, scale), with all its parts on the layer, and shown by the view
+    // above it.
+    static engine::GameObject* Create(engine::GameObject* holder, int32_t modelId, glm::vec3 position, glm::vec3 euler,
                                       float scale, int layer);
-    // Points the view named "ModelView" under parent at the model; false when there is none.
-    static bool ShowIn(engine::GameObject* parent, engine::GameObject* model);
+    // Points the nearest view at the model: the model's parent or one of its ancestors named
+    // "ModelView", or a "ModelView" child of one of them. False when there is none.
+    static bool Show(engine::GameObject* model);
 };

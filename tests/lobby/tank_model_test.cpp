@@ -132,7 +132,7 @@ TEST_F(TankModel, CardsKeepTheirModelsThroughARebuildAndTheStripClipsThem) {
     for (size_t i = 0; i < cards.size(); ++i) {
         EXPECT_EQ(cards[i]->unitGO.Get(), models[i]) << i;
         EXPECT_EQ(ViewOf(cards[i])->Content(), models[i]) << i;
-        EXPECT_EQ(cards[i]->unitGO->GetTransform().Parent()->GetGameObject(), ViewOf(cards[i])->GetGameObject());
+        EXPECT_TRUE(cards[i]->unitGO->GetTransform().IsChildOf(&ViewOf(cards[i])->GetTransform()));
     }
 
     // Where the strip shows cards, in window pixels (y down).
