@@ -7,16 +7,11 @@
 #include <functional>
 
 #include "core/Helper.h"
-#include "emulator/ServerEmulator.h"
-#include "engine/audio/AudioSystem.h"
-#include "engine/testing/LogCapture.h"
-#include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Button.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
 #include "net/PacketsReceiver.h"
 #include "profile/RewardWindow.h"
-#include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
 namespace {
@@ -64,21 +59,7 @@ class TankModelScreenshot : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(TankModelScreenshot, IsDrawnAsThePlayerSeesIt) {
     const Shot shot = Shots()[GetParam()];
-    constexpr int width = 1280, height = 720;
-    lobbyshots::EmulatorProcess process(width, height);
-    engine::testing::LogCapture log;
-    engine::testing::OffscreenScene scene(width, height);
-    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
-    engine::audio::AudioSystem audio(scene.GetWorld());
-    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
-    scene.RunFrames(60);
-    shot.act();
-    for (int i = 0; i < 900 && !shot.done(); ++i) scene.RunFrames(1);
-    ASSERT_TRUE(shot.done()) << shot.name;
-    scene.RunFrames(30);
-
-    EXPECT_TRUE(screenshot::TakeDrawn(scene, std::string(shot.name) + "-1280x720.png", width, height));
-    EXPECT_TRUE(screenshot::NothingLogged(log));
+    lobbyshots::ShootFromLobby(shot.name, shot.act, shot.done);
 }
 
 INSTANTIATE_TEST_SUITE_P(Shots, TankModelScreenshot, ::testing::Range<size_t>(0, 3));
