@@ -40,6 +40,7 @@ struct Kept {
     std::vector<float> depth;  // per kept triangle, larger is farther
     std::vector<ClipVertex> clipped;
     bool zDepth = false;  // an orthographic projection: triangles are sorted by clip z, w being 1
+    bool cullBack = false;  // triangles seen from behind (the far side of a solid) are left out
     unsigned long lastFrame = 0;
     uint64_t generation = 0;  // new whenever the projected vertices change
 };
@@ -201,6 +202,14 @@ void ProjectAll(Kept& k, const Mesh& m) {
             depth += k.zDepth ? c.z : c.w;
         }
         if (outside != 0) continue;
+        if (k.cullBack) {
+            // Solids run clockwise seen from outside: on the picture (y up) a face turned away
+            // runs counter-clockwise.
+            const glm::vec4 &a = poly[0].second, &b = poly[1].second, &c = poly[2].second;
+            const glm::vec2 pa(a.x / a.w, a.y / a.w), pb(b.x / b.w, b.y / b.w), pc(c.x / c.w, c.y / c.w);
+            const float turn = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+            if (turn > 0.f) continue;
+        }
         depth /= static_cast<float>(count);
         for (int j = 1; j + 1 < count; ++j) {
             k.indices.insert(k.indices.end(), {poly[0].first, poly[static_cast<size_t>(j)].first,
@@ -249,7 +258,7 @@ T& Writable(std::shared_ptr<T>& slot) {
 }
 
 std::shared_ptr<Kept>& Bring(KeptMap& keptMap, uint64_t view, const MeshRenderer& r, const glm::mat4& vp, bool zDepth,
-                             int width, int height, bool& reused) {
+                             bool cullBack, int width, int height, bool& reused) {
     reused = false;
     State& s = S();
     std::shared_ptr<Kept>& slot = keptMap[{view, r.InstanceId()}];
@@ -264,7 +273,7 @@ std::shared_ptr<Kept>& Bring(KeptMap& keptMap, uint64_t view, const MeshRenderer
     const glm::vec4 tint = r.tint * Light::TintAt(r.GetTransform().Position());
     bool same = kept.mesh == r.mesh && kept.structure == m.StructureVersion() && kept.mvp == mvp &&
                 kept.width == width && kept.height == height && kept.tint == tint && kept.texture == r.texture.get() &&
-                kept.passes == passes && kept.zDepth == zDepth;
+                kept.passes == passes && kept.zDepth == zDepth && kept.cullBack == cullBack;
     if (same && kept.version == m.Version()) {
         ++s.stats.reused;
         reused = true;
@@ -290,6 +299,7 @@ std::shared_ptr<Kept>& Bring(KeptMap& keptMap, uint64_t view, const MeshRenderer
     k.texture = r.texture.get();
     k.passes = passes;
     k.zDepth = zDepth;
+    k.cullBack = cullBack;
     ProjectAll(k, m);
     k.generation = ++s.generation;
     ++s.stats.projected;
@@ -349,8 +359,8 @@ void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& 
 // a picture of width x height: the ground and overlay queues in queue order, the object queue
 // sorted back to front. The projections are kept in keptMap and objectsMap under `view`.
 template <typename Accept>
-void DrawRenderers(KeptMap& keptMap, KeptObjectsMap& objectsMap, uint64_t view, const glm::mat4& vp, bool zDepth, int width,
-                   int height, const std::vector<Queued>& renderers, const Accept& accept, render::DrawList& out) {
+void DrawRenderers(KeptMap& keptMap, KeptObjectsMap& objectsMap, uint64_t view, const glm::mat4& vp, bool zDepth, bool cullBack,
+                   int width, int height, const std::vector<Queued>& renderers, const Accept& accept, render::DrawList& out) {
     State& s = S();
     std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects = s.objectQueue;
     std::vector<uint64_t>& objectIds = s.objectIds;
@@ -384,7 +394,7 @@ void DrawRenderers(KeptMap& keptMap, KeptObjectsMap& objectsMap, uint64_t view, 
         if (!r->mesh || !accept(*r)) continue;
         if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) emitObjects();
         bool reused = false;
-        const std::shared_ptr<Kept>& k = Bring(keptMap, view, *r, vp, zDepth, width, height, reused);
+        const std::shared_ptr<Kept>& k = Bring(keptMap, view, *r, vp, zDepth, cullBack, width, height, reused);
         if (r->renderQueue == MeshRenderer::kObjects) {
             objects.emplace_back(k.get(), r);
             objectIds.push_back(r->InstanceId());
@@ -435,7 +445,7 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
         }
         const int pictureW = static_cast<int>(px.z), pictureH = static_cast<int>(px.w);
         const glm::mat4 vp = camera->ViewProjection(pictureW, pictureH);
-        DrawRenderers(s.kept, s.objects, camera->InstanceId(), vp, false, pictureW, pictureH, s.renderers,
+        DrawRenderers(s.kept, s.objects, camera->InstanceId(), vp, false, false, pictureW, pictureH, s.renderers,
                       [camera](const MeshRenderer& r) { return camera->Sees(r.GetGameObject()->Layer()); }, out);
         if (!viewport) continue;
         for (size_t c = firstCommand; c < out.commands.size(); ++c) {
@@ -493,7 +503,7 @@ void SceneRenderer::ProjectView(uint64_t view, const glm::mat4& viewProjection, 
     QueueOrder(s.viewAll, s.viewRenderers);
     const Transform* root = content ? &content->GetTransform() : nullptr;
     const size_t first = out.commands.size();
-    DrawRenderers(s.viewKept, s.viewObjects, view, viewProjection, orthographic, width, height, s.viewRenderers,
+    DrawRenderers(s.viewKept, s.viewObjects, view, viewProjection, orthographic, true, width, height, s.viewRenderers,
                   [root, cullingMask](const MeshRenderer& r) {
                       const int layer = r.GetGameObject()->Layer();
                       const bool seen = layer >= 0 && layer < 32 && (cullingMask >> layer) & 1u;

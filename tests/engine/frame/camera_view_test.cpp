@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <variant>
 
 #include <glm/gtc/quaternion.hpp>
@@ -197,6 +198,31 @@ TEST_F(CameraViewTest, InTheInterfaceProjectionTheNearerModelIsDrawnLast) {
     EXPECT_GT(vertices.back().color.r, 0.f);
     EXPECT_EQ(vertices.back().color.b, 0.f);
     EXPECT_GT(vertices.front().color.b, 0.f);
+}
+
+TEST_F(CameraViewTest, AViewLeavesOutTheFarSideOfASolid) {
+    GameObject* card = Child("Card", root);
+    View(card, 400, 400, 1);
+    // Tipped towards the screen and turned: its top, its front and its left side face the viewer.
+    GameObject* model = Model(card, {0.f, 0.f, -70.f}, 60.f);
+    model->GetTransform().SetLocalRotation(glm::angleAxis(glm::radians(-30.f), glm::vec3(0.f, 1.f, 0.f)) *
+                                           glm::angleAxis(glm::radians(-20.f), glm::vec3(1.f, 0.f, 0.f)));
+    const render::DrawList list = Compose();
+    const std::vector<size_t> meshes = MeshesIn(list);
+    ASSERT_EQ(meshes.size(), 1u);
+    const auto& mesh = std::get<render::MeshCommand>(list.commands[meshes[0]].item);
+    EXPECT_EQ(mesh.Indices().size(), 3u * 6u) << "three faces of six, two triangles each";
+    // The light is baked per face: the top is the brightest; the bottom, the back and the right
+    // side, turned away from it, only have the ambient part.
+    const float top = scene3d::MeshBuilder::Lit(glm::vec4(1.f), {0.f, 1.f, 0.f}).r;
+    const float bottom = scene3d::MeshBuilder::Lit(glm::vec4(1.f), {0.f, -1.f, 0.f}).r;
+    bool topSeen = false, bottomSeen = false;
+    for (const render::MeshVertex& v : mesh.Vertices()) {
+        topSeen |= std::abs(v.color.r - top) < 1e-4f;
+        bottomSeen |= std::abs(v.color.r - bottom) < 1e-4f;
+    }
+    EXPECT_TRUE(topSeen);
+    EXPECT_FALSE(bottomSeen);
 }
 
 TEST_F(CameraViewTest, AStillViewKeepsItsProjectionAndAMovedModelIsDrawnAgain) {
