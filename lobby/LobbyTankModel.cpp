@@ -2,7 +2,8 @@
 // marked for views only looks at it, and the view "TankModelView" over the centre panel draws it
 // there among the widgets. The holder shows a copy of the selected card's model; it is hidden
 // while a window is open, while the lobby chat window is shown and while the tank is in a
-// battle, and a drag on "TankModelRotate" turns it.
+// battle, and a drag on "TankModelRotate" turns it. The last window closing also shows the
+// hangar strip again, which a rebuild made while a window was open hides.
 #include <glm/gtc/quaternion.hpp>
 
 #include "core/ClientEvents.h"
@@ -10,6 +11,7 @@
 #include "core/SceneManager.h"
 #include "engine/frame/CameraView.h"
 #include "engine/scene/GameObject.h"
+#include "lobby/HangarCamera.h"
 #include "lobby/HangarItem.h"
 #include "lobby/Lobby.h"
 #include "lobby/TankModels.h"
@@ -24,7 +26,13 @@ void Lobby::connectTankModel() {
     auto windowsChanged = [self](WindowType) {
         Lobby* lobby = self.Get();
         SceneManager* manager = SceneManager::Instance.Get();
-        if (lobby) lobby->ShowTankModel(!(manager && manager->IsOpenWindow()), false);
+        if (!lobby) return;
+        const bool noWindow = !(manager && manager->IsOpenWindow());
+        lobby->ShowTankModel(noWindow, false);
+        // A hangar rebuilt while a window was open hid the strip; the last window closing shows
+        // it again.
+        HangarCamera* strip = lobby->hangarCamera.Get();
+        if (noWindow && strip && !lobby->hangarTanksItems.empty()) strip->GetGameObject()->SetActive(true);
     };
     windowOpenedConnection = ClientEvents::windowOpened.Connect(windowsChanged);
     windowClosedConnection = ClientEvents::windowClosed.Connect(windowsChanged);

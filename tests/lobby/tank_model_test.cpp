@@ -84,11 +84,18 @@ TEST_F(TankModel, WhileAWindowIsOpenTheModelIsHiddenAndADragTurnsNothing) {
     const float before = Yaw();
     player->DragAt(centre, centre + glm::vec2(40.f, 0.f));
     EXPECT_FLOAT_EQ(Yaw(), before);
-    // Closed, the model shows again where it stood.
+    // The hangar rebuilt meanwhile (a template or a purchase arrived) hides the strip.
+    Lobby::Instance->needUpdateHangar = true;
+    tw->RunFrames(2);
+    GameObject* strip = Lobby::Instance->GetHangarCamera()->GetGameObject();
+    EXPECT_FALSE(strip->ActiveSelf());
+    // Closed, the model shows again where it stood, and so does the strip with its cards.
     player->PressKey(engine::KeyCode::Escape);
     ASSERT_TRUE(tw->RunUntil([] { return !SceneManager::Instance->IsOpenWindow(); }, 120));
     EXPECT_TRUE(Holder()->ActiveInHierarchy());
     EXPECT_FLOAT_EQ(Yaw(), before);
+    EXPECT_TRUE(strip->ActiveSelf());
+    EXPECT_TRUE(player->Locate(Cards()[1]->GetGameObject()));
 }
 
 TEST_F(TankModel, TheChatWindowAndTheTanksBattleHideTheModel) {
