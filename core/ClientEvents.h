@@ -50,6 +50,9 @@ public:
     static inline engine::Signal<> chatTick;
     // The chat link stops with this quit message ("Player logoff", "Application close").
     static inline engine::Signal<const std::string&> chatStop;
+    // The lobby chat window was shown (true) or hidden (false), also when it applies its stored
+    // state on creation: the lobby hides the selected tank's model while it is shown.
+    static inline engine::Signal<bool> chatWindowShown;
 
     // ---- The battle, the kit and the special offer ----
     // The server confirmed the battle scene's load (the guided tutorial starts here).

@@ -1,8 +1,6 @@
-// The hangar strip of the lobby: the sorted rebuild of the tank cards, the selection, the
-// scrolling camera and the selected tank's model holder.
+// The hangar strip of the lobby: the sorted rebuild of the tank cards, the selection and the
+// scrolling camera (the selected tank's model holder is LobbyTankModel.cpp).
 #include <algorithm>
-
-#include <glm/gtc/quaternion.hpp>
 
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"
@@ -90,19 +88,13 @@ void Lobby::SelectHangarItem(HangarItem* hItem) {
         GlobalSettings::RemoveParam("SelectedTankId");
         Helper::SetEnableBtn(talents, false);
         if (PlayerInfoPanel* panel = PlayerInfoPanel::Instance.Get()) panel->UpdateLevelExpInfo(nullptr);
-        if (GameObject* shown = find("SelectedTankLbl"))
-            if (auto* label = shown->GetComponent<engine::ui::Label>()) label->SetText("");
     } else {
         GlobalSettings::SetInt("SelectedTankId", hItem->TemplateId());
         Helper::SetEnableBtn(talents, true);
         if (GameObject* sel = Helper::FindChild(hItem->GetGameObject(), "selIcon")) sel->SetActive(true);
         ShowTankModel(true, true);
         UpdateSelectedTankActions();
-        // Beside the model holder the selected tank is named as its card shows it, until the tank
-        // models exist.
-        if (GameObject* shown = find("SelectedTankLbl"))
-            if (auto* label = shown->GetComponent<engine::ui::Label>())
-                label->SetText(hItem->Name() + "\n" + HangarItem::ClassAndLevelText(*hItem->tankInfo));
+        putSelectedModel(hItem);
         needUpdateTankInfo = true;
     }
     UpdatePlayBtnState();
@@ -146,17 +138,6 @@ void Lobby::LockHangar(bool pState) {
         if (HangarItem* item = card.Get(); item && item != selectedTank.Get()) item->LockItem(pState);
 }
 
-void Lobby::ShowTankModel(bool pState, bool pDefaultRotation) {
-    GameObject* model = tankModel.Get();
-    if (!model) return;
-    HangarItem* selected = selectedTank.Get();
-    // The chat window, which hides the model while it is shown, comes with the chat.
-    const bool show = pState && selected && !selected->InCombat();
-    model->SetActive(show);
-    if (show && pDefaultRotation) model->GetTransform().SetLocalEulerAngles({0.f, 35.f, 0.f});
-    UpdateTakeTankFromCombatPanel();
-}
-
 void Lobby::updateHangarCameraPos(float y) {
     HangarCamera* cam = hangarCamera.Get();
     if (y >= cameraTopLimit) y = cameraTopLimit;
@@ -184,12 +165,4 @@ void Lobby::setCameraToSelectedTank() {
     if (c - 3.5f * h < target && target < c + 0.5f * h) return;
     const float y = target > c ? target : target + 3.f * h;
     updateHangarCameraPos(std::clamp(y, cameraBottomLimit, cameraTopLimit));
-}
-
-void Lobby::OnDragTankModel(glm::vec2 delta) {
-    GameObject* model = tankModel.Get();
-    if (!model || !model->ActiveInHierarchy()) return;
-    engine::Transform& t = model->GetTransform();
-    const glm::quat turn = glm::angleAxis(glm::radians(delta.x * -0.25f), glm::vec3(0.f, 1.f, 0.f));
-    t.SetLocalRotation(turn * t.LocalRotation());
 }

@@ -14,6 +14,7 @@
 #include "lobby/HangarCamera.h"
 #include "lobby/Lobby.h"
 #include "lobby/TankInfoWindow.h"
+#include "lobby/TankModels.h"
 #include "lobby/TankTypes.h"
 
 ENGINE_COMPONENT(HangarItem)
@@ -29,11 +30,6 @@ void HangarItem::Awake() {
     tankStatusLbl = LabelOf(Helper::FindChild(go, "tankStatusLbl"));
     if (GameObject* bg = Helper::FindChild(go, "Background")) itemBG = bg->GetComponent<engine::ui::Sprite>();
     tankNameLbl = LabelOf(Helper::FindChild(go, "tankNameLbl"));
-}
-
-std::string HangarItem::ClassAndLevelText(const ObjectInfo& info) {
-    return Helper::Localize("TankClass_" + std::to_string(info.GetIntProperty(ObjectProperty::Class))) + "\n" +
-           Log::FormatArgs(Helper::Localize("HangarItem_Level"), info.GetIntProperty(ObjectProperty::Level));
 }
 
 void HangarItem::applyNameColor(bool locked) {
@@ -55,8 +51,9 @@ void HangarItem::Init(ObjectInfoRef pInfo, HangarCamera*) {
     tankInfo = std::move(pInfo);
     if (engine::ui::Label* name = tankNameLbl.Get()) name->SetText(Name());
     applyNameColor(false);
-    // In place of the model: the tank's class and level, until the tank models exist.
-    unitGO = Helper::FindChild(GetGameObject(), "UnitInfo");
+    // The tank's model, drawn by the card's view over its background and clipped by the strip.
+    unitGO = TankModels::Create(GetGameObject(), tankInfo ? tankInfo->GetIntProperty(ObjectProperty::ModelId) : -1,
+                                kModelPosition, kModelEuler, kModelScale, GetGameObject()->Layer());
     if (auto* button = GetGameObject()->GetComponent<engine::ui::Button>()) {
         engine::Ptr<HangarItem> self = this;
         button->Clicked.Connect([self] {
@@ -78,12 +75,7 @@ void HangarItem::Init(ObjectInfoRef pInfo, HangarCamera*) {
 }
 
 void HangarItem::UpdateTankState() {
-    GameObject* unit = unitGO.Get();
-    if (unit) {
-        unit->SetActive(!InCombat());
-        if (tankInfo)
-            if (auto* label = unit->GetComponent<engine::ui::Label>()) label->SetText(ClassAndLevelText(*tankInfo));
-    }
+    if (GameObject* unit = unitGO.Get()) unit->SetActive(!InCombat());
     Lobby* lobby = Lobby::Instance.Get();
     if (lobby && lobby->SelectedTank() == this) lobby->SelectHangarItem(this);
     if (engine::ui::Label* status = tankStatusLbl.Get()) {

@@ -1,10 +1,12 @@
 #pragma once
 // HangarItem: one tank card of the lobby's hangar strip (content "GUI/Lobby/HangarItem"). It shows
-// the tank's name, its class and level (in place of the tank's model, which the card shows once
-// the tank models exist), a mark while the tank is in a battle, a selection mark and a mark for a
-// level the player has not looked at yet. A click selects the tank; drags scroll the strip.
+// the tank's name, its 3D model (hidden while the tank is in a battle, when the card shows
+// "TankInCombat" instead), a selection mark and a mark for a level the player has not looked at
+// yet. A click selects the tank; drags scroll the strip.
 #include <cstdint>
 #include <string>
+
+#include <glm/glm.hpp>
 
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
@@ -36,8 +38,10 @@ public:
     std::string Name() const;
     std::string ToString() const;
 
-    // "Medium\nLevel 12": what the card shows of the tank until it shows the model.
-    static std::string ClassAndLevelText(const ObjectInfo& info);
+    // Where the model stands on the card: in front of it, turned to show its side and top.
+    static constexpr glm::vec3 kModelPosition{10.f, -5.f, -70.f};
+    static constexpr glm::vec3 kModelEuler{20.f, -125.f, 20.f};
+    static constexpr float kModelScale = 35.f;
 
     ObjectInfoRef tankInfo;
     engine::Ptr<engine::GameObject> unitGO;

@@ -101,6 +101,7 @@ void Lobby::OnDestroy() {
     ClientEvents::windowOpened.Disconnect(windowOpenedConnection);
     ClientEvents::windowClosed.Disconnect(windowClosedConnection);
     engine::ui::Localization::LanguageChanged().Disconnect(languageConnection);
+    disconnectTankModel();
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -131,6 +132,7 @@ void Lobby::loadGUI() {
     if (!lobbyScreen) return;
     Helper::CreateChild(lobbyScreen.Get(), "GUI/Lobby/FriendsPartyPanel", false);
     tankModel = Helper::FindInScene("TankModel");
+    connectTankModel();
 
     consumesPanel = find("ConsumesPanel");
     for (int i = 0; i < 3; ++i) {

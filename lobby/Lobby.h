@@ -27,6 +27,7 @@
 #include "engine/peer/Value.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Signal.h"
 #include "friends/PrepareForBattleInfo.h"
 #include "lobby/TankTypes.h"
 #include "net/ObjectInfo.h"
@@ -175,6 +176,8 @@ public:
     void OnHangarPrevBtnClick();
     void OnHangarNextBtnClick();
     void OnDragTankModel(glm::vec2 delta);
+    // The holder of the selected tank's model ("TankModel" in the scene).
+    engine::GameObject* TankModel() const { return tankModel.Get(); }
     // The hangar camera's height now (cameraTopLimit while there is no camera).
     float HangarCameraHeight() const;
 
@@ -204,6 +207,11 @@ private:
     void bindButton(engine::GameObject* go, void (Lobby::*handler)());
     void setMoneyCounter(std::string_view label, int32_t value, CounterType type);
     void destroyCards();
+    // The selected tank's model (LobbyTankModel.cpp): its view and the signals that hide it; a
+    // copy of the card's model in the holder.
+    void connectTankModel();
+    void disconnectTankModel();
+    void putSelectedModel(HangarItem* hItem);
     // The wait timer and its give-up; true when the wait was given up in this frame.
     bool updateBattleWait();
     // The strip's view and the tank model follow the window stack: shown exactly while no window
@@ -215,7 +223,9 @@ private:
     void updateLanguageText();
 
     uint64_t fightRequestTicket = 0;
-    engine::Connection windowOpenedConnection, windowClosedConnection, languageConnection;
+    engine::Connection windowOpenedConnection, windowClosedConnection, languageConnection, chatShownConnection;
+    // As the lobby chat window last told (ClientEvents::chatWindowShown); hidden until it tells.
+    bool chatWindowShown = false;
 
     engine::Ptr<engine::GameObject> tankModel;
     engine::Ptr<HangarCamera> hangarCamera;

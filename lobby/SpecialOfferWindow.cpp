@@ -26,6 +26,7 @@
 #include "lobby/HangarItem.h"
 #include "lobby/ShopConsumeItem.h"
 #include "lobby/TankInfoWindow.h"
+#include "lobby/TankModels.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 
@@ -233,7 +234,7 @@ GameObject* SpecialOfferWindow::createOfferItem(GameObject* pParent, int32_t pCo
 
 void SpecialOfferWindow::Init() {
     if (!offers) return;
-    Helper::DestroyChildren(tankRoot.Get(), "Unit", true);
+    Helper::DestroyChildren(TankModels::Frame(tankRoot.Get()), "Unit", true);
     tankModel = nullptr;
     tankInfo = nullptr;
     if (GameObject* root = tankRoot.Get()) root->SetActive(false);
@@ -298,17 +299,9 @@ void SpecialOfferWindow::OnTankTemplateInfoCallback(const ObjectInfoRef& pTankIn
         if (auto* l = name->GetComponent<engine::ui::Label>())
             l->SetText(Log::FormatArgs("{0} {1}", Helper::Localize("TankClass_" + std::to_string(pTankInfo->GetIntProperty(ObjectProperty::Class))),
                                        pTankInfo->GetStringProperty(ObjectProperty::Name)));
-    std::string path = "Characters/Units/Unit" + std::to_string(pTankInfo->GetIntProperty(ObjectProperty::ModelId));
-    if (!engine::Resources::LoadText("templates/" + path + ".json")) path = "Characters/Units/Unit15";
-    GameObject* model = Helper::CreateChild(root, path, false);
-    if (!model) return;
-    model->GetTransform().SetLocalScale(glm::vec3(60.f));
-    model->GetTransform().SetLocalEulerAngles({6.f, 140.f, -15.f});
-    model->GetTransform().SetLocalPosition({-420.f, -75.f, -100.f});
-    Helper::SetLayer(model, root->Layer());
-    // A still display: the battle behaviour of the unit goes.
-    if (Unit* unit = model->GetComponent<Unit>()) model->GetWorld().Destroy(unit);
-    tankModel = model;
+    // A still display in the slot's view.
+    tankModel = TankModels::Create(root, pTankInfo->GetIntProperty(ObjectProperty::ModelId), {-420.f, -75.f, -100.f},
+                                   {6.f, 140.f, -15.f}, 60.f, root->Layer());
 }
 
 // The tank info card comes with the shop's tank info window; the click is noted until then.

@@ -6,11 +6,13 @@
 #include "core/SceneManager.h"
 #include "core/WindowsQueue.h"
 #include "engine/content/ComponentRegistry.h"
+#include "engine/scene/Layers.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopOperations.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/TankModels.h"
 #include "lobby/TanksShopItem.h"
 
 ENGINE_COMPONENT(TankOfferWindow)
@@ -93,13 +95,8 @@ void TankOfferWindow::initData(const WindowInfoRef& request) {
                                        tankInfo->GetStringProperty(ObjectProperty::Name)));
     if (GameObject* holder = Helper::FindChild(root, "TankModel")) {
         Helper::DestroyChildren(holder);
-        if (GameObject* model = TanksShopItem::CreateInertModel(holder, tankInfo->GetIntProperty(ObjectProperty::ModelId))) {
-            engine::Transform& t = model->GetTransform();
-            t.SetLocalScale(glm::vec3(50.f));
-            t.SetLocalEulerAngles({6.f, 140.f, -15.f});
-            t.SetLocalPosition({-139.f, -50.f, -50.f});
-            Helper::SetLayer(model, "wexel");
-        }
+        TankModels::Create(holder, tankInfo->GetIntProperty(ObjectProperty::ModelId), {-139.f, -50.f, -50.f}, {6.f, 140.f, -15.f},
+                           50.f, engine::Layers::NameToLayer("wexel"));
     }
     for (int k = 1; k <= kMaxPacks; ++k) {
         GameObject* pack = Helper::FindChild(root, "TankOffer_" + std::to_string(k));

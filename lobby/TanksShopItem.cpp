@@ -16,6 +16,7 @@
 #include "lobby/ShopCamera.h"
 #include "lobby/ShopWindow.h"
 #include "lobby/TankInfoWindow.h"
+#include "lobby/TankModels.h"
 #include "lobby/TankTypes.h"
 
 ENGINE_COMPONENT(TanksShopItem)
@@ -64,17 +65,6 @@ std::string TanksShopItem::PassiveAbilityText(int32_t type, int32_t param, const
 }
 
 std::string TanksShopItem::PassiveAbilityIcon(int32_t type, int32_t) { return "PassiveAbility_" + std::to_string(type); }
-
-GameObject* TanksShopItem::CreateInertModel(GameObject* parent, int32_t modelId) {
-    const std::string path = "Characters/Units/Unit" + std::to_string(modelId);
-    engine::World* world = engine::World::Current();
-    engine::content::Content* content = world ? world->GetContent() : nullptr;
-    const bool known = content && content->HasTemplate(path);
-    GameObject* model = Helper::CreateChild(parent, known ? std::string_view(path) : kFallbackModel, false);
-    if (!model) return nullptr;
-    if (Unit* unit = model->GetComponent<Unit>()) engine::Destroy(unit);
-    return model;
-}
 
 void TanksShopItem::setText(std::string_view name, const std::string& text) {
     if (engine::ui::Label* label = LabelIn(GetGameObject(), name)) label->SetText(text);
@@ -176,14 +166,8 @@ void TanksShopItem::UpdateCost(ObjectProperty prop, int32_t amount) {
 void TanksShopItem::FinishInit() {
     initFinished = true;
     if (!tankInfo) return;
-    GameObject* model = CreateInertModel(GetGameObject(), tankInfo->GetIntProperty(ObjectProperty::ModelId));
-    if (!model) return;
-    engine::Transform& t = model->GetTransform();
-    t.SetLocalScale(glm::vec3(60.f));
-    t.SetLocalEulerAngles({6.f, 140.f, -15.f});
-    t.SetLocalPosition({-405.f, -105.f, -100.f});
-    Helper::SetLayer(model, GetGameObject()->Layer());
-    tankGO = model;
+    tankGO = TankModels::Create(GetGameObject(), tankInfo->GetIntProperty(ObjectProperty::ModelId), {-405.f, -105.f, -100.f},
+                                {6.f, 140.f, -15.f}, 60.f, GetGameObject()->Layer());
 }
 
 void TanksShopItem::OnRealBuy() {

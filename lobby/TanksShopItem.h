@@ -18,8 +18,6 @@ class Label;
 class TanksShopItem : public engine::Component {
 public:
     ENGINE_TYPE_NAME(TanksShopItem)
-    // The model of a tank that has none of its own.
-    static constexpr const char* kFallbackModel = "Characters/Units/Unit15";
 
     void Init(ObjectInfoRef record, ShopCamera* camera);
     // prop Gold or Silver: the price label turns red and the panel unclickable while amount is
@@ -44,9 +42,6 @@ public:
     static std::string PassiveAbilityIcon(int32_t type, int32_t param);
     // "{0}-{1}" of min and max damage, or one number when they are equal.
     static std::string DamageText(int32_t minDamage, int32_t maxDamage);
-    // Creates the model of a tank under parent, with the fallback when it has none; the model
-    // loses its battle behaviour so that it only stands there.
-    static engine::GameObject* CreateInertModel(engine::GameObject* parent, int32_t modelId);
 
 private:
     void UpdateRequirements();

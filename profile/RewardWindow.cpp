@@ -17,6 +17,7 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/SpecialOfferWindow.h"
+#include "lobby/TankModels.h"
 #include "net/RowReader.h"
 #include "profile/RewardGrants.h"
 
@@ -253,6 +254,14 @@ void RewardWindow::applyData(const WindowInfoRef& request) {
     RewardGrants::RequestTankTemplates(needUpdateTanksTooltip);
 }
 
+namespace {
+// A tank's item shows the tank's model, drawn by the item's view, instead of the tank sprite.
+void putTankModel(GameObject* item, int32_t modelId) {
+    if (!TankModels::Create(item, modelId, {12.f, -30.f, -100.f}, {6.f, 140.f, -15.f}, 36.f, item->Layer())) return;
+    if (GameObject* icon = Helper::FindChild(item, "rewardIcon")) icon->SetActive(false);
+}
+}  // namespace
+
 void RewardWindow::createRewardItems(GameObject* grid, const RewardRecord& record) {
     GameObject* item = Helper::CreateChild(grid, "GUI/RewardItem", false);
     if (!item) return;
@@ -302,6 +311,7 @@ void RewardWindow::createRewardItems(GameObject* grid, const RewardRecord& recor
             ObjectInfoRef tank = RewardGrants::TankInfo(id);
             if (!tank) break;  // no tank cache yet or an id of 0 or less: the name only
             const int32_t modelId = tank->GetIntProperty(ObjectProperty::ModelId);
+            if (modelId >= 0) putTankModel(item, modelId);
             if (modelId < 0) {
                 if (tooltip) tooltip->SetTipString(shortName);
                 if (modelId == -1) {
@@ -326,7 +336,18 @@ void RewardWindow::createRewardItems(GameObject* grid, const RewardRecord& recor
 
 void RewardWindow::UpdateConsumesTooltips() { RewardGrants::RefreshConsumeTooltips(needUpdateConsumesTooltip); }
 
-void RewardWindow::UpdateTanksTooltips() { RewardGrants::RefreshTankTooltips(needUpdateTanksTooltip, 1); }
+void RewardWindow::UpdateTanksTooltips() {
+    // An item whose tank's template has just arrived gets the tank's model; its tooltip sits on
+    // the item's background.
+    if (needUpdateTanksTooltip)
+        for (const auto& [id, tooltip] : *needUpdateTanksTooltip) {
+            ObjectInfoRef tank = RewardGrants::TankInfo(id);
+            engine::Transform* item = tooltip ? tooltip->GetTransform().Parent() : nullptr;
+            if (tank && item && tank->GetIntProperty(ObjectProperty::ModelId) >= 0)
+                putTankModel(item->GetGameObject(), tank->GetIntProperty(ObjectProperty::ModelId));
+        }
+    RewardGrants::RefreshTankTooltips(needUpdateTanksTooltip, 1);
+}
 
 void RewardWindow::closeFinish() {
     RewardGrants::SetMoneyPanelDepth(moneyPanelPrevDepth);

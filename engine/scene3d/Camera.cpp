@@ -46,6 +46,7 @@ void Camera::Deserialize(content::Fields& fields) {
     fields.Get("farClipPlane", farClipPlane);
     fields.Get("depth", depth);
     fields.Get("main", main);
+    fields.Get("viewOnly", viewOnly);
     fields.Get("rect", rect);
     render::ReadColor(fields, "background", background);
     // The mask is written as a list of layer names; "Everything" or no list keeps all layers.

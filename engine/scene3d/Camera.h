@@ -28,6 +28,9 @@ public:
     unsigned cullingMask = ~0u;  // bit n: layer n
     float depth = 0.f;
     bool main = false;  // the scene's main camera (the battle's view)
+    // Drawn only by the interface's views that name it (engine/frame/CameraView), in their
+    // place among the widgets, never in the 3D layer under them ("viewOnly").
+    bool viewOnly = false;
     // The part of the screen the camera draws into: x, y, width, height in 0..1 from the
     // bottom-left corner ("rect"; it may reach past the edges). A camera with a smaller rectangle draws its own picture
     // there, clipped to it, over the cameras of lower depth (the battle's minimap).

@@ -39,6 +39,8 @@ struct Kept {
     std::vector<int> indices;
     std::vector<float> depth;  // per kept triangle, larger is farther
     std::vector<ClipVertex> clipped;
+    bool zDepth = false;  // an orthographic projection: triangles are sorted by clip z, w being 1
+    bool cullBack = false;  // triangles seen from behind (the far side of a solid) are left out
     unsigned long lastFrame = 0;
     uint64_t generation = 0;  // new whenever the projected vertices change
 };
@@ -72,9 +74,16 @@ struct Queued {
 // The kept projections are shared with the frame's draw list, which borrows their vertices
 // (render::MeshCommand::keptVertices): one still held by an older list when it is to change is
 // replaced by a copy, so that the older list keeps what it was given.
+using KeptMap = std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Kept>>;  // (camera or view, renderer)
+using KeptObjectsMap = std::map<uint64_t, std::shared_ptr<KeptObjects>>;            // camera or view
+
 struct State {
-    std::map<std::pair<uint64_t, uint64_t>, std::shared_ptr<Kept>> kept;  // (camera, renderer)
-    std::map<uint64_t, std::shared_ptr<KeptObjects>> objects;             // camera
+    KeptMap kept;
+    KeptObjectsMap objects;
+    // The views' (ProjectView), apart: they draw after the cameras, in the widgets' pass, so
+    // they are dropped at the start of the next frame's projection when that pass left them.
+    KeptMap viewKept;
+    KeptObjectsMap viewObjects;
     unsigned long frame = 0;
     uint64_t generation = 0;  // the last generation handed out, never reused
     SceneRenderer::Stats stats;
@@ -82,6 +91,8 @@ struct State {
     // Work lists of a frame, kept so that a frame like the last allocates nothing.
     std::vector<MeshRenderer*> all;
     std::vector<Queued> renderers;
+    std::vector<MeshRenderer*> viewAll;
+    std::vector<Queued> viewRenderers;
     std::vector<Camera*> cameras;
     std::vector<std::pair<const Kept*, const MeshRenderer*>> objectQueue;
     std::vector<uint64_t> objectIds;
@@ -188,9 +199,17 @@ void ProjectAll(Kept& k, const Mesh& m) {
             const glm::vec4& c = poly[static_cast<size_t>(j)].second;
             outside &= (c.x < -c.w ? 1 : 0) | (c.x > c.w ? 2 : 0) | (c.y < -c.w ? 4 : 0) | (c.y > c.w ? 8 : 0) |
                        (c.z > c.w ? 16 : 0);
-            depth += c.w;
+            depth += k.zDepth ? c.z : c.w;
         }
         if (outside != 0) continue;
+        if (k.cullBack) {
+            // Solids run clockwise seen from outside: on the picture (y up) a face turned away
+            // runs counter-clockwise.
+            const glm::vec4 &a = poly[0].second, &b = poly[1].second, &c = poly[2].second;
+            const glm::vec2 pa(a.x / a.w, a.y / a.w), pb(b.x / b.w, b.y / b.w), pc(c.x / c.w, c.y / c.w);
+            const float turn = (pb.x - pa.x) * (pc.y - pa.y) - (pb.y - pa.y) * (pc.x - pa.x);
+            if (turn > 0.f) continue;
+        }
         depth /= static_cast<float>(count);
         for (int j = 1; j + 1 < count; ++j) {
             k.indices.insert(k.indices.end(), {poly[0].first, poly[static_cast<size_t>(j)].first,
@@ -238,11 +257,11 @@ T& Writable(std::shared_ptr<T>& slot) {
     return *slot;
 }
 
-std::shared_ptr<Kept>& Bring(const Camera& camera, const MeshRenderer& r, const glm::mat4& vp, int width, int height,
-                             bool& reused) {
+std::shared_ptr<Kept>& Bring(KeptMap& keptMap, uint64_t view, const MeshRenderer& r, const glm::mat4& vp, bool zDepth,
+                             bool cullBack, int width, int height, bool& reused) {
     reused = false;
     State& s = S();
-    std::shared_ptr<Kept>& slot = s.kept[{camera.InstanceId(), r.InstanceId()}];
+    std::shared_ptr<Kept>& slot = keptMap[{view, r.InstanceId()}];
     if (!slot) slot = std::make_shared<Kept>();
     slot->lastFrame = s.frame;
     const Kept& kept = *slot;
@@ -254,7 +273,7 @@ std::shared_ptr<Kept>& Bring(const Camera& camera, const MeshRenderer& r, const 
     const glm::vec4 tint = r.tint * Light::TintAt(r.GetTransform().Position());
     bool same = kept.mesh == r.mesh && kept.structure == m.StructureVersion() && kept.mvp == mvp &&
                 kept.width == width && kept.height == height && kept.tint == tint && kept.texture == r.texture.get() &&
-                kept.passes == passes;
+                kept.passes == passes && kept.zDepth == zDepth && kept.cullBack == cullBack;
     if (same && kept.version == m.Version()) {
         ++s.stats.reused;
         reused = true;
@@ -279,6 +298,8 @@ std::shared_ptr<Kept>& Bring(const Camera& camera, const MeshRenderer& r, const 
     k.tint = tint;
     k.texture = r.texture.get();
     k.passes = passes;
+    k.zDepth = zDepth;
+    k.cullBack = cullBack;
     ProjectAll(k, m);
     k.generation = ++s.generation;
     ++s.stats.projected;
@@ -334,26 +355,86 @@ void EmitSorted(const std::vector<std::pair<const Kept*, const MeshRenderer*>>& 
     triangleCount += cmd->indices.size() / 3;
 }
 
+// Draws the renderers of a queue-ordered list that `accept` lets through, as seen through vp in
+// a picture of width x height: the ground and overlay queues in queue order, the object queue
+// sorted back to front. The projections are kept in keptMap and objectsMap under `view`.
+template <typename Accept>
+void DrawRenderers(KeptMap& keptMap, KeptObjectsMap& objectsMap, uint64_t view, const glm::mat4& vp, bool zDepth, bool cullBack,
+                   int width, int height, const std::vector<Queued>& renderers, const Accept& accept, render::DrawList& out) {
+    State& s = S();
+    std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects = s.objectQueue;
+    std::vector<uint64_t>& objectIds = s.objectIds;
+    objects.clear();
+    objectIds.clear();
+    bool objectsReused = true;
+    bool objectsDone = false;
+    auto emitObjects = [&] {
+        std::shared_ptr<KeptObjects>& slot = objectsMap[view];
+        if (!slot) slot = std::make_shared<KeptObjects>();
+        if (!objectsReused || slot->renderers != objectIds) {
+            KeptObjects& ko = Writable(slot);
+            EmitSorted(objects, ko);
+            ko.renderers = objectIds;
+        }
+        slot->lastFrame = s.frame;
+        // Lent, like the other queues' vertices; only their commands are the list's own.
+        for (const render::DrawCommand& c : slot->commands.commands) {
+            const auto& sorted = std::get<render::MeshCommand>(c.item);
+            render::MeshCommand& cmd = out.Add<render::MeshCommand>();
+            cmd.keptVertices = std::shared_ptr<const std::vector<render::MeshVertex>>(slot, &sorted.vertices);
+            cmd.keptIndices = std::shared_ptr<const std::vector<int>>(slot, &sorted.indices);
+            cmd.texture = sorted.texture;
+            cmd.contentKey = sorted.contentKey;
+        }
+        s.stats.triangles += slot->triangles;
+        objectsDone = true;
+    };
+    for (const Queued& q : renderers) {
+        MeshRenderer* r = q.renderer;
+        if (!r->mesh || !accept(*r)) continue;
+        if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) emitObjects();
+        bool reused = false;
+        const std::shared_ptr<Kept>& k = Bring(keptMap, view, *r, vp, zDepth, cullBack, width, height, reused);
+        if (r->renderQueue == MeshRenderer::kObjects) {
+            objects.emplace_back(k.get(), r);
+            objectIds.push_back(r->InstanceId());
+            objectsReused = objectsReused && reused;
+            continue;
+        }
+        for (int p = 0; p < k->passes; ++p) Emit(k, p, r->texture, out);
+    }
+    if (!objectsDone) emitObjects();
+}
+
+// The enabled renderers on active objects in queue order (equal queues in order of creation).
+void QueueOrder(std::vector<MeshRenderer*>& all, std::vector<Queued>& out) {
+    MeshRenderer::All(all);
+    out.clear();
+    for (MeshRenderer* r : all) out.push_back({r->renderQueue, static_cast<uint32_t>(out.size()), r});
+    std::sort(out.begin(), out.end(), [](const Queued& a, const Queued& b) {
+        return a.queue != b.queue ? a.queue < b.queue : a.sequence < b.sequence;
+    });
+}
+
 }  // namespace
 
 void SceneRenderer::Project(int width, int height, render::DrawList& out) {
     State& s = S();
+    // A view that the last frame's widgets did not draw is gone.
+    std::erase_if(s.viewKept, [&](const auto& e) { return e.second->lastFrame != s.frame; });
+    std::erase_if(s.viewObjects, [&](const auto& e) { return e.second->lastFrame != s.frame; });
     ++s.frame;
     s.stats = {};
     if (width <= 0 || height <= 0) return;
-    MeshRenderer::All(s.all);
-    s.renderers.clear();
-    for (MeshRenderer* r : s.all) s.renderers.push_back({r->renderQueue, static_cast<uint32_t>(s.renderers.size()), r});
-    std::sort(s.renderers.begin(), s.renderers.end(), [](const Queued& a, const Queued& b) {
-        return a.queue != b.queue ? a.queue < b.queue : a.sequence < b.sequence;
-    });
+    QueueOrder(s.all, s.renderers);
     Camera::AllCameras(s.cameras);
     for (Camera* camera : s.cameras) {
+        // Drawn by its views, in the interface's order.
+        if (camera->viewOnly) continue;
         // A camera with its own rectangle projects into a picture of that size, which is then
         // moved into place and clipped to it.
         const bool viewport = camera->HasViewport();
         const glm::vec4 px = viewport ? camera->PixelRect(width, height) : glm::vec4(0.f, 0.f, width, height);
-        const int screenW = width, screenH = height;
         const size_t firstCommand = out.commands.size();
         if (viewport && camera->background.a > 0.f) {
             render::DrawCommand& bg = out.Append<render::RectCommand>();
@@ -362,79 +443,74 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
             rect.color = camera->background;
             bg.clip = {true, px.x, px.y, px.z, px.w};
         }
-        auto placeViewport = [&] {
-            if (!viewport) return;
-            for (size_t c = firstCommand; c < out.commands.size(); ++c) {
-                render::DrawCommand& cmd = out.commands[c];
-                cmd.clip = {true, px.x, px.y, px.z, px.w};
-                if (auto* mesh = std::get_if<render::MeshCommand>(&cmd.item)) {
-                    // Moved vertices are the list's own: the kept ones are copied first.
-                    if (mesh->keptVertices) {
-                        mesh->vertices = *mesh->keptVertices;
-                        mesh->indices = *mesh->keptIndices;
-                        mesh->keptVertices.reset();
-                        mesh->keptIndices.reset();
-                    }
-                    for (render::MeshVertex& v : mesh->vertices) v.position += glm::vec2(px.x, px.y);
-                    // Kept vertices moved elsewhere are other vertices.
-                    if (mesh->contentKey) {
-                        mesh->contentKey = ContentKey(mesh->contentKey ^ std::bit_cast<uint32_t>(px.x),
-                                                      std::bit_cast<uint32_t>(px.y) + 1ull);
-                    }
+        const int pictureW = static_cast<int>(px.z), pictureH = static_cast<int>(px.w);
+        const glm::mat4 vp = camera->ViewProjection(pictureW, pictureH);
+        DrawRenderers(s.kept, s.objects, camera->InstanceId(), vp, false, false, pictureW, pictureH, s.renderers,
+                      [camera](const MeshRenderer& r) { return camera->Sees(r.GetGameObject()->Layer()); }, out);
+        if (!viewport) continue;
+        for (size_t c = firstCommand; c < out.commands.size(); ++c) {
+            render::DrawCommand& cmd = out.commands[c];
+            cmd.clip = {true, px.x, px.y, px.z, px.w};
+            if (auto* mesh = std::get_if<render::MeshCommand>(&cmd.item)) {
+                // Moved vertices are the list's own: the kept ones are copied first.
+                if (mesh->keptVertices) {
+                    mesh->vertices = *mesh->keptVertices;
+                    mesh->indices = *mesh->keptIndices;
+                    mesh->keptVertices.reset();
+                    mesh->keptIndices.reset();
+                }
+                for (render::MeshVertex& v : mesh->vertices) v.position += glm::vec2(px.x, px.y);
+                // Kept vertices moved elsewhere are other vertices.
+                if (mesh->contentKey) {
+                    mesh->contentKey = ContentKey(mesh->contentKey ^ std::bit_cast<uint32_t>(px.x),
+                                                  std::bit_cast<uint32_t>(px.y) + 1ull);
                 }
             }
-        };
-        width = static_cast<int>(px.z);
-        height = static_cast<int>(px.w);
-        glm::mat4 vp = camera->ViewProjection(width, height);
-        std::vector<std::pair<const Kept*, const MeshRenderer*>>& objects = s.objectQueue;
-        std::vector<uint64_t>& objectIds = s.objectIds;
-        objects.clear();
-        objectIds.clear();
-        bool objectsReused = true;
-        bool objectsDone = false;
-        auto emitObjects = [&] {
-            std::shared_ptr<KeptObjects>& slot = s.objects[camera->InstanceId()];
-            if (!slot) slot = std::make_shared<KeptObjects>();
-            if (!objectsReused || slot->renderers != objectIds) {
-                KeptObjects& ko = Writable(slot);
-                EmitSorted(objects, ko);
-                ko.renderers = objectIds;
-            }
-            slot->lastFrame = s.frame;
-            // Lent, like the other queues' vertices; only their commands are the list's own.
-            for (const render::DrawCommand& c : slot->commands.commands) {
-                const auto& sorted = std::get<render::MeshCommand>(c.item);
-                render::MeshCommand& cmd = out.Add<render::MeshCommand>();
-                cmd.keptVertices = std::shared_ptr<const std::vector<render::MeshVertex>>(slot, &sorted.vertices);
-                cmd.keptIndices = std::shared_ptr<const std::vector<int>>(slot, &sorted.indices);
-                cmd.texture = sorted.texture;
-                cmd.contentKey = sorted.contentKey;
-            }
-            s.stats.triangles += slot->triangles;
-            objectsDone = true;
-        };
-        for (const Queued& q : s.renderers) {
-            MeshRenderer* r = q.renderer;
-            if (!r->mesh || !camera->Sees(r->GetGameObject()->Layer())) continue;
-            if (r->renderQueue > MeshRenderer::kObjects && !objectsDone) emitObjects();
-            bool reused = false;
-            const std::shared_ptr<Kept>& k = Bring(*camera, *r, vp, width, height, reused);
-            if (r->renderQueue == MeshRenderer::kObjects) {
-                objects.emplace_back(k.get(), r);
-                objectIds.push_back(r->InstanceId());
-                objectsReused = objectsReused && reused;
-                continue;
-            }
-            for (int p = 0; p < k->passes; ++p) Emit(k, p, r->texture, out);
         }
-        if (!objectsDone) emitObjects();
-        placeViewport();
-        width = screenW;
-        height = screenH;
     }
     std::erase_if(s.kept, [&](const auto& e) { return e.second->lastFrame != s.frame; });
     std::erase_if(s.objects, [&](const auto& e) { return e.second->lastFrame != s.frame; });
+}
+
+glm::mat4 SceneRenderer::InRect(const glm::mat4& projection, const glm::vec4& rect, int width, int height) {
+    const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+    // In clip space x' = sx x + tx w: the picture's [-1, 1] lands on the rectangle's columns of
+    // the window's [-1, 1]; rows the same, the window's rows growing downwards.
+    glm::mat4 place(1.f);  // column-major: place[column][row]
+    place[0][0] = rect.z / w;
+    place[1][1] = rect.w / h;
+    place[3][0] = (2.f * rect.x + rect.z) / w - 1.f;
+    place[3][1] = 1.f - (2.f * rect.y + rect.w) / h;
+    return place * projection;
+}
+
+glm::mat4 SceneRenderer::InterfaceProjection(int width, int height) {
+    const float w = static_cast<float>(std::max(width, 1)), h = static_cast<float>(std::max(height, 1));
+    glm::mat4 m(1.f);
+    m[0][0] = 2.f / w;
+    m[1][1] = 2.f / h;
+    m[2][2] = 1.f / kInterfaceDepth;
+    m[3][0] = -1.f;
+    m[3][1] = -1.f;
+    return m;
+}
+
+void SceneRenderer::ProjectView(uint64_t view, const glm::mat4& viewProjection, bool orthographic, int width, int height,
+                                const GameObject* content, unsigned cullingMask, const render::ClipRect& clip,
+                                render::DrawList& out) {
+    State& s = S();
+    if (width <= 0 || height <= 0) return;
+    QueueOrder(s.viewAll, s.viewRenderers);
+    const Transform* root = content ? &content->GetTransform() : nullptr;
+    const size_t first = out.commands.size();
+    DrawRenderers(s.viewKept, s.viewObjects, view, viewProjection, orthographic, true, width, height, s.viewRenderers,
+                  [root, cullingMask](const MeshRenderer& r) {
+                      const int layer = r.GetGameObject()->Layer();
+                      const bool seen = layer >= 0 && layer < 32 && (cullingMask >> layer) & 1u;
+                      return seen && (!root || r.GetTransform().IsChildOf(root));
+                  },
+                  out);
+    for (size_t c = first; c < out.commands.size(); ++c) out.commands[c].clip = clip;
 }
 
 const SceneRenderer::Stats& SceneRenderer::LastFrame() { return S().stats; }
@@ -442,6 +518,8 @@ const SceneRenderer::Stats& SceneRenderer::LastFrame() { return S().stats; }
 void SceneRenderer::Reset() {
     S().kept.clear();
     S().objects.clear();
+    S().viewKept.clear();
+    S().viewObjects.clear();
 }
 
 }  // namespace engine::scene3d

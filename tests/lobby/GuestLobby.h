@@ -2,6 +2,7 @@
 // For tests that draw the lobby as a player sees it: the process set up as the client starts on
 // the local emulator, and the way in through the confirm screen's new account.
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <string>
 #include <string_view>
@@ -13,11 +14,14 @@
 #include "engine/prefs/PreferenceStore.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
+#include "engine/audio/AudioSystem.h"
+#include "engine/testing/LogCapture.h"
 #include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Button.h"
 #include "lobby/Lobby.h"
 #include "login/Login.h"
 #include "net/MainPlayer.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 
 namespace lobbyshots {
 
@@ -57,6 +61,26 @@ inline ::testing::AssertionResult EnterLobbyAsNewAccount(engine::testing::Offscr
     if (!runUntil([] { return Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->HangarTanksItems().empty(); }))
         return ::testing::AssertionFailure() << "the lobby never showed its hangar";
     return ::testing::AssertionSuccess();
+}
+
+// The picture `name` of a state reached from the lobby of a new account, drawn at 1280x720: `act`
+// runs a second after the lobby shows, the picture is taken half a second after `done` holds,
+// and nothing may be logged on the way.
+inline void ShootFromLobby(const std::string& name, const std::function<void()>& act, const std::function<bool()>& done) {
+    constexpr int width = 1280, height = 720;
+    EmulatorProcess process(width, height);
+    engine::testing::LogCapture log;
+    engine::testing::OffscreenScene scene(width, height);
+    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+    engine::audio::AudioSystem audio(scene.GetWorld());
+    ASSERT_TRUE(EnterLobbyAsNewAccount(scene));
+    scene.RunFrames(60);
+    act();
+    for (int i = 0; i < 900 && !done(); ++i) scene.RunFrames(1);
+    ASSERT_TRUE(done()) << name;
+    scene.RunFrames(30);  // the list placed, the tweens done
+    EXPECT_TRUE(screenshot::TakeDrawn(scene, name + "-1280x720.png", width, height));
+    EXPECT_TRUE(screenshot::NothingLogged(log));
 }
 
 }  // namespace lobbyshots

@@ -76,24 +76,7 @@ class KitScreenshot : public ::testing::TestWithParam<size_t> {};
 
 TEST_P(KitScreenshot, TheWindowIsDrawnOverTheLobby) {
     const Shot shot = Shots()[GetParam()];
-    constexpr int width = 1280, height = 720;
-    lobbyshots::EmulatorProcess process(width, height);
-    engine::testing::LogCapture log;
-    engine::testing::OffscreenScene scene(width, height);
-    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
-    engine::audio::AudioSystem audio(scene.GetWorld());
-    auto runUntil = [&](const std::function<bool()>& done) {
-        for (int i = 0; i < 900 && !done(); ++i) scene.RunFrames(1);
-        return done();
-    };
-    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
-    scene.RunFrames(60);
-    shot.open();
-    ASSERT_TRUE(runUntil(shot.shown)) << shot.name;
-    scene.RunFrames(30);  // the list placed, the tweens done
-
-    EXPECT_TRUE(screenshot::TakeDrawn(scene, std::string(shot.name) + "-1280x720.png", width, height));
-    EXPECT_TRUE(screenshot::NothingLogged(log));
+    lobbyshots::ShootFromLobby(shot.name, shot.open, shot.shown);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, KitScreenshot, ::testing::Range<size_t>(0, 4));

@@ -8,7 +8,9 @@
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/Widget.h"
+#include "engine/frame/CameraView.h"
 #include "lobby/HangarCamera.h"
+#include "lobby/TankModels.h"
 #include "lobby/MoneyCounter.h"
 #include "lobby/PlayerInfoPanel.h"
 #include "net/PacketsReceiver.h"
@@ -56,11 +58,12 @@ TEST_F(LobbyFlow, AGuestsFirstLogInEndsInTheLobbyWithTheHangarAndTheMoney) {
     }
     std::sort(ids.begin(), ids.end());
     EXPECT_EQ(ids, (std::vector<int32_t>{1001, 1002, 1003, 1004, 1005, 1006}));
-    // Each card names its tank and shows its class and level.
+    // Each card names its tank and shows its model, drawn by the card's view.
     for (HangarItem* card : cards) {
-        auto* info = Helper::FindChild(card->GetGameObject(), "UnitInfo")->GetComponent<engine::ui::Label>();
-        EXPECT_EQ(info->Text(), HangarItem::ClassAndLevelText(*card->tankInfo));
-        EXPECT_NE(info->Text().find(std::to_string(card->Level())), std::string::npos);
+        ASSERT_NE(card->unitGO.Get(), nullptr) << card->ToString();
+        EXPECT_EQ(card->unitGO->Name(), TankModels::PathOf(card->tankInfo->GetIntProperty(ObjectProperty::ModelId)).substr(17));
+        auto* view = Helper::FindChild(card->GetGameObject(), "ModelView")->GetComponent<engine::frame::CameraView>();
+        EXPECT_EQ(view->Content(), card->unitGO.Get());
         EXPECT_EQ(Helper::FindChild(card->GetGameObject(), "tankNameLbl")->GetComponent<engine::ui::Label>()->Text(),
                   Helper::Localize("UnitName_" + std::to_string(card->TemplateId())));
     }
@@ -99,7 +102,10 @@ TEST_F(LobbyFlow, TheChosenTankIsKeptAcrossARestart) {
     EXPECT_TRUE(Selected(chosen));
     EXPECT_FALSE(Selected(Cards()[0]));
     EXPECT_EQ(GlobalSettings::GetInt("SelectedTankId", 0), id);
-    EXPECT_NE(LabelText("SelectedTankLbl").find(chosen->Name()), std::string::npos);
+    // The holder shows the chosen tank's model, and only it.
+    engine::Transform& holder = Lobby::Instance->TankModel()->GetTransform();
+    ASSERT_EQ(holder.ChildCount(), 1u);
+    EXPECT_EQ(holder.GetChild(0)->GetGameObject()->Name(), chosen->unitGO->Name());
 
     // A new run on the same device: the remembered guest logs in without asking, and the lobby
     // selects the same tank.
