@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "chat/ChatSettingsWindow.h"
 #include "chat/IrcController.h"
 #include "core/ClientEvents.h"
 #include "core/GameMode.h"
@@ -142,7 +143,7 @@ void ChatWindow::OnStartInit() {
 // ---- players ----
 
 void ChatWindow::InitChatPlayersList(const std::string& pSelfPlayerName) {
-    for (const std::string& entry : *GlobalSettings::GetList("ChatIgnoreList")) AddIgnoredChatPlayer(entry);
+    ChatSettingsWindow::LoadIgnoredPlayesrList();
     for (auto& [nick, player] : chatPlayers) player->Online(false);
     const int64_t guid = MainPlayer::Guid();
     const std::string displayName = engine::irc::CleanText(pSelfPlayerName);
@@ -199,6 +200,11 @@ ChatPlayerRef ChatWindow::addChatPlayer(const std::string& pChatNick, bool pOnli
         // A nick alone never makes a special sender; the link decides that from the sender.
         seen->PlayerType(ChatSenderType::Player);
         const int64_t claimed = seen->Guid();
+        // An ignore entry without guid waits unregistered for its nick: this is it.
+        if (ChatPlayerRef ignored = ChatSettingsWindow::IgnoredWithoutGuid(pChatNick)) {
+            seen = ignored;
+            seen->Online(pOnline);
+        }
         player = seen;
         if (claimed != ChatPlayer::unknownPlayerGuid) {
             auto bound = chatGuid2Players.find(claimed);
