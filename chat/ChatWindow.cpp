@@ -6,12 +6,15 @@
 #include "chat/ChatSettingsWindow.h"
 #include "chat/IrcController.h"
 #include "core/ClientEvents.h"
+#include "core/ConfirmWindow.h"
+#include "core/Helper.h"
 #include "core/GameMode.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/SettingsWindow.h"
 #include "engine/irc/IrcMessage.h"
+#include "engine/ui/Markup.h"
 #include "net/MainPlayer.h"
 
 size_t ChatWindow::registryCap = 4096;
@@ -411,4 +414,66 @@ void ChatWindow::addMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage) 
         blinkingFlags |= 1u << room;
         if (inLobby() && lobbyView.updateBlinking) lobbyView.updateBlinking();
     }
+}
+
+// ---- sending ----
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+ChatWindow::SubmitResult ChatWindow::Submit(ChatRoomType pTab, const std::string& pInput) {
+    const std::string message = trimmed(pInput);
+    if (message.empty()) return SubmitResult::Nothing;
+    const std::string addressee = getAddresseeName(message);
+    if (pTab == ChatRoomType::Private && addressee.empty()) return SubmitResult::NoAddressee;
+    if (pTab == ChatRoomType::Party) {
+        const auto& partyId = IrcController::neighbours.partyId;
+        if (!partyId || partyId() == 0) return SubmitResult::NoParty;
+    }
+    ChatPlayerRef linked;
+    if (!addressee.empty()) {
+        if (message == "'" + addressee + "'") return SubmitResult::OnlyAddressee;
+        linked = GetChatPlayerByName(addressee);
+        if (ChatPlayer::IsNullOrEmpty(linked)) return SubmitResult::WrongAddressee;
+        if (!linked->Online()) return SubmitResult::AddresseeOffline;
+    }
+    addMessage(pTab, std::make_shared<ChatMessage>(ChatSenderType::SelfPlayer, selfChatPlayer, message, true, linked));
+    if (chatController) {
+        switch (pTab) {
+            case ChatRoomType::Private: chatController->SendMessage(linked->ChatNick(), message); break;
+            case ChatRoomType::Party: chatController->SendPartyMessage(message); break;
+            case ChatRoomType::Common: chatController->SendMessage(message); break;
+            default: break;
+        }
+    }
+    return SubmitResult::Sent;
+}
+
+void ChatWindow::ShowSubmitRefusal(SubmitResult pResult, const std::string& pInput) {
+    const char* key = nullptr;
+    switch (pResult) {
+        case SubmitResult::NoAddressee: key = "ChatPrivat_NoAddresseeNick"; break;
+        case SubmitResult::NoParty: key = "ChatPrivat_NoParty"; break;
+        case SubmitResult::WrongAddressee: key = "ChatPrivat_WrongAddresseeNick"; break;
+        case SubmitResult::AddresseeOffline: {
+            // The name is the player's own typing: escaped, so it shows as typed.
+            std::string text = Helper::Localize("ChatPrivat_AddresseeNickOffline");
+            const std::string name =
+                "[affa00]'" + engine::ui::EscapeMarkup(getAddresseeName(trimmed(pInput))) + "'[-]";
+            if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, name);
+            ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, Helper::Localize("Chat"), text, nullptr,
+                                             WindowShowFlags::None, 11);
+            return;
+        }
+        default: return;
+    }
+    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "Chat", key, nullptr);
 }

@@ -87,6 +87,17 @@ public:
                            bool pPrintSenderName);
     static void OnMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage);
 
+    // ---- sending from the lobby chat window ----
+    // What became of a submitted text: nothing (empty, or only the addressee, which stays in the
+    // input), refused by one of the addressing rules (a dialog says why), or posted and sent.
+    enum class SubmitResult { Nothing, OnlyAddressee, NoAddressee, NoParty, WrongAddressee, AddresseeOffline, Sent };
+    // The addressing rules, then the own line posted to the tab's room and sent through the link
+    // when there is one: Private to the addressee's nick, Party to the party channel, Common to
+    // the common channel; the whole text goes out, the addressee included.
+    static SubmitResult Submit(ChatRoomType pTab, const std::string& pInput);
+    // The dialog of a refused text; nothing for the other results.
+    static void ShowSubmitRefusal(SubmitResult pResult, const std::string& pInput);
+
     // The server's chat notice (text id 200), posted to Common and Notifications.
     static void PostServerNotice(const std::string& pText);
 

@@ -458,4 +458,27 @@ TEST_F(ChatLinkTest, ALostConnectionIsMadeAgainAfterTheRetryPause) {
     ::close(fd);
 }
 
+TEST_F(ChatLinkTest, WhatTheWindowSendsGoesToItsTabsTarget) {
+    ChatWindow::AddChatPlayer("Pal", 7);
+    IrcController::neighbours.partyId = [] { return int64_t{5}; };
+    RawIrcPeer pal;
+    ASSERT_TRUE(peerIn(pal, "Pal|7", "#Party_5", "Pal|"));
+    ASSERT_TRUE(pal.Join(kCommon));
+    ASSERT_TRUE(startAndJoinCommon());
+    link().JoinPartyChannel(5);
+    ASSERT_TRUE(pump([] { return link().PartyChannel() == "#Party_5" && ChatWindow::GetChatPlayer(7, "")->Online(); }));
+    EXPECT_EQ(ChatWindow::Submit(ChatRoomType::Common, "to all"), ChatWindow::SubmitResult::Sent);
+    EXPECT_EQ(ChatWindow::Submit(ChatRoomType::Private, "'Pal' to you"), ChatWindow::SubmitResult::Sent);
+    EXPECT_EQ(ChatWindow::Submit(ChatRoomType::Party, "to the party"), ChatWindow::SubmitResult::Sent);
+    const struct {
+        const char* target;
+        const char* text;
+    } expected[] = {{kCommon, "to all"}, {"Pal|7", "'Pal' to you"}, {"#Party_5", "to the party"}};
+    for (const auto& e : expected) {
+        auto line = await(pal, privmsgTo(e.target));
+        ASSERT_TRUE(line) << e.target;
+        EXPECT_EQ(line->Last(), e.text);
+    }
+}
+
 }  // namespace
