@@ -50,6 +50,14 @@ public:
     static inline engine::Signal<> chatTick;
     // The chat link stops with this quit message ("Player logoff", "Application close").
     static inline engine::Signal<const std::string&> chatStop;
+    // The lobby chat window was shown (true) or hidden; the lobby shows the selected tank's model
+    // only while it is hidden.
+    static inline engine::Signal<bool> chatWindowShown;
+    // The lobby chat window is shown maximised (true) or not: the hangar camera is off meanwhile.
+    static inline engine::Signal<bool> chatWindowMaximized;
+    // A room has unread lines while the lobby chat window is hidden: the lobby's chat button
+    // blinks while this last said true.
+    static inline engine::Signal<bool> chatUnread;
 
     // ---- The battle, the kit and the special offer ----
     // The server confirmed the battle scene's load (the guided tutorial starts here).

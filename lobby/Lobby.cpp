@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/ChatWindow.h"
 #include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
@@ -50,9 +51,6 @@ LobbyFlags Lobby::lobbyFlags = LobbyFlags::None;
 
 namespace {
 
-// A window of a later part of the lobby: the click is noted and nothing opens.
-void NotBuiltYet(std::string_view what) { engine::log::Info("Lobby: " + std::string(what) + " is not part of the client yet"); }
-
 engine::ui::Label* LabelOf(GameObject* go) { return go ? go->GetComponent<engine::ui::Label>() : nullptr; }
 
 }  // namespace
@@ -68,6 +66,8 @@ void Lobby::Awake() {
     PrepareBattleInfo.Reset();
     hangarTanksItems.clear();
     loadGUI();
+    // Unread chat rooms while the chat window is hidden make the chat button blink.
+    chatUnread = ClientEvents::chatUnread.Connect([this](bool unread) { EnableBlinkingSprite("ShowChatWindowBtn", unread); });
 }
 
 void Lobby::Start() {
@@ -78,6 +78,7 @@ void Lobby::Start() {
 }
 
 void Lobby::OnDestroy() {
+    ClientEvents::chatUnread.Disconnect(chatUnread);
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -106,6 +107,7 @@ void Lobby::loadGUI() {
     Helper::CreateChild(root, "GUI/PlayerInfoPanel", false);
     lobbyScreen = Helper::CreateChild(root, "GUI/Lobby/LobbyScreen", false);
     if (!lobbyScreen) return;
+    Helper::CreateChild(root, "GUI/Lobby/ChatWindow", false);
     tankModel = Helper::FindInScene("TankModel");
 
     consumesPanel = find("ConsumesPanel");
@@ -424,7 +426,7 @@ void Lobby::OnExitBtnClick() {
 }
 void Lobby::OnShowChatWindowBtnClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the chat window");
+    ChatWindow::OnShowChatWindow();
 }
 void Lobby::OnSpecialOfferClicked() {
     if (SceneManager::LockControls() || SpecialOfferWindow::timeLeft == 0) return;

@@ -208,6 +208,7 @@ private:
 
     uint64_t fightRequestTicket = 0;
 
+    engine::Connection chatUnread;
     engine::Ptr<engine::GameObject> tankModel;
     engine::Ptr<HangarCamera> hangarCamera;
     engine::Ptr<HangarItem> selectedTank;
