@@ -176,6 +176,7 @@ private:
     std::array<size_t, 4> printedFromCache{};
     std::array<bool, 4> loadHistoriInProcess{};
     int needTabIndex = -1;
+    bool fadeTaken = false;
     bool writePending = false;
     ChatPlayerRef writeTo;
     int writeRoom = -1;

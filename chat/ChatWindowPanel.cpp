@@ -205,6 +205,9 @@ void ChatWindow::Start() {
 }
 
 void ChatWindow::OnDestroy() {
+    if (fadeTaken) {
+        if (GameObject* fade = SceneManager::FadePanel.Get()) fade->SetActive(false);
+    }
     if (Instance.Get() == this) Instance = nullptr;
     lobbyView = {};
 }
@@ -339,9 +342,12 @@ void ChatWindow::OnMaximize(bool on) {
 
 void ChatWindow::updateLayers() {
     const bool over = isShown && maximizeChatWindow;
-    if (GameObject* fade = SceneManager::FadePanel.Get()) {
+    // The shared fade is the windows' too: the chat takes it only while maximised and gives back
+    // only what it took.
+    if (GameObject* fade = SceneManager::FadePanel.Get(); fade && over != fadeTaken) {
+        fadeTaken = over;
         fade->SetActive(over);
-        if (auto* panel = fade->GetComponent<engine::ui::Panel>()) panel->SetDepth(maximizeChatWindow ? 10 : 5);
+        if (auto* panel = fade->GetComponent<engine::ui::Panel>()) panel->SetDepth(over ? 10 : 5);
     }
     if (auto* panel = GetGameObject()->GetComponent<engine::ui::Panel>()) panel->SetDepth(maximizeChatWindow ? 11 : 5);
     for (auto& view : scrollViews) {
