@@ -94,6 +94,10 @@ public:
 class ClientQueries {
 public:
     // Whether the guided tutorial runs now. False until the tutorial installs its answer.
+    // The battle chat panel takes the battle's Escape first (clearing its input, collapsing its
+    // list); true when it did. Answered by the panel while it lives.
+    static inline std::function<bool()> battleChatEscape;
+    static bool BattleChatTookEscape() { return battleChatEscape && battleChatEscape(); }
     static inline std::function<bool()> tutorialRunning;
     static bool IsTutorial() { return tutorialRunning && tutorialRunning(); }
 
