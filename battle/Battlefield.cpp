@@ -558,7 +558,8 @@ void Battlefield::updateTimer() {
 
 void Battlefield::Update() {
         if (!SceneManager::LockControls() && !(SceneManager::Instance && SceneManager::Instance->IsOpenWindow())) {
-        if (engine::Input::GetKeyUp(engine::KeyCode::Escape)) OnExitBattleBtnClick();
+        // The chat panel's input and list take Escape first.
+        if (engine::Input::GetKeyUp(engine::KeyCode::Escape) && !ClientQueries::BattleChatTookEscape()) OnExitBattleBtnClick();
         if (engine::Input::GetKeyUp(engine::KeyCode::Space)) OnEndRoundBtnClick();
     }
     updateTimer();

@@ -3,14 +3,18 @@
 #include <algorithm>
 #include <unordered_set>
 
+#include "chat/ChatSettingsWindow.h"
 #include "chat/IrcController.h"
 #include "core/ClientEvents.h"
+#include "core/ConfirmWindow.h"
+#include "core/Helper.h"
 #include "core/GameMode.h"
 #include "core/GlobalSettings.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
 #include "core/SettingsWindow.h"
 #include "engine/irc/IrcMessage.h"
+#include "engine/ui/Markup.h"
 #include "net/MainPlayer.h"
 
 size_t ChatWindow::registryCap = 4096;
@@ -46,6 +50,33 @@ std::string realnameDisplay(const std::string& realname) {
     const size_t bar = realname.find(ChatPlayer::chatNameSeparator);
     const std::string part = bar == std::string::npos || bar == 0 ? realname : realname.substr(0, bar);
     return engine::irc::CleanText(part);
+}
+
+std::string foldAscii(std::string s) {
+    for (char& c : s) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return s;
+}
+
+// Whether a realname's display name would pass its record off as someone it is not: a player
+// the game server or the own identity stands behind, or one of the special senders.
+bool impersonates(const std::string& displayName, const ChatPlayerRef& player) {
+    const std::string folded = foldAscii(displayName);
+    for (ChatSenderType special : {ChatSenderType::Announcement, ChatSenderType::Server, ChatSenderType::Support,
+                                   ChatSenderType::Administrator}) {
+        ChatPlayer label;
+        label.PlayerType(special);
+        if (foldAscii(label.PlayerName()) == folded) return true;
+    }
+    for (const char* nick : {"SERVER", "SUPPORT", "Announcement", "Admin", "Administrator"}) {
+        if (foldAscii(nick) == folded) return true;
+    }
+    for (const auto& [guid, bound] : ChatWindow::chatGuid2Players) {
+        if (bound == player) continue;
+        if (foldAscii(bound->StoredPlayerName()) == folded || foldAscii(bound->Name()) == folded) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -115,7 +146,7 @@ void ChatWindow::OnStartInit() {
 // ---- players ----
 
 void ChatWindow::InitChatPlayersList(const std::string& pSelfPlayerName) {
-    for (const std::string& entry : *GlobalSettings::GetList("ChatIgnoreList")) AddIgnoredChatPlayer(entry);
+    ChatSettingsWindow::LoadIgnoredPlayesrList();
     for (auto& [nick, player] : chatPlayers) player->Online(false);
     const int64_t guid = MainPlayer::Guid();
     const std::string displayName = engine::irc::CleanText(pSelfPlayerName);
@@ -157,18 +188,43 @@ ChatPlayerRef ChatWindow::addChatPlayer(const std::string& pChatNick, bool pOnli
     if (auto it = chatPlayers.find(pChatNick); it != chatPlayers.end()) {
         player = it->second;
         player->Online(pOnline);
+        // A bound player seen again under the very nick the game server's record gives him
+        // leaves the fallback he had: that fallback names nobody from now on.
+        if (player->Guid() > 0 && player != selfChatPlayer && player->ChatNick() != pChatNick &&
+            IrcController::NickFor(player->Name(), player->Guid()) == pChatNick) {
+            chatPlayers.erase(player->ChatNick());
+            const std::string displayName = player->StoredPlayerName();
+            player->Parse(pChatNick);
+            player->PlayerType(ChatSenderType::Player);
+            player->PlayerName(displayName);
+        }
     } else {
         ChatPlayerRef seen = std::make_shared<ChatPlayer>(pChatNick, pOnline);
         // A nick alone never makes a special sender; the link decides that from the sender.
         seen->PlayerType(ChatSenderType::Player);
         const int64_t claimed = seen->Guid();
+        // An ignore entry without guid waits unregistered for its nick: this is it.
+        if (ChatPlayerRef ignored = ChatSettingsWindow::IgnoredWithoutGuid(pChatNick)) {
+            seen = ignored;
+            seen->Online(pOnline);
+        }
         player = seen;
         if (claimed != ChatPlayer::unknownPlayerGuid) {
             auto bound = chatGuid2Players.find(claimed);
             const bool isSelf = bound != chatGuid2Players.end() && bound->second == selfChatPlayer;
-            if (bound != chatGuid2Players.end() && !isSelf && nickNamePart(*bound->second, claimed) == seen->Name()) {
+            // While the bound player is online under his own nick, another nick with his name
+            // part is someone else taking the fallback.
+            const bool presentElsewhere = bound != chatGuid2Players.end() &&
+                                          bound->second->CheckFlag(ChatPlayerFlags::Online) &&
+                                          bound->second->ChatNick() != pChatNick;
+            if (bound != chatGuid2Players.end() && !isSelf && !presentElsewhere &&
+                nickNamePart(*bound->second, claimed) == seen->Name()) {
                 // The bound player under another nick (a fallback "_"): he keeps his record.
                 player = bound->second;
+                // His previous fallback, if any, names nobody now; his own nick stays his.
+                if (player->ChatNick() != IrcController::NickFor(player->Name(), player->Guid())) {
+                    chatPlayers.erase(player->ChatNick());
+                }
                 const std::string displayName = player->StoredPlayerName();
                 player->Parse(pChatNick);
                 player->PlayerType(ChatSenderType::Player);
@@ -177,15 +233,18 @@ ChatPlayerRef ChatWindow::addChatPlayer(const std::string& pChatNick, bool pOnli
                 renamed = true;
             } else {
                 seen->MarkUnverified(claimed);
+                // Shown by its whole nick, never as the player whose name part it borrows.
+                seen->PlayerName(pChatNick);
             }
         }
         chatPlayers[pChatNick] = player;
         SetChatPlayerByName(player->PlayerName(), player, false);
     }
-    // A realname names only a record no game-server record or own identity stands behind.
+    // A realname names only a record no game-server record or own identity stands behind, and
+    // never as a bound player or a special sender.
     if (!pRealname.empty() && player->Guid() == ChatPlayer::unknownPlayerGuid) {
         const std::string displayName = realnameDisplay(pRealname);
-        if (!displayName.empty()) {
+        if (!displayName.empty() && !impersonates(displayName, player)) {
             player->PlayerName(displayName);
             SetChatPlayerByName(player->PlayerName(), player, false);
         }
@@ -220,6 +279,21 @@ ChatPlayerRef ChatWindow::AddChatPlayer(const std::string& pPlayerName, int64_t 
         }
         chatGuid2Players[pPlayerId] = player;
         chatPlayers[player->ChatNick()] = player;
+    }
+    // Records without a guid that a realname gave this name go back to their nick's name, so
+    // that the name resolves to the player the game server names.
+    if (auto named = chatName2Players.find(player->StoredPlayerName()); named != chatName2Players.end()) {
+        std::vector<ChatPlayerRef> lenders;
+        for (const ChatPlayerRef& p : named->second) {
+            if (p != player && p->Guid() == ChatPlayer::unknownPlayerGuid && p->StoredPlayerName() != p->Name()) {
+                lenders.push_back(p);
+            }
+        }
+        for (const ChatPlayerRef& p : lenders) {
+            std::erase(chatName2Players[player->StoredPlayerName()], p);
+            p->PlayerName(p->Name());
+            SetChatPlayerByName(p->PlayerName(), p, false);
+        }
     }
     SetChatPlayerByName(player->PlayerName(), player, false);
     return player;
@@ -278,23 +352,30 @@ void ChatWindow::evictUnreferenced() {
     for (const auto& [name, list] : chatName2Players) {
         for (const ChatPlayerRef& p : list) ++held[p.get()];
     }
-    // When most records are held elsewhere the next pass waits for a quarter more, so that
-    // passes stay rare however many players are online.
-    struct NextPass {
-        ~NextPass() { nextEvictionAt = chatPlayers.size() + chatPlayers.size() / 4; }
-    } nextPass;
+    // Every offline record goes, then online ones down to three quarters of the cap (a flood of
+    // senders must not grow the registries; the margin keeps passes rare), never one that a
+    // message, the ignore list, the own identity or anyone else holds.
+    const size_t target = registryCap - registryCap / 4;
     std::unordered_set<const ChatPlayer*> evict;
-    for (const auto& [nick, p] : chatPlayers) {
-        if (p == selfChatPlayer || p->CheckFlag(ChatPlayerFlags::Online) || p->Ignored()) continue;
-        if (p.use_count() == held[p.get()]) evict.insert(p.get());
+    size_t remaining = chatPlayers.size();
+    for (bool online : {false, true}) {
+        for (const auto& [nick, p] : chatPlayers) {
+            if (online && remaining <= target) break;
+            if (p == selfChatPlayer || p->Ignored() || p->CheckFlag(ChatPlayerFlags::Online) != online) continue;
+            if (p.use_count() == held[p.get()] && evict.insert(p.get()).second) --remaining;
+        }
     }
-    if (evict.empty()) return;
-    std::erase_if(chatPlayers, [&](const auto& e) { return evict.count(e.second.get()) > 0; });
-    std::erase_if(chatGuid2Players, [&](const auto& e) { return evict.count(e.second.get()) > 0; });
-    for (auto it = chatName2Players.begin(); it != chatName2Players.end();) {
-        std::erase_if(it->second, [&](const ChatPlayerRef& p) { return evict.count(p.get()) > 0; });
-        it = it->second.empty() ? chatName2Players.erase(it) : std::next(it);
+    if (!evict.empty()) {
+        std::erase_if(chatPlayers, [&](const auto& e) { return evict.count(e.second.get()) > 0; });
+        std::erase_if(chatGuid2Players, [&](const auto& e) { return evict.count(e.second.get()) > 0; });
+        for (auto it = chatName2Players.begin(); it != chatName2Players.end();) {
+            std::erase_if(it->second, [&](const ChatPlayerRef& p) { return evict.count(p.get()) > 0; });
+            it = it->second.empty() ? chatName2Players.erase(it) : std::next(it);
+        }
     }
+    // Only held records can keep the registries over the cap; then the next pass waits for a
+    // quarter more, so that passes stay rare however many are held.
+    nextEvictionAt = chatPlayers.size() > registryCap ? chatPlayers.size() + chatPlayers.size() / 4 : 0;
 }
 
 // ---- messages ----
@@ -333,4 +414,66 @@ void ChatWindow::addMessage(ChatRoomType pRoom, const ChatMessageRef& pMessage) 
         blinkingFlags |= 1u << room;
         if (inLobby() && lobbyView.updateBlinking) lobbyView.updateBlinking();
     }
+}
+
+// ---- sending ----
+
+namespace {
+
+std::string trimmed(const std::string& s) {
+    const size_t first = s.find_first_not_of(" \t\r\n");
+    if (first == std::string::npos) return std::string();
+    const size_t last = s.find_last_not_of(" \t\r\n");
+    return s.substr(first, last - first + 1);
+}
+
+}  // namespace
+
+ChatWindow::SubmitResult ChatWindow::Submit(ChatRoomType pTab, const std::string& pInput) {
+    const std::string message = trimmed(pInput);
+    if (message.empty()) return SubmitResult::Nothing;
+    const std::string addressee = getAddresseeName(message);
+    if (pTab == ChatRoomType::Private && addressee.empty()) return SubmitResult::NoAddressee;
+    if (pTab == ChatRoomType::Party) {
+        const auto& partyId = IrcController::neighbours.partyId;
+        if (!partyId || partyId() == 0) return SubmitResult::NoParty;
+    }
+    ChatPlayerRef linked;
+    if (!addressee.empty()) {
+        if (message == "'" + addressee + "'") return SubmitResult::OnlyAddressee;
+        linked = GetChatPlayerByName(addressee);
+        if (ChatPlayer::IsNullOrEmpty(linked)) return SubmitResult::WrongAddressee;
+        if (!linked->Online()) return SubmitResult::AddresseeOffline;
+    }
+    addMessage(pTab, std::make_shared<ChatMessage>(ChatSenderType::SelfPlayer, selfChatPlayer, message, true, linked));
+    if (chatController) {
+        switch (pTab) {
+            case ChatRoomType::Private: chatController->SendMessage(linked->ChatNick(), message); break;
+            case ChatRoomType::Party: chatController->SendPartyMessage(message); break;
+            case ChatRoomType::Common: chatController->SendMessage(message); break;
+            default: break;
+        }
+    }
+    return SubmitResult::Sent;
+}
+
+void ChatWindow::ShowSubmitRefusal(SubmitResult pResult, const std::string& pInput) {
+    const char* key = nullptr;
+    switch (pResult) {
+        case SubmitResult::NoAddressee: key = "ChatPrivat_NoAddresseeNick"; break;
+        case SubmitResult::NoParty: key = "ChatPrivat_NoParty"; break;
+        case SubmitResult::WrongAddressee: key = "ChatPrivat_WrongAddresseeNick"; break;
+        case SubmitResult::AddresseeOffline: {
+            // The name is the player's own typing: escaped, so it shows as typed.
+            std::string text = Helper::Localize("ChatPrivat_AddresseeNickOffline");
+            const std::string name =
+                "[affa00]'" + engine::ui::EscapeMarkup(getAddresseeName(trimmed(pInput))) + "'[-]";
+            if (size_t at = text.find("{0}"); at != std::string::npos) text.replace(at, 3, name);
+            ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, Helper::Localize("Chat"), text, nullptr,
+                                             WindowShowFlags::None, 11);
+            return;
+        }
+        default: return;
+    }
+    ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "Chat", key, nullptr);
 }

@@ -25,8 +25,6 @@ bool isChannel(const std::string& target) {
     return !target.empty() && std::string_view("#!&+").find(target[0]) != std::string_view::npos;
 }
 
-bool sameName(const std::string& a, const std::string& b) { return engine::irc::FoldCase(a) == engine::irc::FoldCase(b); }
-
 // Line kinds the main thread acts on; the rest are not handed over.
 bool usedRawLine(const Message& m) {
     const std::string& c = m.command;
@@ -76,7 +74,13 @@ struct IrcController::Link {
     void onEvent(const engine::irc::Event& e) {
         using K = engine::irc::EventKind;
         switch (e.kind) {
-            case K::Connected: put("irc_OnConnected"); break;
+            case K::Connected:
+                // A new connection is in no channel yet: the joins after its welcome go out again.
+                commonChannel.clear();
+                partyChannel.clear();
+                battleChannel.clear();
+                put("irc_OnConnected");
+                break;
             case K::ConnectionError:
                 loggedIn = false;
                 put("irc_OnConnectionError", nullptr, e.text);
@@ -124,9 +128,25 @@ struct IrcController::Link {
                                std::string(ServerSetting) + "': '" + serverText + "'");
             return;
         }
-        // Connect phase.
         for (;;) {
-            if (stop) return;
+            if (!connectPhase()) return;
+            switch (listenPhase()) {
+                case Ended::Stopped: quit(); return;
+                case Ended::Refused: return;
+                case Ended::Lost: break;
+            }
+            // A lost connection is made again after the same pause as a failed attempt.
+            engine::log::Warning("IrcController.ircThread - the chat connection was lost; the next attempt follows in " +
+                                 std::to_string(timing.connectRetryMs / 1000) + " s");
+            if (waitForStop(timing.connectRetryMs)) return;
+            state = ChatLinkState::Connecting;
+        }
+    }
+
+    // Until connected and the log-in lines are queued (true), or stopped (false).
+    bool connectPhase() {
+        for (;;) {
+            if (stop) return false;
             std::string error;
             bool ok = false;
             {
@@ -138,29 +158,37 @@ struct IrcController::Link {
                 }
                 moveRecords(1);
             }
-            if (ok) break;
-            if (stop) return;
+            if (ok) return true;
+            if (stop) return false;
             engine::log::Error("IrcController.ircThread - cannot connect to the chat server '" + serverText + "': " + error);
-            if (waitForStop(timing.connectRetryMs)) return;
+            if (waitForStop(timing.connectRetryMs)) return false;
         }
-        // Listen phase.
+    }
+
+    enum class Ended { Stopped, Lost, Refused };
+    Ended listenPhase() {
         while (!stop) {
             {
                 std::lock_guard guard(lock);
                 client.Poll();
                 if (!client.IsConnected()) {
                     loggedIn = false;
-                    if (state != ChatLinkState::Refused) state = ChatLinkState::Lost;
+                    moveRecords(3);
                     if (state == ChatLinkState::Refused) {
                         engine::log::Warning("IrcController.ircThread - the chat server refused every nick offered");
+                        return Ended::Refused;
                     }
-                    moveRecords(3);
-                    return;
+                    state = ChatLinkState::Lost;
+                    return Ended::Lost;
                 }
                 moveRecords(1);
             }
             client.WaitReadable(timing.pollSliceMs);
         }
+        return Ended::Stopped;
+    }
+
+    void quit() {
         std::string reason;
         {
             std::lock_guard guard(wakeLock);
@@ -402,12 +430,46 @@ void IrcController::dispatch(const ChatLinkEventRecord& record) {
     }
 }
 
-bool IrcController::IsTrustedSender(const Message& message) {
+bool IrcController::IsTrustedSender(const Message& message, engine::irc::CaseMapping mapping) {
     if (message.FromServer()) return true;
     for (const std::string& mask : *GlobalSettings::GetList(TrustedSendersSetting)) {
-        if (engine::irc::MaskMatches(mask, message.prefix)) return true;
+        if (engine::irc::MaskMatches(mask, message.prefix, mapping)) return true;
     }
     return false;
+}
+
+bool IrcController::IsTrustedSetter(const std::string& setter, engine::irc::CaseMapping mapping) {
+    if (setter.empty() || setter.find_first_of(" \r\n") != std::string::npos) return false;
+    if (setter.find('!') != std::string::npos) {
+        // The full form: trusted only when it reads as a sender and matches like one.
+        auto parsed = engine::irc::ParseLine(":" + setter + " TOPIC");
+        return parsed && !parsed->FromServer() && IsTrustedSender(*parsed, mapping);
+    }
+    if (setter.find('@') != std::string::npos) return false;
+    // A server name (a nick holds no '.'), as servers give themselves.
+    if (setter.find('.') != std::string::npos) return true;
+    // A bare nick, as some servers give it: it says nothing of user and host, so only a mask
+    // that leaves both open trusts it.
+    auto allStars = [](std::string_view v) { return !v.empty() && v.find_first_not_of('*') == std::string_view::npos; };
+    for (const std::string& mask : *GlobalSettings::GetList(TrustedSendersSetting)) {
+        const size_t bang = mask.find('!');
+        if (bang == std::string::npos) continue;
+        const std::string_view rest = std::string_view(mask).substr(bang + 1);
+        const size_t at = rest.find('@');
+        if (at == std::string_view::npos || !allStars(rest.substr(0, at)) || !allStars(rest.substr(at + 1))) continue;
+        if (engine::irc::MaskMatches(mask, setter + "!u@h", mapping)) return true;
+    }
+    return false;
+}
+
+bool IrcController::sameName(const std::string& a, const std::string& b) const {
+    std::lock_guard guard(link->lock);
+    return link->client.SameName(a, b);
+}
+
+engine::irc::CaseMapping IrcController::mapping() const {
+    std::lock_guard guard(link->lock);
+    return link->client.Mapping();
 }
 
 void IrcController::onRawMessage(const Message& m) {
@@ -424,7 +486,7 @@ void IrcController::onRawMessage(const Message& m) {
                               ChatMessage::FromNick(ChatSenderType::Announcement, "SERVER", text, false));
     };
     if (c == "TOPIC") {
-        if (sameName(m.Param(0), COMMON_CHANNEL) && IsTrustedSender(m)) announce(m.Last());
+        if (sameName(m.Param(0), COMMON_CHANNEL) && IsTrustedSender(m, mapping())) announce(m.Last());
         return;
     }
     if (c == "332") {
@@ -434,9 +496,7 @@ void IrcController::onRawMessage(const Message& m) {
     }
     if (c == "333") {
         if (!sameName(m.Param(1), COMMON_CHANNEL) || pendingTopic.empty()) return;
-        Message setter;
-        if (auto parsed = engine::irc::ParseLine(":" + m.Param(2) + " TOPIC")) setter = *parsed;
-        if (!m.Param(2).empty() && IsTrustedSender(setter)) announce(pendingTopic);
+        if (IsTrustedSetter(m.Param(2), mapping())) announce(pendingTopic);
         pendingTopic.clear();
         return;
     }
@@ -448,7 +508,7 @@ void IrcController::onPrivmsg(const Message& m) {
     const std::string& raw = m.Last();
     if (m.params.size() < 2 || raw.empty() || raw[0] == '\x01') return;  // CTCP, actions included
     const std::string text = engine::irc::CleanText(raw);
-    const bool trusted = IsTrustedSender(m);
+    const bool trusted = IsTrustedSender(m, mapping());
     ChatMessageRef message;
     if (m.FromServer()) {
         message = std::make_shared<ChatMessage>(ChatSenderType::Server, ChatPlayer::EmptyPlayer(), text);
@@ -458,7 +518,11 @@ void IrcController::onPrivmsg(const Message& m) {
         message = ChatMessage::FromNick(m.nick, text);
     }
     const ChatPlayerRef& sender = message->SenderPlayer;
-    const int64_t guid = ChatPlayer::IsNullOrEmpty(sender) ? -1 : sender->Guid();
+    // Party and battle lines count only from a record bound to a guid (by the game server or the
+    // own identity) speaking under the nick that record holds now.
+    const bool vouched = !ChatPlayer::IsNullOrEmpty(sender) && sender->Guid() > 0 && !sender->Unverified() &&
+                         ChatWindow::GetChatPlayer(sender->Guid(), "") == sender && sameName(m.nick, sender->ChatNick());
+    const int64_t guid = vouched ? sender->Guid() : -1;
     if (isChannel(target)) {
         if (target.find("Party") != std::string::npos) {
             if (!sameName(target, PartyChannel())) return;

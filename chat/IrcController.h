@@ -111,7 +111,12 @@ public:
     // nick length, then '|' and the guid.
     static std::string NickFor(const std::string& safeName, int64_t guid);
     // Whether a received line comes from the server itself or from a trusted sender mask.
-    static bool IsTrustedSender(const engine::irc::Message& message);
+    static bool IsTrustedSender(const engine::irc::Message& message,
+                                engine::irc::CaseMapping mapping = engine::irc::CaseMapping::Rfc1459);
+    // Whether the setter a topic reply names ("nick!user@host", a bare nick or a server name)
+    // is the server or a trusted sender; anything that does not read as one of these is not.
+    static bool IsTrustedSetter(const std::string& setter,
+                                engine::irc::CaseMapping mapping = engine::irc::CaseMapping::Rfc1459);
 
 private:
     struct Link;
@@ -119,6 +124,9 @@ private:
     void onRawMessage(const engine::irc::Message& m);
     void onPrivmsg(const engine::irc::Message& m);
     std::string joinedOrEmpty(const std::string& channel) const;
+    // Names compared in the server's case mapping.
+    bool sameName(const std::string& a, const std::string& b) const;
+    engine::irc::CaseMapping mapping() const;
 
     std::shared_ptr<Link> link;
     std::thread ircThread;

@@ -53,6 +53,11 @@ public:
     // The lobby chat window was shown (true) or hidden (false), also when it applies its stored
     // state on creation: the lobby hides the selected tank's model while it is shown.
     static inline engine::Signal<bool> chatWindowShown;
+    // The lobby chat window is shown maximised (true) or not: the hangar camera is off meanwhile.
+    static inline engine::Signal<bool> chatWindowMaximized;
+    // A room has unread lines while the lobby chat window is hidden: the lobby's chat button
+    // blinks while this last said true.
+    static inline engine::Signal<bool> chatUnread;
 
     // ---- The battle, the kit and the special offer ----
     // The server confirmed the battle scene's load (the guided tutorial starts here).
@@ -118,6 +123,10 @@ enum class TutorialAct : int32_t {
 class ClientQueries {
 public:
     // Whether the guided tutorial runs now. False until the tutorial installs its answer.
+    // The battle chat panel takes the battle's Escape first (clearing its input, collapsing its
+    // list); true when it did. Answered by the panel while it lives.
+    static inline std::function<bool()> battleChatEscape;
+    static bool BattleChatTookEscape() { return battleChatEscape && battleChatEscape(); }
     static inline std::function<bool()> tutorialRunning;
     static bool IsTutorial() { return tutorialRunning && tutorialRunning(); }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "chat/ChatWindow.h"
 #include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
 #include "core/GlobalSettings.h"
@@ -53,9 +54,6 @@ LobbyFlags Lobby::lobbyFlags = LobbyFlags::None;
 
 namespace {
 
-// A window of a later part of the lobby: the click is noted and nothing opens.
-void NotBuiltYet(std::string_view what) { engine::log::Info("Lobby: " + std::string(what) + " is not part of the client yet"); }
-
 engine::ui::Label* LabelOf(GameObject* go) { return go ? go->GetComponent<engine::ui::Label>() : nullptr; }
 
 }  // namespace
@@ -80,6 +78,8 @@ void Lobby::Awake() {
     languageConnection = engine::ui::Localization::LanguageChanged().Connect([self](const std::string&) {
         if (Lobby* l = self.Get()) l->updateLanguageText();
     });
+    // Unread chat rooms while the chat window is hidden make the chat button blink.
+    chatUnread = ClientEvents::chatUnread.Connect([this](bool unread) { EnableBlinkingSprite("ShowChatWindowBtn", unread); });
 }
 
 void Lobby::updateLanguageText() {
@@ -102,6 +102,7 @@ void Lobby::OnDestroy() {
     ClientEvents::windowClosed.Disconnect(windowClosedConnection);
     engine::ui::Localization::LanguageChanged().Disconnect(languageConnection);
     disconnectTankModel();
+    ClientEvents::chatUnread.Disconnect(chatUnread);
     if (Instance.Get() == this) Instance = nullptr;
 }
 
@@ -131,6 +132,7 @@ void Lobby::loadGUI() {
     lobbyScreen = Helper::CreateChild(root, "GUI/Lobby/LobbyScreen", false);
     if (!lobbyScreen) return;
     Helper::CreateChild(lobbyScreen.Get(), "GUI/Lobby/FriendsPartyPanel", false);
+    Helper::CreateChild(root, "GUI/Lobby/ChatWindow", false);
     tankModel = Helper::FindInScene("TankModel");
     connectTankModel();
 
@@ -461,7 +463,7 @@ void Lobby::OnExitBtnClick() {
 }
 void Lobby::OnShowChatWindowBtnClick() {
     if (SceneManager::LockControls()) return;
-    NotBuiltYet("the chat window");
+    ChatWindow::OnShowChatWindow();
 }
 void Lobby::OnSpecialOfferClicked() {
     if (SceneManager::LockControls() || SpecialOfferWindow::timeLeft == 0) return;

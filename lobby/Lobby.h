@@ -227,6 +227,7 @@ private:
     // As the lobby chat window last told (ClientEvents::chatWindowShown); hidden until it tells.
     bool chatWindowShown = false;
 
+    engine::Connection chatUnread;
     engine::Ptr<engine::GameObject> tankModel;
     engine::Ptr<HangarCamera> hangarCamera;
     engine::Ptr<HangarItem> selectedTank;

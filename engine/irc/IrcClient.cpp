@@ -16,9 +16,6 @@ namespace {
 // name is at most 10 characters with its "~", a host name at most 63.
 size_t relayPrefixBytes(size_t nickLength) { return 1 + nickLength + 1 + 10 + 1 + 63 + 1; }
 
-// A received line longer than this without its LF is not IRC; it is skipped up to the next LF.
-constexpr size_t kMaxReceivedLine = 8192;
-
 bool isChannelName(const std::string& s) { return !s.empty() && std::string_view("#&!+").find(s[0]) != std::string_view::npos; }
 
 }  // namespace
@@ -68,8 +65,11 @@ bool Client::Connect(const ServerAddress& address, std::string* error) {
     out_.clear();
     high_.clear();
     normal_.clear();
+    queuedBytes_ = 0;
+    skippingLongLine_ = false;
     registered_ = false;
     nickRefused_ = false;
+    mapping_ = CaseMapping::Rfc1459;
     channels_.clear();
     engine::peer::IgnoreSigPipe();
     const auto deadline = engine::peer::Clock::now() + std::chrono::milliseconds(options_.connectTimeoutMs);
@@ -147,7 +147,21 @@ bool Client::Privmsg(const std::string& target, const std::string& text) {
 
 bool Client::queue(std::optional<std::string> line, bool high) {
     if (!stream_ || !line || nickRefused_) return false;
+    queuedBytes_ += line->size();
     (high ? high_ : normal_).push_back(std::move(*line));
+    return !overBacklog();
+}
+
+bool Client::writeNow(const std::string& line) {
+    out_ += line;
+    if (overBacklog()) return false;
+    return flush();
+}
+
+bool Client::overBacklog() {
+    if (Backlog() <= options_.maxSendBacklog) return false;
+    lost("the server does not read what is written (over " + std::to_string(options_.maxSendBacklog) +
+         " bytes wait to be sent)");
     return true;
 }
 
@@ -158,6 +172,7 @@ void Client::Quit(const std::string& reason, int timeoutMs) {
         for (const std::string& l : normal_) out_ += l;
         high_.clear();
         normal_.clear();
+        queuedBytes_ = 0;
         out_ += *line;
     }
     const auto deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
@@ -174,6 +189,7 @@ void Client::Disconnect() {
     channels_.clear();
     high_.clear();
     normal_.clear();
+    queuedBytes_ = 0;
     out_.clear();
 }
 
@@ -220,17 +236,22 @@ bool Client::flush() {
 void Client::Poll(Clock::time_point now) {
     if (!stream_) return;
     uint8_t buffer[4096];
-    for (;;) {
+    // Bounded, so that a server that never stops sending cannot keep the caller here, and what
+    // one poll holds stays small whatever the server sends.
+    size_t taken = 0;
+    while (taken < options_.maxReadPerPoll) {
         size_t got = 0;
         std::string error;
-        auto io = stream_->Read(buffer, sizeof buffer, &got, &error);
+        const size_t want = std::min(sizeof buffer, options_.maxReadPerPoll - taken);
+        auto io = stream_->Read(buffer, want, &got, &error);
         if (io == engine::peer::Stream::Io::WouldBlock) break;
         if (io != engine::peer::Stream::Io::Ok) {
             lost(io == engine::peer::Stream::Io::Closed ? "connection closed by the server" : error);
             return;
         }
         in_.append(reinterpret_cast<const char*>(buffer), got);
-        if (got < sizeof buffer) break;
+        taken += got;
+        if (got < want) break;
     }
     size_t start = 0;
     for (;;) {
@@ -238,7 +259,9 @@ void Client::Poll(Clock::time_point now) {
         if (lf == std::string::npos) break;
         std::string_view line(in_.data() + start, lf - start);
         start = lf + 1;
-        if (skippingLongLine_) {
+        // The rest of a line already found too long, or a line over the protocol's limit with
+        // its LF: not IRC, and never handled in part.
+        if (skippingLongLine_ || line.size() + 1 > kMaxLineBytes) {
             skippingLongLine_ = false;
             continue;
         }
@@ -248,7 +271,7 @@ void Client::Poll(Clock::time_point now) {
         }
     }
     in_.erase(0, start);
-    if (in_.size() > kMaxReceivedLine) {
+    if (in_.size() >= kMaxLineBytes) {
         in_.clear();
         skippingLongLine_ = true;
     }
@@ -259,6 +282,7 @@ void Client::Poll(Clock::time_point now) {
         std::deque<std::string>& from = high_.empty() ? normal_ : high_;
         out_ = std::move(from.front());
         from.pop_front();
+        queuedBytes_ -= out_.size();
         lastWrite_ = now;
         flush();
     }
@@ -272,11 +296,22 @@ void Client::raise(EventKind kind, const Message& m) {
     handler_(e);
 }
 
-bool Client::isSelf(const std::string& nick) const { return FoldCase(nick) == FoldCase(nick_); }
+bool Client::isSelf(const std::string& nick) const { return SameName(nick, nick_); }
 
 void Client::addMember(const std::string& channel, const std::string& nick) {
-    auto it = channels_.find(FoldCase(channel));
-    if (it != channels_.end()) it->second.insert(FoldCase(nick));
+    auto it = channels_.find(Fold(channel));
+    if (it != channels_.end()) it->second.insert(Fold(nick));
+}
+
+void Client::setMapping(CaseMapping mapping) {
+    if (mapping == mapping_) return;
+    mapping_ = mapping;
+    std::map<std::string, std::set<std::string>> refolded;
+    for (const auto& [channel, members] : channels_) {
+        std::set<std::string>& into = refolded[Fold(channel)];
+        for (const std::string& nick : members) into.insert(Fold(nick));
+    }
+    channels_ = std::move(refolded);
 }
 
 void Client::handleLine(const Message& m) {
@@ -284,10 +319,7 @@ void Client::handleLine(const Message& m) {
     const std::string& c = m.command;
     if (c == "PING") {
         // Answered at once, ahead of the paced queue, so a busy channel cannot delay it.
-        if (auto pong = FormatLine("PONG", {}, m.Last())) {
-            out_ += *pong;
-            flush();
-        }
+        if (auto pong = FormatLine("PONG", {}, m.Last())) writeNow(*pong);
         return;
     }
     if (c == "ERROR") {
@@ -308,6 +340,9 @@ void Client::handleLine(const Message& m) {
                 if (!value.empty() && value.size() < 5 && std::all_of(value.begin(), value.end(), ::isdigit)) {
                     nickLength_ = static_cast<size_t>(std::stoi(value));
                 }
+            } else if (token.starts_with("CASEMAPPING=")) {
+                // An unknown mapping keeps the protocol's default.
+                if (auto mapping = ParseCaseMapping(std::string_view(token).substr(12))) setMapping(*mapping);
             }
         }
         return;
@@ -315,8 +350,7 @@ void Client::handleLine(const Message& m) {
     if ((c == "433" || c == "432") && !registered_) {
         if (c == "433" && nickIndex_ + 1 < nicks_.size()) {
             nick_ = nicks_[++nickIndex_];
-            if (auto line = FormatLine("NICK", {nick_})) out_ += *line;
-            flush();
+            if (auto line = FormatLine("NICK", {nick_})) writeNow(*line);
             return;
         }
         nickRefused_ = true;
@@ -350,7 +384,7 @@ void Client::handleLine(const Message& m) {
         const std::string& channel = m.Param(0);
         if (!isChannelName(channel)) return;
         if (isSelf(m.nick)) {
-            channels_[FoldCase(channel)].insert(FoldCase(m.nick));
+            channels_[Fold(channel)].insert(Fold(m.nick));
             // Channel sync: its modes, who is in it, its ban list.
             queue(FormatLine("MODE", {channel}), false);
             queue(FormatLine("WHO", {channel}), false);
@@ -364,21 +398,26 @@ void Client::handleLine(const Message& m) {
     if (c == "PART" || c == "KICK") {
         const std::string& channel = m.Param(0);
         const std::string& who = c == "KICK" ? m.Param(1) : m.nick;
-        auto it = channels_.find(FoldCase(channel));
+        auto it = channels_.find(Fold(channel));
         if (it == channels_.end()) return;
-        if (isSelf(who)) channels_.erase(it);
-        else it->second.erase(FoldCase(who));
+        if (!isSelf(who)) {
+            it->second.erase(Fold(who));
+            return;
+        }
+        channels_.erase(it);
+        // Kicked: back in at once (paced like any line); a part of its own is not undone.
+        if (c == "KICK") queue(FormatLine("JOIN", {channel}), false);
         return;
     }
     if (c == "QUIT") {
-        for (auto& [name, members] : channels_) members.erase(FoldCase(m.nick));
+        for (auto& [name, members] : channels_) members.erase(Fold(m.nick));
         return;
     }
     if (c == "NICK") {
         const std::string& to = m.Param(0);
         const bool self = isSelf(m.nick);
         for (auto& [name, members] : channels_) {
-            if (members.erase(FoldCase(m.nick)) > 0) members.insert(FoldCase(to));
+            if (members.erase(Fold(m.nick)) > 0) members.insert(Fold(to));
         }
         if (self) nick_ = to;
         return;
@@ -386,12 +425,12 @@ void Client::handleLine(const Message& m) {
 }
 
 bool Client::IsJoined(const std::string& channel) const {
-    auto it = channels_.find(FoldCase(channel));
-    return it != channels_.end() && it->second.count(FoldCase(nick_)) > 0;
+    auto it = channels_.find(Fold(channel));
+    return it != channels_.end() && it->second.count(Fold(nick_)) > 0;
 }
 
 std::set<std::string> Client::Members(const std::string& channel) const {
-    auto it = channels_.find(FoldCase(channel));
+    auto it = channels_.find(Fold(channel));
     return it == channels_.end() ? std::set<std::string>{} : it->second;
 }
 

@@ -2,10 +2,14 @@
 // An IRC client on the engine's sockets, polled by the caller's thread.
 //
 // The caller connects (a blocking call bounded by a time-out, which Interrupt ends early), logs
-// in, and then calls Poll regularly. Poll reads everything the socket holds, answers PING at
-// once, keeps the member lists of the joined channels in step, raises the events of every
-// complete line on the calling thread, and writes at most one queued line when the pacing
-// interval has passed since the last one.
+// in, and then calls Poll regularly. Poll reads what the socket holds up to a bound, answers PING
+// at once, keeps the member lists of the joined channels in step (in the server's CASEMAPPING),
+// rejoins a channel it is kicked from, raises the events of every complete line on the calling
+// thread, and writes at most one queued line when the pacing interval has passed since the last.
+//
+// The server is outside input: a received line over the protocol's 512 bytes is dropped whole
+// (also one that never ends), and the bytes waiting to be written are capped; past the cap the
+// connection is dropped as lost.
 //
 // Threads: not thread-safe; the owner serialises every call under its own lock. Interrupt is
 // the exception: any thread may call it, to end a connect in progress or wake a blocked wait.
@@ -49,6 +53,12 @@ struct ClientOptions {
     int connectTimeoutMs = 10000;  // TCP and TLS handshakes together
     int lineIntervalMs = 200;      // pacing of written lines (PONG excepted)
     std::string caFile;            // for TLS; empty: the system's trusted certificates
+    // Bytes taken from the socket in one Poll; the rest waits for the next.
+    size_t maxReadPerPoll = 64 * 1024;
+    // Bytes waiting to be written (queued lines and the line being written, PONG included)
+    // past which the connection counts as lost: a server that stops reading must not make the
+    // client hold what it keeps asking for.
+    size_t maxSendBacklog = 256 * 1024;
 };
 
 enum class EventKind {
@@ -122,9 +132,15 @@ public:
     // NICKLEN from the server's 005 reply, 0 until announced.
     size_t NickLength() const { return nickLength_; }
     bool IsJoined(const std::string& channel) const;
+    // The server's case mapping (rfc1459 until its 005 names another) and names compared in it.
+    CaseMapping Mapping() const { return mapping_; }
+    std::string Fold(std::string_view name) const { return FoldCase(name, mapping_); }
+    bool SameName(std::string_view a, std::string_view b) const { return Fold(a) == Fold(b); }
     // Members of a joined channel (folded nicks), empty for others.
     std::set<std::string> Members(const std::string& channel) const;
     size_t QueuedLines() const { return high_.size() + normal_.size(); }
+    // Bytes waiting to be written, queued lines included.
+    size_t Backlog() const { return out_.size() + queuedBytes_; }
 
     // The realname of a WHO row (its trailing text after the hop count).
     static std::string WhoRealname(const Message& row);
@@ -132,6 +148,10 @@ public:
 
 private:
     bool queue(std::optional<std::string> line, bool high);
+    // Appends to the bytes being written; false (and the connection lost) past the cap.
+    bool writeNow(const std::string& line);
+    bool overBacklog();
+    void setMapping(CaseMapping mapping);
     void handleLine(const Message& m);
     void raise(EventKind kind, const Message& m);
     void lost(const std::string& why);
@@ -151,6 +171,7 @@ private:
     bool skippingLongLine_ = false;
     std::string out_;  // bytes being written
     std::deque<std::string> high_, normal_;
+    size_t queuedBytes_ = 0;  // bytes of high_ and normal_
     Clock::time_point lastWrite_{};
 
     std::vector<std::string> nicks_;
@@ -159,6 +180,7 @@ private:
     bool registered_ = false;
     bool nickRefused_ = false;
     size_t nickLength_ = 0;
+    CaseMapping mapping_ = CaseMapping::Rfc1459;
     std::map<std::string, std::set<std::string>> channels_;  // folded channel -> folded nicks
 };
 

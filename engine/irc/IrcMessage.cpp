@@ -61,13 +61,14 @@ size_t validSequence(std::string_view s) {
     return len;
 }
 
-char foldChar(char c) {
+char foldChar(char c, CaseMapping mapping) {
     if (c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    if (mapping == CaseMapping::Ascii) return c;
     switch (c) {
         case '[': return '{';
         case ']': return '}';
         case '\\': return '|';
-        case '~': return '^';
+        case '~': return mapping == CaseMapping::Rfc1459 ? '^' : c;
         default: return c;
     }
 }
@@ -220,14 +221,21 @@ bool IsValidNick(std::string_view nick, size_t maxLength) {
     return true;
 }
 
-std::string FoldCase(std::string_view text) {
+std::string FoldCase(std::string_view text, CaseMapping mapping) {
     std::string out(text);
-    for (char& c : out) c = foldChar(c);
+    for (char& c : out) c = foldChar(c, mapping);
     return out;
 }
 
-bool MaskMatches(std::string_view mask, std::string_view sender) {
-    return globMatch(FoldCase(mask), FoldCase(sender));
+std::optional<CaseMapping> ParseCaseMapping(std::string_view name) {
+    if (name == "ascii") return CaseMapping::Ascii;
+    if (name == "rfc1459") return CaseMapping::Rfc1459;
+    if (name == "strict-rfc1459") return CaseMapping::StrictRfc1459;
+    return std::nullopt;
+}
+
+bool MaskMatches(std::string_view mask, std::string_view sender, CaseMapping mapping) {
+    return globMatch(FoldCase(mask, mapping), FoldCase(sender, mapping));
 }
 
 }  // namespace engine::irc

@@ -64,10 +64,15 @@ std::vector<std::string> SplitUtf8(std::string_view text, size_t maxBytes);
 // letters, digits, those specials and '-'; not longer than maxLength.
 bool IsValidNick(std::string_view nick, size_t maxLength);
 
-// IRC's case mapping (rfc1459): ASCII letters and "[]\~" fold to "{}|^".
-std::string FoldCase(std::string_view text);
+// Which characters a server takes as the same in nicks and channel names (its 005 CASEMAPPING):
+// ascii folds the ASCII letters only; rfc1459, the protocol's default, also "[]\~" to "{}|^";
+// strict-rfc1459 the same but for "~".
+enum class CaseMapping { Ascii, Rfc1459, StrictRfc1459 };
+std::optional<CaseMapping> ParseCaseMapping(std::string_view name);
+
+std::string FoldCase(std::string_view text, CaseMapping mapping = CaseMapping::Rfc1459);
 
 // Whether a sender "nick!user@host" matches a mask with '*' and '?' wildcards, case-folded.
-bool MaskMatches(std::string_view mask, std::string_view sender);
+bool MaskMatches(std::string_view mask, std::string_view sender, CaseMapping mapping = CaseMapping::Rfc1459);
 
 }  // namespace engine::irc

@@ -260,7 +260,9 @@ void TextInput::Update() {
         return;
     }
     if (Input::GetKeyDown(KeyCode::Escape)) {
+        Ptr<Component> self(this);
         Unfocus();
+        if (self) Cancelled.Emit();
         return;
     }
     if (Input::GetKeyDown(KeyCode::Tab)) MoveFocus(shift);

@@ -60,6 +60,8 @@ public:
 
     Signal<const std::string&> Submitted;
     Signal<const std::string&> Changed;
+    // Escape gave the focus up (after the focus is gone).
+    Signal<> Cancelled;
 
     void OnSelect(bool selected) override;
     void OnCancel() override {}

@@ -185,6 +185,72 @@ TEST_F(ChatModelTest, ABoundPlayerUnderAFallbackNickKeepsHisRecordAndFriendsHear
     EXPECT_EQ(renames[0], std::make_pair(int64_t{4711}, std::string("Pilot")));
 }
 
+TEST_F(ChatModelTest, AFallbackNickTakesABoundRecordOnlyWhileItsOwnNickIsAway) {
+    SetOwnGuid(42);
+    ChatWindow::InitChatPlayersList("Me");
+    ChatPlayerRef pal = ChatWindow::AddChatPlayer("Pal", 7);
+    ChatWindow::OnPlayerStatusChanged(true, "Pal|7", "Pal|");
+    // Pal is online under his own nick: the fallback is someone else.
+    ChatWindow::OnPlayerStatusChanged(true, "Pal|7_", "Pal|");
+    ChatPlayerRef fallback = ChatWindow::GetChatPlayer("Pal|7_", false, false);
+    EXPECT_NE(fallback, pal);
+    EXPECT_TRUE(fallback->Unverified());
+    EXPECT_EQ(pal->ChatNick(), "Pal|7");
+    // The own record is never taken, online or not.
+    ChatWindow::selfChatPlayer->Online(false);
+    ChatWindow::OnPlayerStatusChanged(true, "Me|42_", "Me|");
+    EXPECT_NE(ChatWindow::GetChatPlayer("Me|42_", false, false), ChatWindow::selfChatPlayer);
+    EXPECT_EQ(ChatWindow::selfChatPlayer->ChatNick(), "Me|42");
+
+    // Away, his record follows him to another fallback, and back to his own nick.
+    ChatWindow::OnPlayerStatusChanged(false, "Pal|7", "");
+    ChatWindow::OnPlayerStatusChanged(true, "Pal|7__", "Pal|");
+    EXPECT_EQ(ChatWindow::GetChatPlayer("Pal|7__", false, false), pal);
+    EXPECT_EQ(pal->ChatNick(), "Pal|7__");
+    ChatWindow::OnPlayerStatusChanged(true, "Pal|7", "Pal|");
+    EXPECT_EQ(pal->ChatNick(), "Pal|7");
+    EXPECT_NE(ChatWindow::GetChatPlayer("Pal|7__", false, false), pal) << "the old fallback names him no more";
+}
+
+TEST_F(ChatModelTest, ARealnameNeverShowsABoundPlayersNameOrASpecialSender) {
+    ChatPlayerRef pal = ChatWindow::AddChatPlayer("Pal", 7);
+    const struct {
+        std::string nick;
+        std::string realname;
+    } cases[] = {
+        {"Mallory", "Pal|"},
+        {"Mallory2", "pal|"},
+        {"Mallory3", "SUPPORT|"},
+        {"Mallory4", "Admin|"},
+        {"Mallory5", Helper::Localize("ChatPlayer_Server") + "|"},
+    };
+    for (const auto& c : cases) {
+        ChatWindow::OnPlayerStatusChanged(true, c.nick, c.realname);
+        EXPECT_EQ(ChatWindow::GetChatPlayer(c.nick, false, false)->PlayerName(), c.nick) << c.realname;
+    }
+    EXPECT_EQ(ChatWindow::GetChatPlayerByName("Pal"), pal);
+    // A realname taken before the game server names the player is given back to its nick.
+    ChatWindow::OnPlayerStatusChanged(true, "Early", "Scout|");
+    ChatPlayerRef early = ChatWindow::GetChatPlayer("Early", false, false);
+    ASSERT_EQ(early->PlayerName(), "Scout");
+    ChatPlayerRef scout = ChatWindow::AddChatPlayer("Scout", 8);
+    EXPECT_EQ(early->PlayerName(), "Early");
+    EXPECT_EQ(ChatWindow::GetChatPlayerByName("Scout"), scout);
+}
+
+TEST_F(ChatModelTest, TheRegistryCapHoldsAgainstAFloodOfOnlineSenders) {
+    ChatWindow::registryCap = 100;
+    ChatPlayerRef pal = ChatWindow::AddChatPlayer("Pal", 7);
+    size_t most = 0;
+    for (int i = 0; i < 5000; ++i) {
+        ChatWindow::OnPlayerStatusChanged(true, "Flood" + std::to_string(i) + "|" + std::to_string(100000 + i), "x|");
+        most = std::max(most, ChatWindow::chatPlayers.size());
+    }
+    EXPECT_LE(most, 101u);
+    EXPECT_EQ(ChatWindow::GetChatPlayer(7, ""), pal) << "a record someone holds stays";
+    ChatWindow::registryCap = 4096;
+}
+
 TEST_F(ChatModelTest, AGuidInANickIsOnlyAClaim) {
     SetOwnGuid(42);
     ChatWindow::InitChatPlayersList("Me");

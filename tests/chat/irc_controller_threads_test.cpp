@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <thread>
 
 #include "chat/ChatWindow.h"
@@ -359,6 +361,124 @@ TEST_F(ChatLinkTest, TheSceneManagerDrivesTheLink) {
     ClientEvents::chatStop.Emit("Application close");
     EXPECT_EQ(link().State(), ChatLinkState::Stopped);
     MainPlayer::startChat = {};
+}
+
+TEST_F(ChatLinkTest, AFallbackNickTakesNoRecordWhileItsOwnerIsOnlineAndSpeaksForNoParty) {
+    ChatWindow::AddChatPlayer("Pal", 7);
+    IrcController::neighbours.isPartyMember = [](int64_t guid) { return guid == 7; };
+    RawIrcPeer pal, mallory;
+    ASSERT_TRUE(peerIn(pal, "Pal|7", "#Party_5", "Pal|"));
+    ASSERT_TRUE(pal.Join(kCommon));
+    ASSERT_TRUE(startAndJoinCommon());
+    link().JoinPartyChannel(5);
+    ASSERT_TRUE(pump([] { return link().PartyChannel() == "#Party_5"; }));
+    ASSERT_TRUE(pump([] { return ChatWindow::GetChatPlayer(7, "")->CheckFlag(ChatPlayerFlags::Online); }))
+        << "the WHO list names Pal online";
+    ASSERT_TRUE(peerIn(mallory, "Pal|7_", "#Party_5", "Pal|"));
+    ASSERT_TRUE(mallory.Join(kCommon));
+    mallory.SendLine("PRIVMSG #Party_5 :send me your gold");
+    mallory.SendLine(std::string("PRIVMSG ") + kCommon + " :I am Pal");
+    pal.SendLine("PRIVMSG #Party_5 :it is me");
+    ASSERT_TRUE(pump([] { return !history(ChatRoomType::Party).empty() && !history(ChatRoomType::Common).empty(); }));
+    std::this_thread::sleep_for(300ms);
+    ChatWindow::UpdateChat();
+    const ChatPlayerRef palRecord = ChatWindow::GetChatPlayer(7, "");
+    EXPECT_EQ(palRecord->ChatNick(), "Pal|7");
+    ASSERT_EQ(history(ChatRoomType::Party).size(), 1u);
+    EXPECT_EQ(history(ChatRoomType::Party)[0]->Message, "it is me");
+    const ChatPlayerRef impostor = history(ChatRoomType::Common)[0]->SenderPlayer;
+    EXPECT_NE(impostor, palRecord);
+    EXPECT_TRUE(impostor->Unverified());
+    EXPECT_NE(impostor->PlayerName(), "Pal") << "shown by its whole nick, not as Pal";
+}
+
+TEST_F(ChatLinkTest, ATopicIsAnAnnouncementOnlyFromASetterTheServerNamesAsTrusted) {
+    // ngircd names a topic's setter by a bare nick in its 333 reply.
+    GlobalSettings::SetList(IrcController::TrustedSendersSetting,
+                            std::make_shared<GlobalSettings::List>(GlobalSettings::List{"Herald!*@*"}));
+    RawIrcPeer herald;
+    ASSERT_TRUE(peerIn(herald, "Herald", kCommon));
+    herald.SendLine(std::string("TOPIC ") + kCommon + " :Season two starts today");
+    ASSERT_TRUE(herald.WaitFor([](const Message& m) { return m.command == "TOPIC"; }, 3s));
+    ASSERT_TRUE(startAndJoinCommon());
+    ASSERT_TRUE(pump([] { return !history(ChatRoomType::Common).empty(); }));
+    EXPECT_EQ(history(ChatRoomType::Common)[0]->SenderType, ChatSenderType::Announcement);
+    EXPECT_EQ(history(ChatRoomType::Common)[0]->Message, "Season two starts today");
+}
+
+class ChatTopicSetter : public ChatTest {};
+
+TEST_F(ChatTopicSetter, IsTrustedOnlyInTheFormsAServerGivesIt) {
+    GlobalSettings::SetList(IrcController::TrustedSendersSetting,
+                            std::make_shared<GlobalSettings::List>(GlobalSettings::List{
+                                "Herald!*@*", "Keeper!keeper@staff.example", "*!*@ops.example"}));
+    const struct {
+        const char* setter;
+        bool trusted;
+    } cases[] = {
+        {"Herald", true},                        // bare nick, mask open in user and host
+        {"herald", true},                        // folded
+        {"Keeper", false},                       // bare nick cannot show the mask's host
+        {"Keeper!keeper@staff.example", true},   // the full form
+        {"Keeper!keeper@evil.example", false},
+        {"Anyone", false},                       // "*!*@ops.example" needs a host to match
+        {"x!y@ops.example", true},
+        {"irc.test", true},                      // a server's name
+        {"", false},
+        {":", false},                            // would read as no prefix, that is the server
+        {"bad setter", false},
+        {"Herald@host", false},
+        {"!@", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(IrcController::IsTrustedSetter(c.setter), c.trusted) << "'" << c.setter << "'";
+}
+
+TEST_F(ChatLinkTest, ALostConnectionIsMadeAgainAfterTheRetryPause) {
+    IrcController::timing.connectRetryMs = 600;
+    chat::testing::LoopbackListener scripted;
+    GlobalSettings::SetString(IrcController::ServerSetting, "127.0.0.1:" + std::to_string(scripted.Port()));
+    ChatWindow::InitChat("Me", false);
+    for (int round = 0; round < 2; ++round) {
+        const int fd = scripted.Accept(5s);
+        ASSERT_GE(fd, 0) << "round " << round;
+        auto peer = std::make_unique<RawIrcPeer>();
+        peer->Adopt(fd);
+        ASSERT_TRUE(peer->WaitFor([](const Message& m) { return m.command == "USER"; }, 5s));
+        peer->SendLine(":irc.test 001 Me|42 :Welcome");
+        ASSERT_TRUE(peer->WaitFor([](const Message& m) { return m.command == "JOIN"; }, 5s)) << "round " << round;
+        ASSERT_TRUE(pump([] { return link().State() == ChatLinkState::LoggedIn; }));
+        peer.reset();  // the server drops the connection
+        ASSERT_TRUE(pump([] { return link().State() != ChatLinkState::LoggedIn; }));
+        EXPECT_FALSE(link().IsConnected());
+    }
+    const auto lost = std::chrono::steady_clock::now();
+    const int fd = scripted.Accept(5s);
+    ASSERT_GE(fd, 0) << "a third attempt";
+    EXPECT_GE(std::chrono::steady_clock::now() - lost, 500ms) << "not before the pause";
+    ::close(fd);
+}
+
+TEST_F(ChatLinkTest, WhatTheWindowSendsGoesToItsTabsTarget) {
+    ChatWindow::AddChatPlayer("Pal", 7);
+    IrcController::neighbours.partyId = [] { return int64_t{5}; };
+    RawIrcPeer pal;
+    ASSERT_TRUE(peerIn(pal, "Pal|7", "#Party_5", "Pal|"));
+    ASSERT_TRUE(pal.Join(kCommon));
+    ASSERT_TRUE(startAndJoinCommon());
+    link().JoinPartyChannel(5);
+    ASSERT_TRUE(pump([] { return link().PartyChannel() == "#Party_5" && ChatWindow::GetChatPlayer(7, "")->Online(); }));
+    EXPECT_EQ(ChatWindow::Submit(ChatRoomType::Common, "to all"), ChatWindow::SubmitResult::Sent);
+    EXPECT_EQ(ChatWindow::Submit(ChatRoomType::Private, "'Pal' to you"), ChatWindow::SubmitResult::Sent);
+    EXPECT_EQ(ChatWindow::Submit(ChatRoomType::Party, "to the party"), ChatWindow::SubmitResult::Sent);
+    const struct {
+        const char* target;
+        const char* text;
+    } expected[] = {{kCommon, "to all"}, {"Pal|7", "'Pal' to you"}, {"#Party_5", "to the party"}};
+    for (const auto& e : expected) {
+        auto line = await(pal, privmsgTo(e.target));
+        ASSERT_TRUE(line) << e.target;
+        EXPECT_EQ(line->Last(), e.text);
+    }
 }
 
 }  // namespace
