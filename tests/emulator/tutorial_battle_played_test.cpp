@@ -77,8 +77,8 @@ TEST_F(TutorialBattlePlayed, FromTheLobbyThroughFifteenRoundsToAVictoryAndBack) 
     Fight();
     if (HasFatalFailure()) return;
     ASSERT_EQ(engine::World::Current()->SceneName(), "battlefield3");
-    // Fifteen rounds of replays: the battle's animations run four times as fast.
-    engine::Time::SetTimeScale(4.f);
+    // Fifteen rounds of replays: the battle's animations run eight times as fast.
+    engine::Time::SetTimeScale(8.f);
     Battlefield& battle = *Battlefield::Instance.Get();
     EXPECT_EQ(battle.roundNum, 1);
     EXPECT_EQ(battle.SelfUnit->GUID(), 1);
@@ -193,7 +193,7 @@ TEST_F(TutorialBattlePlayed, LeftHalfWayTheNextFightStartsTheBattleAgain) {
     PacketsReceiver::SetCallObserver([this](const PacketsReceiver::HandlerCall& c) { calls.push_back(c); });
     Fight();
     if (HasFatalFailure()) return;
-    engine::Time::SetTimeScale(4.f);
+    engine::Time::SetTimeScale(8.f);
     for (int32_t r = 1; r <= 2; ++r) {
         ClientManager::SendEndTurn(0, r);
         ASSERT_TRUE(tw->RunUntil([&] { return Battlefield::Instance->roundNum == r + 1 && Battlefield::Instance->isRoundStart; }, 4000));
