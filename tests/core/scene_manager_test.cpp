@@ -196,7 +196,7 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
     // Nothing of the login scene is left under the per-scene root: only what the lobby made.
     for (auto* child : SceneManager::sceneSpecificRoot->GetTransform().Children()) {
         const std::string& name = child->GetGameObject()->Name();
-        EXPECT_TRUE(name == "PlayerInfoPanel" || name == "LobbyScreen" || name == "GameModeWindow") << name;
+        EXPECT_TRUE(name == "PlayerInfoPanel" || name == "LobbyScreen" || name == "GameModeWindow" || name == "ChatWindow") << name;
     }
     int roots = 0;
     for (auto* r : world.Roots()) roots += r->Name() == "UIRoot2D" ? 1 : 0;

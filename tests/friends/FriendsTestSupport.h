@@ -86,14 +86,20 @@ protected:
         PrepareForBattleInfo::current.Reset();
         PhotoLoader::FailedUrls().clear();
         FriendsPartyPanel::Install();
-        // Printed lines: every line is kept; invitations register as the chat's lines do.
-        ChatWindow::lobbyView.printMessage = [this](ChatRoomType room, const ChatMessageRef& m) {
+        HookPrinted();
+    }
+    // Printed lines: every line is kept; invitations register as the chat's lines do. The lobby's
+    // chat window installs its own printer when it is made: the hook is put in front of it again.
+    void HookPrinted() {
+        auto window = ChatWindow::lobbyView.printMessage;
+        ChatWindow::lobbyView.printMessage = [this, window](ChatRoomType room, const ChatMessageRef& m) {
             printed.push_back({room, m});
             if (m->SenderType == ChatSenderType::Invite) {
                 auto line = std::make_shared<FakeLine>(m);
                 lines.push_back(line);
                 InviteLineSeam::printed(m->MsgType, line);
             }
+            if (window) window(room, m);
         };
     }
     void TearDown() override {
@@ -110,6 +116,7 @@ protected:
         tw->RunFrames(2);
         ASSERT_TRUE(MainPlayer::Instance);
         ASSERT_TRUE(FriendsPartyPanel::Instance);
+        if (ChatWindow::Instance) HookPrinted();
     }
     FriendsPartyPanel& Panel() { return *FriendsPartyPanel::Instance; }
 

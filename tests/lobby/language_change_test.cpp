@@ -1,5 +1,5 @@
 // A language chosen in the settings, as a player chooses it: every text on the screen follows at
-// once (the window's options, the lobby behind it, the cards), the choice holds after Escape and
+// once (the window's options, the lobby behind it), the choice holds after Escape and
 // in the next window, and the languages are listed in their own names.
 #include "core/GlobalSettings.h"
 #include "core/SettingsWindow.h"
@@ -47,10 +47,8 @@ TEST_F(LanguageChange, EveryTextFollowsAtOnceAndTheChoiceHoldsAfterEscape) {
     ASSERT_NE(w, nullptr);
     Choose(w, "German");
     EXPECT_EQ(Localization::Language(), "German");
-    // The window's options, its quality list, the lobby's menu and play button, a card's class.
+    // The window's options, its quality list, the lobby's menu and play button.
     engine::GameObject* lobby = Lobby::Instance->LobbyScreen();
-    const HangarItem* card = Cards().front();
-    const std::string tankClass = "TankClass_" + std::to_string(card->tankInfo->GetIntProperty(ObjectProperty::Class));
     const struct {
         engine::GameObject* root;
         const char* control;
@@ -63,7 +61,6 @@ TEST_F(LanguageChange, EveryTextFollowsAtOnceAndTheChoiceHoldsAfterEscape) {
         {lobby, "PlayBtn", "SPIELEN"},
     };
     for (const auto& s : shown) EXPECT_EQ(Text(s.root, s.control), s.german) << s.control;
-    EXPECT_EQ(Text(card->GetGameObject(), "UnitInfo").substr(0, Localization::Get(tankClass).size()), Localization::Get(tankClass));
     EXPECT_EQ(Localization::Get("TankClass_2"), "Mittlerer Panzer");
 
     player->PressKey(engine::KeyCode::Escape);

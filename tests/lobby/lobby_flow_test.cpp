@@ -243,6 +243,7 @@ TEST_F(LobbyFlow, ThePremiumPanelFollowsThePremiumTime) {
 }
 
 TEST_F(LobbyFlow, DragsScrollTheStripAndTurnTheSelectedTank) {
+    GlobalSettings::SetBool("ShowChatWindow", false);  // an open chat hides the tank model
     PlayAsNewGuest();
     Lobby* lobby = Lobby::Instance.Get();
     const float top = lobby->cameraTopLimit, h = lobby->hangarItemHeight;

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/ClientEvents.h"
+#include "core/GlobalSettings.h"
 #include "engine/frame/CameraView.h"
 #include "engine/frame/Frame.h"
 #include "engine/scene3d/SceneRenderer.h"
@@ -27,6 +28,8 @@ protected:
     void SetUp() override {
         window = engine::testing::TestWorld::Window{1280, 720};
         LobbyWorld::SetUp();
+        // A player who closed the chat window last time: an open chat hides the tank model.
+        GlobalSettings::SetBool("ShowChatWindow", false);
         PlayAsNewGuest();
         tw->RunFrames(30);  // the loading screen gone
     }
