@@ -1,6 +1,7 @@
 #include "profile/CombatMissionsWindow.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/ClientEvents.h"
 #include "core/ConfirmWindow.h"
@@ -130,6 +131,12 @@ void CombatMissionsWindow::SetRewardReady(bool value) {
 }
 
 bool CombatMissionsWindow::DaylyRewardReady() { return missionsInfo && !missionsInfo->empty() && (*missionsInfo)[0].seconds == 0; }
+
+double CombatMissionsWindow::DailyBoxWait() {
+    if (!missionsInfo || missionsInfo->empty()) return std::numeric_limits<double>::infinity();
+    if ((*missionsInfo)[0].seconds == 0) return 0.;
+    return std::max(0., newTaskStartTime[0] - engine::Time::RealTime());
+}
 
 void CombatMissionsWindow::Show() {
     RewardGrants::ShowLobbyWindow("GUI/Lobby/CombatMissionsWindow", WindowType::CombatMissions);

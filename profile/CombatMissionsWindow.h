@@ -56,6 +56,9 @@ public:
     static bool RewardReady() { return rewardReady; }
     static void SetRewardReady(bool value);
     static bool DaylyRewardReady();
+    // Seconds until the daily box opens: 0 when it is ready or its countdown has run out, an
+    // infinite time when no list has come.
+    static double DailyBoxWait();
     static void Show();
     static void OnCombatMissionReward(int32_t pMissionId, const Rows* pReward);
     // The answer to a missions operation came while no window was there to take it.

@@ -254,7 +254,10 @@ void TutorialManager::StartCurStep() {
             }
             break;
         case T::TakeDaylyReward:
-            if (!CombatMissionsWindow::DaylyRewardReady()) {
+            // A box whose short countdown still runs (a new account's first seconds in the lobby)
+            // is waited for under its hint: the window opens it when the time is up. Only a box
+            // that is not coming soon passes the step over.
+            if (!CombatMissionsWindow::DaylyRewardReady() && CombatMissionsWindow::DailyBoxWait() > kDailyBoxWaitLimit) {
                 FinishCurStep(true);
                 return;
             }

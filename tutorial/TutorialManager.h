@@ -35,6 +35,8 @@ public:
     // The index reported to analytics for a completed and for an aborted tutorial.
     static constexpr int kTrackCompleted = 98;
     static constexpr int kTrackAborted = 99;
+    // The longest countdown of the daily box that its step waits for, in seconds.
+    static constexpr double kDailyBoxWaitLimit = 60.;
 
     TutorialManager();
     ~TutorialManager() override;

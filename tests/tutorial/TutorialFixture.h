@@ -41,13 +41,28 @@ protected:
 
     void SetUp() override {
         LobbyWorld::SetUp();
+        // A run of its own: the log-in starts afresh, not as a return from the lobby of the test before.
+        Login::ResetProcessState();
         IServerEmulator::Instance = &server;
+    }
+    void TearDown() override {
+        ServerEmulator::newAccountTutorialProgress = -1;
+        LobbyWorld::TearDown();
     }
 
     // A new guest whose server holds this progress reaches the lobby, in a window of a person's
     // size where the test clicks as a player.
     void EnterLobbyWithProgress(int32_t progress, int width = 1280, int height = 720) {
         server.progress = progress;
+        window = engine::testing::TestWorld::Window{width, height};
+        PlayAsNewGuest();
+    }
+
+    // A new account whose progress the emulator itself stores (as the console's `*tutorial N`
+    // sets it) reaches the lobby; the emulator's lobby entry hands the progress over.
+    void EnterLobbyAsNewAccount(int32_t stored = 0, int width = 1280, int height = 720) {
+        server.deliverProgress = false;
+        ServerEmulator::newAccountTutorialProgress = stored;
         window = engine::testing::TestWorld::Window{width, height};
         PlayAsNewGuest();
     }

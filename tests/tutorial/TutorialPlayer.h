@@ -10,6 +10,7 @@
 #include "battle/RtsCamera.h"
 #include "battle/CameraScrolling.h"
 #include "battle/hexmap/HexMapManager.h"
+#include "core/ConfirmWindow.h"
 #include "core/Helper.h"
 #include "core/SceneManager.h"
 #include "core/WindowBase.h"
@@ -17,6 +18,7 @@
 #include "engine/testing/InputDriver.h"
 #include "engine/testing/TestWorld.h"
 #include "lobby/GameModeWindow.h"
+#include "profile/RewardWindow.h"
 #include "tutorial/TutorialManager.h"
 #include "tutorial/TutorialOverlay.h"
 
@@ -58,6 +60,16 @@ public:
         return ::testing::AssertionSuccess();
     }
 
+    // The reward window on top, if it is, is closed with its OK; true also when none is on top.
+    ::testing::AssertionResult TakeShownReward() {
+        RewardWindow* reward = RewardWindow::Instance.Get();
+        if (!reward || TopWindow() != reward->GetGameObject()) return ::testing::AssertionSuccess();
+        if (auto r = ClickWhenReachable(Helper::FindChild(TopWindow(), "OkBtn")); !r) return r;
+        if (!tw.RunUntil([&] { return TopWindow() != reward->GetGameObject() && WindowsSettled(); }, 240))
+            return ::testing::AssertionFailure() << "the reward window stayed after its OK";
+        return ::testing::AssertionSuccess();
+    }
+
     // Where a person taps to hit the cell: its centre seen through the battle camera.
     bool CellOnScreen(Point cell, glm::vec2* point) const {
         HexMapManager* map = HexMapManager::Instance.Get();
@@ -78,6 +90,11 @@ public:
     }
 
 private:
+    // Frames of half a second for a minute and a little more: the longest countdown of the
+    // daily box that its step waits for.
+    static constexpr double kWaitStep = 0.5;
+    static constexpr int kDailyBoxFrames = 62 * 2;
+
     static engine::GameObject* TopWindow() {
         WindowBase* w = SceneManager::Instance ? SceneManager::Instance->LastOpenedWindow() : nullptr;
         return w ? w->GetGameObject() : nullptr;
@@ -90,11 +107,22 @@ private:
                 ConfirmWindow* dialog = ConfirmWindow::Instance.Get();
                 return ClickWhenReachable(dialog ? Helper::FindChild(dialog->GetGameObject(), "OkBtn") : nullptr);
             }
-            case T::TakeDaylyReward: return ClickWhenReachable(Helper::FindChild(Lifted(), "OpenBtn"));
+            case T::TakeDaylyReward: {
+                // The box may still count down: its button shows when it opens. The wait runs in
+                // coarser frames (a person waits; nothing on the screen moves meanwhile).
+                engine::GameObject* open = Helper::FindChild(Lifted(), "OpenBtn");
+                const double step = tw.Step();
+                tw.SetStep(kWaitStep);
+                tw.RunUntil([&] { return open && open->ActiveInHierarchy(); }, kDailyBoxFrames);
+                tw.SetStep(step);
+                return ClickWhenReachable(open);
+            }
             case T::WaitWindowClose:
                 // The kit window's OK, lifted above the fade when the step has a hint.
                 if (step.Window() == WindowType::Consumes)
                     return ClickWhenReachable(Lifted() ? Lifted() : Helper::FindChild(TopWindow(), "OkBtn"));
+                // A reward shown over the window is taken first (its OK blinks), then the window closed.
+                if (auto r = TakeShownReward(); !r) return r;
                 return ClickWhenReachable(Helper::FindChild(TopWindow(), "CloseBtn"));
             case T::SelectBattleMode: {
                 // The window may have chosen the mode itself as it opened.

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "core/SceneManager.h"
+#include "net/PacketsReceiver.h"
 #include "profile/RewardWindow.h"
+#include "tests/tutorial/TutorialPlayer.h"
 #include "tests/tutorial/TutorialFixture.h"
 
 using namespace tutorialtest;
@@ -118,5 +120,41 @@ TEST_F(TutorialWorld, LogInAgainDropsTheTutorialWithoutAWord) {
     EXPECT_FALSE(TutorialManager::IsTutorial());
     EXPECT_TRUE(server.sent.empty());
 }
+
+// The daily box's step waits under its hint for a box that opens soon; a box taken already (a day
+// to wait) passes the step over, so nobody is held there.
+struct BoxWait {
+    int32_t seconds;  // the box's countdown in the server's list
+    int32_t current;  // the step once the missions window is open
+};
+
+engine::peer::Row Ints(std::initializer_list<int32_t> values) {
+    engine::peer::Row row;
+    for (int32_t v : values) row.push_back(engine::peer::Value::Int32(v));
+    return row;
+}
+
+class TutorialDailyBox : public TutorialWorld, public ::testing::WithParamInterface<BoxWait> {};
+
+TEST_P(TutorialDailyBox, StepWaitsOnlyForABoxThatOpensSoon) {
+    EnterLobbyWithProgress(110);
+    ASSERT_EQ(CurrentId(), 120);
+    const std::vector<engine::peer::Row> rows = {Ints({1, GetParam().seconds}), Ints({1001, 0, 5, 5}), Ints({2001, 0, 8, 8})};
+    PacketsReceiver::OnCombatMissionsInfo(&rows, 10, 20);
+    ASSERT_TRUE(player->Click(TutorialPlayer::Lifted()));
+    ASSERT_TRUE(tw->RunUntil([] { return SceneManager::Instance->IsWindowOpen(WindowType::CombatMissions); }, 120));
+    tw->RunFrames(2);
+    EXPECT_EQ(CurrentId(), GetParam().current);
+    if (GetParam().current == 130) {
+        ASSERT_NE(TutorialPlayer::Lifted(), nullptr);
+        EXPECT_EQ(TutorialPlayer::Lifted()->Name(), "CombatMissionItem_0");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Countdown, TutorialDailyBox,
+                         ::testing::Values(BoxWait{0, 130}, BoxWait{15, 130},
+                                           BoxWait{static_cast<int32_t>(TutorialManager::kDailyBoxWaitLimit) + 1, 150},
+                                           BoxWait{86400, 150}),
+                         [](const ::testing::TestParamInfo<BoxWait>& i) { return std::to_string(i.param.seconds); });
 
 }  // namespace

@@ -39,4 +39,36 @@ TEST_F(TutorialWorld, NewPlayerGoesThroughTheLobbyStepsToTheBattleRequest) {
     (void)shown;
 }
 
+// The daily box of a new account: the emulator's missions answer puts the box on a short
+// countdown, and the missions window is opened from the lifted "Daily" button as a person does.
+TEST_F(TutorialWorld, DailyBoxStepShowsItsHintOnTheFirstItemOfTheMissionsWindow) {
+    EnterLobbyAsNewAccount(0);
+    TutorialPlayer tutor(*tw, *player);
+    ASSERT_TRUE(tw->RunUntil([] { return CurrentId() == 101; }, 120));
+    ASSERT_TRUE(tutor.Act());  // the welcome's OK
+    ASSERT_EQ(CurrentId(), 120);
+    ASSERT_TRUE(tutor.Act());  // the lifted "Daily"
+    ASSERT_TRUE(tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 300));
+    EXPECT_EQ(CurrentId(), 130);
+    engine::GameObject* item = TutorialPlayer::Lifted();
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->Name(), "CombatMissionItem_0");
+    EXPECT_TRUE(Manager()->Overlay().Tooltip()->ActiveSelf());
+    // The box counts down under the hint; the step waits for it instead of passing over it.
+    tw->RunFor(4.0);
+    EXPECT_EQ(CurrentId(), 130);
+    EXPECT_EQ(TutorialPlayer::Lifted(), item);
+    EXPECT_TRUE(Manager()->Overlay().Tooltip()->ActiveSelf());
+    // When the time is up the box's button shows where the player can reach it above the fade.
+    const double frame = tw->Step();
+    tw->SetStep(0.1);  // the seconds of the countdown in coarser frames
+    ASSERT_TRUE(tw->RunUntil([&] { return static_cast<bool>(player->Locate(Helper::FindChild(item, "OpenBtn"))); },
+                             10 * 15));
+    tw->SetStep(frame);
+    // Opening it pays the box and the step is done; the reward comes over the missions window.
+    ASSERT_TRUE(tutor.Act());
+    EXPECT_TRUE(tw->RunUntil([] { return SceneManager::Instance->IsWindowOpen(WindowType::Reward); }, 300));
+    EXPECT_EQ(server.sent, (std::vector<int32_t>{100, 101, 110, 120, 130, 140}));
+}
+
 }  // namespace

@@ -152,10 +152,11 @@ TEST_F(TutorialWorld, AbortQuestionHidesThePanelsAndNoPutsBackExactlyThoseShown)
     // Every panel shows on the daily button's step; the exit button asks.
     ASSERT_EQ(Panels::Now(), (Panels{true, true, true, true}));
     askAndRefuse(true);
-    // On the missions window's step only the language panel shows.
+    // On the missions window's step only the language panel shows, once the box's reward is taken.
     ASSERT_TRUE(tutor.Act());
     while (CurrentId() == 130) ASSERT_TRUE(tutor.Act());
     ASSERT_EQ(CurrentId(), 150);
+    ASSERT_TRUE(tutor.TakeShownReward());
     ASSERT_EQ(Panels::Now(), (Panels{false, false, false, true}));
     askAndRefuse(false);
 }
