@@ -243,6 +243,13 @@ void TutorialManager::StartCurStep() {
     if (destroyed || Instance.Get() != this) return;
     if (curStepIndex < 0 || static_cast<size_t>(curStepIndex) >= Table().size()) return;
     const TutorialStep& step = CurStep();
+    // A window waited to close that is not open, in a scene other than its own, went with the
+    // scene it belonged to: after a restart behind the battle's results the lobby would
+    // otherwise hold a tutorial that shows nothing and waits for ever.
+    if (step.Type == T::WaitWindowClose && !step.CheckScene() && !isWindowOpen(*step.Window())) {
+        FinishCurStep(true);
+        return;
+    }
     if (!step.CheckScene()) return;
     switch (step.Type) {
         case T::RestorePoint: FinishCurStep(true); return;

@@ -38,6 +38,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Resume{150, {140, 150, 160}, 180},  // the missions window is not open: on
                       Resume{1250, {240}, 250},  // inside the battle: before the battle's request
                       Resume{2000, {-1}, -1},    // done already
+                      Resume{5000, {-1}, -1},    // past the end: no tutorial either
                       Resume{-200, {}, -1}),     // declined: no tutorial
     [](const ::testing::TestParamInfo<Resume>& i) {
         return i.param.saved < 0 ? "Minus" + std::to_string(-i.param.saved) : std::to_string(i.param.saved);
@@ -81,15 +82,16 @@ TEST_F(TutorialWorld, OpeningTheWaitedWindowFinishesTheStep) {
 }
 
 TEST_F(TutorialWorld, LastStepCompletesTheTutorialOnceTheLobbyIsShown) {
-    // Resumed after the battle: the results window's step belongs to the battle and waits.
-    EnterLobbyWithProgress(1610);
-    ASSERT_EQ(CurrentId(), 1610);
-    EXPECT_EQ(server.sent, (std::vector<int32_t>{1600}));
-    // Its window closes (the handler's own rule): the lobby's last restore point ends the table.
-    Manager()->OnCloseWindow(WindowType::CombatResult);
+    // Resumed behind the battle's results: their window went with the battle, so its step is done
+    // and the lobby's last restore point ends the table; the reward is paid in the lobby.
+    EnterLobbyAsNewAccount(1610);
+    ASSERT_TRUE(tw->RunUntil([] { return !TutorialManager::IsTutorial(); }, 120));
     EXPECT_EQ(server.sent, (std::vector<int32_t>{1600, 1610, 2000, -1}));
-    EXPECT_FALSE(TutorialManager::IsTutorial());
-    EXPECT_TRUE(tw->RunUntil([] { return SceneManager::Instance->IsWindowOpen(WindowType::Reward); }, 300));
+    ASSERT_TRUE(tw->RunUntil([] { return SceneManager::Instance->IsWindowOpen(WindowType::Reward); }, 300));
+    TutorialPlayer tutor(*tw, *player);
+    ASSERT_TRUE(tutor.TakeShownReward());
+    EXPECT_FALSE(SceneManager::Instance->IsOpenWindow());
+    EXPECT_EQ(ServerEmulator::TutorialProgress(), -1);
 }
 
 TEST_F(TutorialWorld, ConfirmedAbortIsSentOnlyWhenTheLobbyHasLoadedAgain) {

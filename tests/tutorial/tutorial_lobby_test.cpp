@@ -12,16 +12,18 @@ using namespace tutorialtest;
 namespace {
 
 TEST_F(TutorialWorld, NewPlayerGoesThroughTheLobbyStepsToTheBattleRequest) {
-    EnterLobbyWithProgress(0);
+    EnterLobbyAsNewAccount(0);  // the emulator's own store: a new account starts at 0
     TutorialPlayer tutor(*tw, *player);
     std::vector<int32_t> shown;  // the steps the player acted on
     for (int guard = 0; guard < 40 && TutorialManager::IsTutorial() && CurrentId() < 270; ++guard) {
         const TutorialStep step = TutorialPlayer::Step();
         shown.push_back(step.Id);
-        // Every step past the welcome that singles out an object has found it.
+        // Every step past the welcome that singles out an object has found it and shows its hint;
+        // the act clicks what a person would hit there, so a covered object fails it.
         const bool needsObject = step.Type != TutorialStepType::Welcome && step.Type != TutorialStepType::WaitWindowClose &&
                                  step.Type != TutorialStepType::SelectBattleMode;
         if (needsObject) {
+            tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 240);
             EXPECT_NE(TutorialPlayer::Lifted(), nullptr) << step.ToString();
             EXPECT_TRUE(Manager()->Overlay().Tooltip()->ActiveSelf()) << "no hint for " << step.ToString();
         }
@@ -34,9 +36,10 @@ TEST_F(TutorialWorld, NewPlayerGoesThroughTheLobbyStepsToTheBattleRequest) {
                                            190, 200, 210, 220, 230, 240, 250, 260, 270};
     EXPECT_EQ(server.sent, lobbyIds);
     EXPECT_TRUE(NoValueTwiceInARow(server.sent));
+    EXPECT_EQ(ServerEmulator::TutorialProgress(), 270);
     EXPECT_EQ(CurrentId(), 1010);
-    // The consumables chosen are in the kit the player confirmed.
-    (void)shown;
+    // Each step that waits for the player was shown to him, the daily box's too.
+    EXPECT_EQ(shown, (std::vector<int32_t>{101, 120, 130, 150, 180, 190, 200, 210, 220, 250, 260}));
 }
 
 // The daily box of a new account: the emulator's missions answer puts the box on a short
