@@ -1,5 +1,8 @@
 #include "tutorial/TutorialStep.h"
 
+#include <algorithm>
+#include <array>
+#include <type_traits>
 #include <vector>
 
 #include "core/Log.h"
@@ -161,48 +164,55 @@ std::vector<TutorialStep> BuildTable() {
 
 }  // namespace
 
+namespace {
+
+// The index of a record among the step values' alternatives.
+template <typename P, size_t I = 0>
+constexpr size_t ParamsIndex() {
+    if constexpr (std::is_same_v<std::variant_alternative_t<I, StepParams>, P>) return I;
+    else return ParamsIndex<P, I + 1>();
+}
+
+// Each kind of step: its name in the logs and the record of values it reads.
+struct Kind {
+    T type;
+    std::string_view name;
+    size_t params;
+};
+constexpr std::array kKinds = {
+    Kind{T::None, "None", ParamsIndex<NoParams>()},
+    Kind{T::RestorePoint, "RestorePoint", ParamsIndex<NoParams>()},
+    Kind{T::Welcome, "Welcome", ParamsIndex<NoParams>()},
+    Kind{T::WaitOpenWindow, "WaitOpenWindow", ParamsIndex<WindowWait>()},
+    Kind{T::TakeDaylyReward, "TakeDaylyReward", ParamsIndex<DailyReward>()},
+    Kind{T::WaitWindowClose, "WaitWindowClose", ParamsIndex<WindowClose>()},
+    Kind{T::SelectConsume, "SelectConsume", ParamsIndex<ConsumeChoice>()},
+    Kind{T::WindowContentLoadComplete, "WindowContentLoadComplete", ParamsIndex<WindowWait>()},
+    Kind{T::SelectBattleMode, "SelectBattleMode", ParamsIndex<BattleModeChoice>()},
+    Kind{T::StartBattleBtn, "StartBattleBtn", ParamsIndex<StartButton>()},
+    Kind{T::ClickToTile, "ClickToTile", ParamsIndex<TileTap>()},
+    Kind{T::WaitRoundStart, "WaitRoundStart", ParamsIndex<NoParams>()},
+    Kind{T::BuyBullet, "BuyBullet", ParamsIndex<AmmoButton>()},
+    Kind{T::SelectBullet, "SelectBullet", ParamsIndex<AmmoButton>()},
+    Kind{T::UseConsume, "UseConsume", ParamsIndex<KitConsumeUse>()},
+    Kind{T::BuyShopItem, "BuyShopItem", ParamsIndex<ShopItemBuy>()},
+};
+
+const Kind* KindOf(TutorialStepType type) {
+    const auto it = std::find_if(kKinds.begin(), kKinds.end(), [type](const Kind& k) { return k.type == type; });
+    return it == kKinds.end() ? nullptr : &*it;
+}
+
+}  // namespace
+
 std::string_view TutorialStepTypeName(TutorialStepType type) {
-    switch (type) {
-        case T::None: return "None";
-        case T::RestorePoint: return "RestorePoint";
-        case T::Welcome: return "Welcome";
-        case T::WaitOpenWindow: return "WaitOpenWindow";
-        case T::TakeDaylyReward: return "TakeDaylyReward";
-        case T::WaitWindowClose: return "WaitWindowClose";
-        case T::SelectConsume: return "SelectConsume";
-        case T::WindowContentLoadComplete: return "WindowContentLoadComplete";
-        case T::SelectBattleMode: return "SelectBattleMode";
-        case T::StartBattleBtn: return "StartBattleBtn";
-        case T::ClickToTile: return "ClickToTile";
-        case T::WaitRoundStart: return "WaitRoundStart";
-        case T::BuyBullet: return "BuyBullet";
-        case T::SelectBullet: return "SelectBullet";
-        case T::UseConsume: return "UseConsume";
-        case T::BuyShopItem: return "BuyShopItem";
-    }
-    return "Unknown";
+    const Kind* kind = KindOf(type);
+    return kind ? kind->name : "Unknown";
 }
 
 bool tutorial::ParamsFit(TutorialStepType type, const StepParams& params) {
-    switch (type) {
-        case T::None:
-        case T::RestorePoint:
-        case T::Welcome:
-        case T::WaitRoundStart: return std::holds_alternative<NoParams>(params);
-        case T::WaitOpenWindow:
-        case T::WindowContentLoadComplete: return std::holds_alternative<WindowWait>(params);
-        case T::TakeDaylyReward: return std::holds_alternative<DailyReward>(params);
-        case T::WaitWindowClose: return std::holds_alternative<WindowClose>(params);
-        case T::SelectConsume: return std::holds_alternative<ConsumeChoice>(params);
-        case T::SelectBattleMode: return std::holds_alternative<BattleModeChoice>(params);
-        case T::StartBattleBtn: return std::holds_alternative<StartButton>(params);
-        case T::ClickToTile: return std::holds_alternative<TileTap>(params);
-        case T::BuyBullet:
-        case T::SelectBullet: return std::holds_alternative<AmmoButton>(params);
-        case T::UseConsume: return std::holds_alternative<KitConsumeUse>(params);
-        case T::BuyShopItem: return std::holds_alternative<ShopItemBuy>(params);
-    }
-    return false;
+    const Kind* kind = KindOf(type);
+    return kind && kind->params == params.index();
 }
 
 const TutorialStep TutorialStep::EmptyStep{};

@@ -136,3 +136,21 @@ TEST(TutorialSteps, SearchByIdAndRestartIndex) {
         EXPECT_EQ(TutorialManager::restartIndexFor(c.id), c.restart) << c.id;
     }
 }
+
+TEST(TutorialSteps, EachKindHasItsOwnNameAndReadsOnlyItsRecord) {
+    std::set<std::string_view> names;
+    for (int v = 0; v <= 15; ++v) names.insert(TutorialStepTypeName(static_cast<T>(v)));
+    EXPECT_EQ(names.size(), 16u);
+    EXPECT_EQ(names.count("Unknown"), 0u);
+    EXPECT_EQ(TutorialStepTypeName(static_cast<T>(16)), "Unknown");
+    struct Case {
+        T type;
+        StepParams params;
+        bool fits;
+    };
+    for (const Case& c : {Case{T::ClickToTile, TileTap{}, true}, Case{T::ClickToTile, WindowWait{}, false},
+                          Case{T::WindowContentLoadComplete, WindowWait{}, true}, Case{T::WaitRoundStart, NoParams{}, true},
+                          Case{T::SelectBullet, ShopItemBuy{}, false}, Case{static_cast<T>(16), NoParams{}, false}}) {
+        EXPECT_EQ(ParamsFit(c.type, c.params), c.fits) << TutorialStepTypeName(c.type) << " " << c.params.index();
+    }
+}
