@@ -386,7 +386,8 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             GameModeWindow* w = GameModeWindow::Instance.Get();
             GameObject* box = w ? Helper::FindChild(w->GetGameObject(), "PvE_cont") : nullptr;
             liftAndBlink(box, kModeBoxSet);
-            setTip(step.As<BattleModeChoice>()->key, box, {-354, 35}, 4);
+            // Above the box, its arrow pointing down at it: lower, the hint would hide the box.
+            setTip(step.As<BattleModeChoice>()->key, box, {-354, 125}, 4);
             return true;
         }
         case T::StartBattleBtn: {

@@ -3,6 +3,7 @@
 // table's order, each value once, up to the battle's request.
 #include <gtest/gtest.h>
 
+#include "engine/ui/Widget.h"
 #include "lobby/ConsumesWindow.h"
 #include "tests/tutorial/TutorialFixture.h"
 #include "tests/tutorial/TutorialPlayer.h"
@@ -10,6 +11,14 @@
 using namespace tutorialtest;
 
 namespace {
+
+// Whether the hint's frame lies over the middle of the object's first picture or text.
+bool HintCovers(engine::GameObject* go) {
+    auto* shown = go ? go->GetComponentInChildren<engine::ui::Widget>() : nullptr;
+    engine::GameObject* frame = Helper::FindChild(TutorialManager::Instance->Overlay().Tooltip(), "frame");
+    auto* frameWidget = frame ? frame->GetComponent<engine::ui::Widget>() : nullptr;
+    return shown && frameWidget && frameWidget->ScreenRect().Contains(shown->ScreenRect().Center());
+}
 
 TEST_F(TutorialWorld, NewPlayerGoesThroughTheLobbyStepsToTheBattleRequest) {
     EnterLobbyAsNewAccount(0);  // the emulator's own store: a new account starts at 0
@@ -22,10 +31,15 @@ TEST_F(TutorialWorld, NewPlayerGoesThroughTheLobbyStepsToTheBattleRequest) {
         // the act clicks what a person would hit there, so a covered object fails it.
         const bool needsObject = step.Type != TutorialStepType::Welcome && step.Type != TutorialStepType::WaitWindowClose &&
                                  step.Type != TutorialStepType::SelectBattleMode;
-        if (needsObject) {
+        if (needsObject || step.Type == TutorialStepType::SelectBattleMode) {
             tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 240);
             EXPECT_NE(TutorialPlayer::Lifted(), nullptr) << step.ToString();
             EXPECT_TRUE(Manager()->Overlay().Tooltip()->ActiveSelf()) << "no hint for " << step.ToString();
+            // What the player clicks there: the box's button, the mode's check box, else the object.
+            engine::GameObject* target = TutorialPlayer::Lifted();
+            if (step.Type == TutorialStepType::TakeDaylyReward) target = Helper::FindChild(target, "OpenBtn");
+            if (step.Type == TutorialStepType::SelectBattleMode) target = Helper::FindChild(target, "PvE_Chk");
+            EXPECT_FALSE(HintCovers(target)) << "the hint hides what it points at: " << step.ToString();
         }
         ASSERT_TRUE(tutor.Act());
     }

@@ -1,6 +1,7 @@
 // The tutorial as the player sees it at 1280x720, reached by playing (each state is the real one
-// the steps lead to): the welcome dialog, a lifted lobby button with its hint and arrow, a card of
-// the kit window drawn above the fade, and a marked battle cell.
+// the steps lead to): the welcome dialog, a lifted lobby button with its hint and arrow, the
+// missions window's first item lifted, a card of the kit window drawn above the fade, and a
+// marked battle cell.
 // HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there (docs/screenshots/ holds the repository's).
 #include <gtest/gtest.h>
 
@@ -39,6 +40,16 @@ TEST_F(TutorialPictures, LiftedLobbyButtonWithItsHint) {
     ASSERT_EQ(CurrentId(), 120);
     EXPECT_TRUE(player->Locate(TutorialPlayer::Lifted()));
     EXPECT_TRUE(Shoot("tutorial-lobby-hint"));
+}
+
+TEST_F(TutorialPictures, MissionsWindowFirstItemLiftedWithItsHint) {
+    EnterLobbyAsNewAccount(110);
+    TutorialPlayer tutor(*tw, *player);
+    ASSERT_TRUE(tutor.Act());  // the lifted "Daily" opens the missions window
+    ASSERT_EQ(CurrentId(), 130);
+    ASSERT_NE(TutorialPlayer::Lifted(), nullptr);
+    EXPECT_EQ(TutorialPlayer::Lifted()->Name(), "CombatMissionItem_0");
+    EXPECT_TRUE(Shoot("tutorial-missions-item"));
 }
 
 TEST_F(TutorialPictures, KitCardDrawnAboveTheFade) {
