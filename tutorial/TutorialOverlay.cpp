@@ -488,7 +488,7 @@ bool TutorialOverlay::showSelectConsume(const TutorialStep& step) {
         const char* key;
         glm::vec2 offset;
         int arrow;
-        bool scroll;
+        bool liftSlots;   // the window's three kit slots lifted with the card
         int hiddenCheck;  // the window's kit slot whose check mark is hidden; -1 none
     };
     static constexpr Placement kPlacements[] = {{"Tutorial_Tooltip_SelectConsume_1", {-200, 36}, 3, false, -1},
@@ -512,9 +512,11 @@ bool TutorialOverlay::showSelectConsume(const TutorialStep& step) {
     }
     SetBlinkEffect(go, kItemSet);
     ShowHighlight(go, Mode::Blink);
-    if (placement->scroll) window->ScrollCameraToItem(item);
+    // The list is brought to the card for every hint: the list keeps where the player left it
+    // scrolled, and the hint's arrow points at the card's place in the view.
+    window->ScrollCameraToItem(item);
     SetTipText(Log::FormatArgs(Localized(p.key.value), ConsumeName(p.consume)), view, placement->offset, placement->arrow);
-    if (placement->scroll) {
+    if (placement->liftSlots) {
         GameObject* w = window->GetGameObject();
         for (int i = 0; i < 3; ++i) {
             GameObject* slot = Helper::FindChild(w, "ConsumeItem_" + std::to_string(i));

@@ -280,4 +280,34 @@ TEST_F(TutorialWorld, KitStepFinishesAlsoWhenTheShopListIsKept) {
     EXPECT_EQ(CurrentId(), 190);
 }
 
+TEST_F(TutorialWorld, KitCardIsBroughtIntoViewWhereverThePlayerLeftTheList) {
+    // Without a tutorial the player scrolls the kit window's list to its end and closes it.
+    EnterLobbyWithProgress(-1);
+    ASSERT_TRUE(player->Click(Helper::FindInScene("ConsumeItem_0")));
+    ASSERT_TRUE(tw->RunUntil([] { return ConsumesWindow::Instance && ConsumesWindow::Instance->IsShown() &&
+                                         ConsumesWindow::ShopConsumesInfo().has_value(); }, 300));
+    ASSERT_TRUE(tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 120));
+    GameObject* grid = tw->FindAny("UIRoot2D/Consumes_Camera/ConsumesListGrid");
+    ASSERT_NE(grid, nullptr);
+    GameObject* first = tw->FindAny("UIRoot2D/Consumes_Camera/ConsumesListGrid/ShopConsumeItem_1");
+    ASSERT_TRUE(player->Locate(first));
+    ASSERT_TRUE(player->ScrollIntoView(grid->GetTransform().Children().back()->GetGameObject()));
+    ASSERT_FALSE(player->Locate(first)) << "the list is scrolled away from its first card";
+    ASSERT_TRUE(player->Click(Helper::FindChild(ConsumesWindow::Instance->GetGameObject(), "CloseBtn")));
+    ASSERT_TRUE(tw->RunUntil([] { return !SceneManager::Instance->IsOpenWindow(); }, 240));
+    server.progress = 160;
+    server.deliverProgress = true;
+    ASSERT_TRUE(LoadLevel("lobby"));
+    ASSERT_TRUE(RunUntilLobbyReady());
+    ASSERT_TRUE(tw->RunUntil([] { return CurrentId() == 180; }, 120));
+    TutorialPlayer tutor(*tw, *player);
+    ASSERT_TRUE(tutor.Act());
+    ASSERT_EQ(CurrentId(), 190);
+    // The first card is under the hint's arrow, where the player clicks it without scrolling.
+    tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 120);
+    EXPECT_TRUE(player->Locate(TutorialPlayer::Lifted()));
+    ASSERT_TRUE(tutor.Act());
+    EXPECT_EQ(CurrentId(), 200);
+}
+
 }  // namespace
