@@ -260,46 +260,46 @@ TEST_F(TutorialWorld, SelectionThatLeavesTheConsumableOutDoesNotFinishTheStep) {
     EXPECT_EQ(CurrentId(), 200);
 }
 
-TEST_F(TutorialWorld, KitStepFinishesAlsoWhenTheShopListIsKept) {
-    // Without a tutorial the player opens and closes the kit window: its list is kept.
-    EnterLobbyWithProgress(-1);
-    ASSERT_TRUE(player->Click(Helper::FindInScene("ConsumeItem_0")));
-    ASSERT_TRUE(tw->RunUntil([] { return ConsumesWindow::Instance && ConsumesWindow::Instance->IsShown() &&
-                                         ConsumesWindow::ShopConsumesInfo().has_value(); }, 300));
-    ASSERT_TRUE(tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 120));
-    ASSERT_TRUE(player->Click(Helper::FindChild(ConsumesWindow::Instance->GetGameObject(), "CloseBtn")));
-    ASSERT_TRUE(tw->RunUntil([] { return !SceneManager::Instance->IsOpenWindow(); }, 240));
-    // The server now holds a progress before the kit's steps; the lobby is entered again.
-    server.progress = 160;
-    server.deliverProgress = true;
-    ASSERT_TRUE(LoadLevel("lobby"));
-    ASSERT_TRUE(RunUntilLobbyReady());
-    ASSERT_TRUE(tw->RunUntil([] { return CurrentId() == 180; }, 120));
+// The kit window used before the tutorial reaches its steps: opened without a tutorial (the list
+// it loads is kept), closed, and the lobby entered again with a progress just before the kit.
+class KitBeforeTutorial : public TutorialWorld {
+protected:
+    void OpenKitWithoutTutorial() {
+        EnterLobbyWithProgress(-1);
+        ASSERT_TRUE(player->Click(Helper::FindInScene("ConsumeItem_0")));
+        ASSERT_TRUE(tw->RunUntil([] { return ConsumesWindow::Instance && ConsumesWindow::Instance->IsShown() &&
+                                             ConsumesWindow::ShopConsumesInfo().has_value(); }, 300));
+        ASSERT_TRUE(tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 120));
+    }
+    void CloseKitAndReachTheKitSteps() {
+        ASSERT_TRUE(player->Click(Helper::FindChild(ConsumesWindow::Instance->GetGameObject(), "CloseBtn")));
+        ASSERT_TRUE(tw->RunUntil([] { return !SceneManager::Instance->IsOpenWindow(); }, 240));
+        server.progress = 160;
+        server.deliverProgress = true;
+        ASSERT_TRUE(LoadLevel("lobby"));
+        ASSERT_TRUE(RunUntilLobbyReady());
+        ASSERT_TRUE(tw->RunUntil([] { return CurrentId() == 180; }, 120));
+    }
+};
+
+TEST_F(KitBeforeTutorial, KitStepFinishesAlsoWhenTheShopListIsKept) {
+    ASSERT_NO_FATAL_FAILURE(OpenKitWithoutTutorial());
+    ASSERT_NO_FATAL_FAILURE(CloseKitAndReachTheKitSteps());
     TutorialPlayer tutor(*tw, *player);
     ASSERT_TRUE(tutor.Act());
     EXPECT_EQ(CurrentId(), 190);
 }
 
-TEST_F(TutorialWorld, KitCardIsBroughtIntoViewWhereverThePlayerLeftTheList) {
-    // Without a tutorial the player scrolls the kit window's list to its end and closes it.
-    EnterLobbyWithProgress(-1);
-    ASSERT_TRUE(player->Click(Helper::FindInScene("ConsumeItem_0")));
-    ASSERT_TRUE(tw->RunUntil([] { return ConsumesWindow::Instance && ConsumesWindow::Instance->IsShown() &&
-                                         ConsumesWindow::ShopConsumesInfo().has_value(); }, 300));
-    ASSERT_TRUE(tw->RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 120));
+TEST_F(KitBeforeTutorial, KitCardIsBroughtIntoViewWhereverThePlayerLeftTheList) {
+    // The player scrolls the list to its end before the tutorial's kit steps.
+    ASSERT_NO_FATAL_FAILURE(OpenKitWithoutTutorial());
     GameObject* grid = tw->FindAny("UIRoot2D/Consumes_Camera/ConsumesListGrid");
     ASSERT_NE(grid, nullptr);
     GameObject* first = tw->FindAny("UIRoot2D/Consumes_Camera/ConsumesListGrid/ShopConsumeItem_1");
     ASSERT_TRUE(player->Locate(first));
     ASSERT_TRUE(player->ScrollIntoView(grid->GetTransform().Children().back()->GetGameObject()));
     ASSERT_FALSE(player->Locate(first)) << "the list is scrolled away from its first card";
-    ASSERT_TRUE(player->Click(Helper::FindChild(ConsumesWindow::Instance->GetGameObject(), "CloseBtn")));
-    ASSERT_TRUE(tw->RunUntil([] { return !SceneManager::Instance->IsOpenWindow(); }, 240));
-    server.progress = 160;
-    server.deliverProgress = true;
-    ASSERT_TRUE(LoadLevel("lobby"));
-    ASSERT_TRUE(RunUntilLobbyReady());
-    ASSERT_TRUE(tw->RunUntil([] { return CurrentId() == 180; }, 120));
+    ASSERT_NO_FATAL_FAILURE(CloseKitAndReachTheKitSteps());
     TutorialPlayer tutor(*tw, *player);
     ASSERT_TRUE(tutor.Act());
     ASSERT_EQ(CurrentId(), 190);
