@@ -165,7 +165,14 @@ void BM_BattleIdleTick(benchmark::State& state) {
     engine::World* world = scene.world.get();
     ComposingBackend backend(false);
     world->SetBackend(&backend);
-    for (int k = 0; k < 10; ++k) world->Tick(0.05);
+    // The battle settles first (the camera and the tanks come to rest over some seconds, drawing
+    // every tick): the figure is that of the battle standing still, reached once 20 ticks in a
+    // row drew nothing.
+    for (int k = 0, still = 0; k < 2000 && still < 20; ++k) {
+        const unsigned long drawn = backend.frames;
+        world->Tick(0.05);
+        still = backend.frames == drawn ? still + 1 : 0;
+    }
     const unsigned long drawnBefore = backend.frames;
     size_t ticks = 0;
     const auto t0 = std::chrono::steady_clock::now();
