@@ -104,6 +104,9 @@ void InputManager::Update() {
 void InputManager::pinchStep() {
     using engine::Input;
     if (WindowOpen() || !InBattleScene()) return;
+    // With no fingers down only the wheel zooms: the interface is hit-tested only when it turned,
+    // so that a frame's one hit test is the event system's.
+    if (Input::TouchCount() == 0 && (!SceneManager::useMouse || Input::GetAxisRaw("Mouse ScrollWheel") == 0.f)) return;
     glm::vec2 pointer = Input::TouchCount() > 0 ? Input::GetTouch(0).position : Input::MousePosition();
     if (IsOverInterface(pointer)) return;
     float amount = 0.f;

@@ -18,11 +18,10 @@
 #include <benchmark/benchmark.h>
 
 #include "battle/Battlefield.h"
+#include "bench/ComposingBackend.h"
 #include "core/Effects.h"
 #include "core/SceneManager.h"
 #include "engine/content/Content.h"
-#include "engine/render/Backend.h"
-#include "engine/render/DrawList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
@@ -54,30 +53,7 @@ std::vector<Row> TankRows(int64_t guid, int32_t model, int32_t team) {
             P(ObjectProperty::MaxHealth, Value::Int32(400)),  P(ObjectProperty::Level, Value::Int32(3))};
 }
 
-// Draws nothing; asks for every frame (so that each one is composed in full) or for none.
-class ComposingBackend final : public engine::render::Backend {
-public:
-    explicit ComposingBackend(bool wantsFrames) : wantsFrames_(wantsFrames) {}
-    std::string_view Name() const override { return "composing"; }
-    void PollEvents() override {}
-    bool WantsFrame() const override { return wantsFrames_; }
-    int Width() const override { return 1280; }
-    int Height() const override { return 720; }
-    void Draw(const engine::render::DrawList& list) override {
-        ++frames;
-        drawnAt = g_allocations.load();
-        drawnTime = std::chrono::steady_clock::now();
-        commands = list.commands.size();
-    }
-    unsigned long FramesDrawn() const override { return frames; }
-    unsigned long frames = 0;
-    size_t drawnAt = 0;
-    std::chrono::steady_clock::time_point drawnTime;
-    size_t commands = 0;
-
-private:
-    bool wantsFrames_;
-};
+using bench::ComposingBackend;
 
 // The scene with its battle: `tanks` tanks, and, when `moving`, the round's timer running and
 // a floating effect in flight; without it nothing on screen changes from one tick to the next.
@@ -135,6 +111,12 @@ void BM_BattleFrame(benchmark::State& state) {
     }
     engine::World* world = scene.world.get();
     ComposingBackend backend(true);
+    size_t drawnAt = 0;
+    std::chrono::steady_clock::time_point drawnTime;
+    backend.onDraw = [&](const engine::render::DrawList&) {
+        drawnAt = g_allocations.load();
+        drawnTime = std::chrono::steady_clock::now();
+    };
     size_t logicDoneAt = 0;
     std::chrono::steady_clock::time_point logicDoneTime;
     world->AfterLateUpdate.Connect([&] {
@@ -153,8 +135,8 @@ void BM_BattleFrame(benchmark::State& state) {
         world->Tick(1.0 / 60.0);
         const size_t a1 = g_allocations.load();
         tickAllocs += logicDoneAt - a0;
-        composeAllocs += backend.drawnAt - logicDoneAt;
-        composeTime += backend.drawnTime - logicDoneTime;
+        composeAllocs += drawnAt - logicDoneAt;
+        composeTime += drawnTime - logicDoneTime;
         allocatingFrames += a1 != a0 ? 1 : 0;
         most = std::max(most, a1 - a0);
         ++frames;
@@ -183,7 +165,14 @@ void BM_BattleIdleTick(benchmark::State& state) {
     engine::World* world = scene.world.get();
     ComposingBackend backend(false);
     world->SetBackend(&backend);
-    for (int k = 0; k < 10; ++k) world->Tick(0.05);
+    // The battle settles first (the camera and the tanks come to rest over some seconds, drawing
+    // every tick): the figure is that of the battle standing still, reached once 20 ticks in a
+    // row drew nothing.
+    for (int k = 0, still = 0; k < 2000 && still < 20; ++k) {
+        const unsigned long drawn = backend.frames;
+        world->Tick(0.05);
+        still = backend.frames == drawn ? still + 1 : 0;
+    }
     const unsigned long drawnBefore = backend.frames;
     size_t ticks = 0;
     const auto t0 = std::chrono::steady_clock::now();

@@ -12,11 +12,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include "bench/ComposingBackend.h"
 #include "core/Helper.h"
 #include "emulator/ServerEmulator.h"
 #include "engine/content/Content.h"
-#include "engine/render/Backend.h"
-#include "engine/render/DrawList.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
 #include "engine/scene3d/SceneRenderer.h"
@@ -30,25 +29,7 @@ namespace {
 
 using engine::peer::Value;
 
-class ComposingBackend final : public engine::render::Backend {
-public:
-    explicit ComposingBackend(bool wantsFrames) : wantsFrames_(wantsFrames) {}
-    std::string_view Name() const override { return "composing"; }
-    void PollEvents() override {}
-    bool WantsFrame() const override { return wantsFrames_; }
-    int Width() const override { return 1280; }
-    int Height() const override { return 720; }
-    void Draw(const engine::render::DrawList& list) override {
-        ++frames;
-        commands = list.commands.size();
-    }
-    unsigned long FramesDrawn() const override { return frames; }
-    unsigned long frames = 0;
-    size_t commands = 0;
-
-private:
-    bool wantsFrames_;
-};
+using bench::ComposingBackend;
 
 // The lobby with eight cards: the emulator's six tanks and two more in a later hangar list.
 struct LobbyScene {

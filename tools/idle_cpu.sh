@@ -72,6 +72,7 @@ await() {
     local x=$1 y=$2 test=$3 what=$4
     seen "$x" "$y" "$test" && return 0
     echo "idle_cpu: $what did not come up (the pixel at $x $y is $(pixel "$x" "$y"))" >&2
+    [ -n "${IDLE_CPU_SHOT:-}" ] && "$import" -window root "$IDLE_CPU_SHOT"
     tail -n 20 "$data/log" >&2
     exit 1
 }
@@ -84,6 +85,8 @@ click_until() {
         seen "$px" "$py" "$test" 40 && return 0
     done
     echo "idle_cpu: $what did not come up (the pixel at $px $py is $(pixel "$px" "$py"))" >&2
+    # IDLE_CPU_SHOT=FILE keeps a picture of the screen the way stopped at.
+    [ -n "${IDLE_CPU_SHOT:-}" ] && "$import" -window root "$IDLE_CPU_SHOT"
     tail -n 20 "$data/log" >&2
     exit 1
 }
@@ -100,10 +103,29 @@ GREEN='g > 70 && g > r + 15 && g > b + 15'
 await 780 530 "$RED" "the new account question"
 if [ "$screen" != login ]; then
     click 212 256  # "Create a new account"
-    click_until 500 530 1120 650 "$ORANGE" "the lobby's play button"  # OK
+    # OK, until the lobby's play button is there, bright or dimmed under the welcome (a click
+    # repeated then would take the welcome's OK, which stands where this one stood).
+    click_until 500 530 1120 650 'r > 40 && r > g + 15 && g > b' "the lobby's play button"
+    # A new account is greeted by the training's welcome: Cancel declines the training, and the
+    # reward that follows is taken with its OK. The lobby is measured with neither over it.
+    WELCOME="$GREEN"
+    if seen 420 500 "$WELCOME" 60; then
+        click_until 785 513 420 500 "!($WELCOME)" "the lobby without the welcome"  # Cancel
+        # OK, for each reward dialog that comes (a click during a dialog's fade is lost).
+        for _ in 1 2 3 4 5 6; do
+            seen 580 430 "$GREEN" 12 || break
+            click 580 430
+            sleep 0.5
+        done
+    fi
+    await 1120 650 "$ORANGE" "the lobby's play button"
     if [ "$screen" = battle ]; then
-        click_until 1120 650 580 486 "$ORANGE" "the game mode's fight button"  # PLAY
-        click_until 640 473 1206 500 "$GREEN" "the battle's end-turn button"   # against the computer: Fight
+        click 1120 650  # PLAY
+        # An empty kit asks first whether to fight anyway: OK.
+        seen 420 500 "$GREEN" 20 && click 420 500
+        await 580 486 "$ORANGE" "the game mode's fight button"
+        click 459 296                                                          # against the computer
+        click_until 640 473 1206 500 "$GREEN" "the battle's end-turn button"   # Fight
     fi
     xdotool mousemove 1279 360  # the pointer out of the way, over no button
 fi

@@ -22,8 +22,11 @@ bool Transform::IsChildOf(const Transform* ancestor) const {
     return false;
 }
 
+void Transform::Moved() { GetGameObject()->GetWorld().TransformsChanged(); }
+
 void Transform::Detach() {
     World& world = GetGameObject()->GetWorld();
+    world.TransformsChanged();
     if (parent_) {
         auto& siblings = parent_->children_;
         siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
@@ -46,6 +49,7 @@ void Transform::SetParent(Transform* parent, Placement placement) {
     } else {
         go.GetWorld().roots_.push_back(&go);
     }
+    Moved();
     if (placement == Placement::KeepWorld) SetWorldMatrix(world);
     go.GetWorld().ActivationChanged(go, wasActive);
 }
@@ -54,6 +58,7 @@ void Transform::SetParent(Transform* parent, const Transform& templateTransform)
     SetParent(parent, Placement::KeepLocal);
     localPosition_ = templateTransform.localPosition_;
     localScale_ = templateTransform.localScale_;
+    Moved();
 }
 
 size_t Transform::SiblingIndex() const {
@@ -76,6 +81,7 @@ void Transform::SetSiblingIndex(size_t index) {
     }
     auto& siblings = parent_->children_;
     siblings.erase(std::remove(siblings.begin(), siblings.end(), this), siblings.end());
+    Moved();
     siblings.insert(siblings.begin() + static_cast<std::ptrdiff_t>(std::min(index, siblings.size())), this);
 }
 
@@ -112,7 +118,10 @@ Transform* Transform::FindInDescendants(std::string_view name) const {
 
 glm::vec3 Transform::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
 
-void Transform::SetLocalEulerAngles(const glm::vec3& degrees) { localRotation_ = glm::quat(glm::radians(degrees)); }
+void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
+    localRotation_ = glm::quat(glm::radians(degrees));
+    Moved();
+}
 
 glm::mat4 Transform::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.f), localPosition_);
@@ -121,9 +130,12 @@ glm::mat4 Transform::LocalMatrix() const {
 }
 
 glm::mat4 Transform::LocalToWorldMatrix() const {
-    glm::mat4 m = LocalMatrix();
-    for (const Transform* p = parent_; p; p = p->parent_) m = p->LocalMatrix() * m;
-    return m;
+    const uint64_t epoch = GetGameObject()->GetWorld().TransformEpoch();
+    if (worldEpoch_ != epoch) {
+        world_ = parent_ ? parent_->LocalToWorldMatrix() * LocalMatrix() : LocalMatrix();
+        worldEpoch_ = epoch;
+    }
+    return world_;
 }
 
 void Transform::SetWorldMatrix(const glm::mat4& world) {
@@ -136,12 +148,14 @@ void Transform::SetWorldMatrix(const glm::mat4& world) {
                   glm::vec3(local[1]) / (scale.y != 0 ? scale.y : 1.f),
                   glm::vec3(local[2]) / (scale.z != 0 ? scale.z : 1.f));
     localRotation_ = glm::normalize(glm::quat_cast(rot));
+    Moved();
 }
 
 glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
 
 void Transform::SetPosition(const glm::vec3& world) {
     localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->LocalToWorldMatrix()) * glm::vec4(world, 1.f)) : world;
+    Moved();
 }
 
 glm::quat Transform::Rotation() const {
@@ -152,6 +166,7 @@ glm::quat Transform::Rotation() const {
 
 void Transform::SetRotation(const glm::quat& world) {
     localRotation_ = parent_ ? glm::inverse(parent_->Rotation()) * world : world;
+    Moved();
 }
 
 glm::vec3 Transform::LossyScale() const {

@@ -1,6 +1,7 @@
 #pragma once
 // Placement of a GameObject: local position, rotation and scale relative to the
 // parent, and the ordered list of children.
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -45,13 +46,22 @@ public:
     Transform* FindInDescendants(std::string_view name) const;
 
     const glm::vec3& LocalPosition() const { return localPosition_; }
-    void SetLocalPosition(const glm::vec3& p) { localPosition_ = p; }
+    void SetLocalPosition(const glm::vec3& p) {
+        localPosition_ = p;
+        Moved();
+    }
     const glm::quat& LocalRotation() const { return localRotation_; }
-    void SetLocalRotation(const glm::quat& q) { localRotation_ = q; }
+    void SetLocalRotation(const glm::quat& q) {
+        localRotation_ = q;
+        Moved();
+    }
     glm::vec3 LocalEulerAngles() const;  // degrees
     void SetLocalEulerAngles(const glm::vec3& degrees);
     const glm::vec3& LocalScale() const { return localScale_; }
-    void SetLocalScale(const glm::vec3& s) { localScale_ = s; }
+    void SetLocalScale(const glm::vec3& s) {
+        localScale_ = s;
+        Moved();
+    }
 
     glm::vec3 Position() const;
     void SetPosition(const glm::vec3& world);
@@ -60,6 +70,8 @@ public:
     glm::vec3 LossyScale() const;
 
     glm::mat4 LocalMatrix() const;
+    // Kept until a transform of the world moves or changes parent: a frame reads each widget's
+    // matrix several times, and its ancestors' once each.
     glm::mat4 LocalToWorldMatrix() const;
     glm::mat4 WorldToLocalMatrix() const { return glm::inverse(LocalToWorldMatrix()); }
     glm::vec3 TransformPoint(const glm::vec3& local) const;
@@ -70,12 +82,16 @@ private:
     friend class World;
     void Detach();
     void SetWorldMatrix(const glm::mat4& world);
+    // Every kept world matrix of the world is stale after this.
+    void Moved();
 
     Transform* parent_ = nullptr;
     std::vector<Transform*> children_;
     glm::vec3 localPosition_{0.f};
     glm::quat localRotation_{1.f, 0.f, 0.f, 0.f};
     glm::vec3 localScale_{1.f};
+    mutable glm::mat4 world_{1.f};
+    mutable uint64_t worldEpoch_ = 0;  // the world's count world_ was computed at; 0: never
 };
 
 }  // namespace engine

@@ -30,6 +30,7 @@ GameObject* World::CreateGameObject(std::string name, GameObject* parent) {
     if (parent) {
         go->transform_->parent_ = &parent->GetTransform();
         parent->GetTransform().children_.push_back(go->transform_);
+        TransformsChanged();
     } else {
         roots_.push_back(go);
     }

@@ -86,6 +86,10 @@ public:
     Signal<const std::string&> SceneLoaded;
 
     const std::vector<GameObject*>& Roots() const { return roots_; }
+    // Counts the changes of any transform's placement or parent in this world: a transform's
+    // kept world matrix holds while the count it was computed at stands.
+    uint64_t TransformEpoch() const { return transformEpoch_; }
+    void TransformsChanged() { ++transformEpoch_; }
     GameObject* Find(std::string_view nameOrPath) const;
 
     void Tick(double realStep);
@@ -139,6 +143,7 @@ private:
     bool lastFrameDrawn_ = false;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
+    uint64_t transformEpoch_ = 1;
     std::vector<Ptr<Component>> components_;  // creation order; drives Start/Update/LateUpdate
     std::vector<Ptr<Object>> pendingDestroy_;
     bool componentsDirty_ = false;

@@ -25,6 +25,7 @@ Ptr<GameObject> gTooltipTarget;
 double gHoverStart = 0;
 float gTooltipDelay = 1.f;
 PointerInfo gNoPointer;
+uint64_t gHitTests = 0;
 const PointerInfo* gPointer = &gNoPointer;
 
 Signal<GameObject*, UIEvent>& EventSignal() {
@@ -88,11 +89,14 @@ EventSystem* EventSystem::Current() { return gCurrent.Get(); }
 GameObject* EventSystem::Raycast(glm::vec2 point) {
     World* world = World::Current();
     if (!world) return nullptr;
+    ++gHitTests;
     Hit best;
     int order = 0;
     for (GameObject* root : world->Roots()) RaycastWalk(*root, point, nullptr, -1, order, best);
     return best.object;
 }
+
+uint64_t EventSystem::HitTestsMade() { return gHitTests; }
 
 GameObject* EventSystem::Hovered() { return gHovered.Get(); }
 GameObject* EventSystem::Selected() { return gSelected.Get(); }

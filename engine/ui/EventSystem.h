@@ -22,6 +22,7 @@
 //   tooltip        after the pointer rested tooltipDelay seconds (real time) on an object;
 //                  hidden again when it leaves or presses
 // useMouse and useTouch switch the two kinds of pointer off. Registered as UIEventSystem.
+#include <cstdint>
 #include <map>
 #include <string_view>
 
@@ -101,6 +102,9 @@ public:
 
     // The topmost object with a collider under a screen point (y up); null when none.
     static GameObject* Raycast(glm::vec2 screenPoint);
+    // How many times the widget trees were walked by Raycast since the program started: a walk
+    // is the dearest part of a still frame, and a frame should make one at most.
+    static uint64_t HitTestsMade();
     static GameObject* Hovered();
     static GameObject* Selected();
     static void SetSelected(GameObject* object);

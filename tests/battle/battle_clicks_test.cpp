@@ -113,6 +113,28 @@ TEST_F(BattleClicks, AClickOnTheBottomPanelGivesNoOrderWhereverItLands) {
     EXPECT_GT(tried, 20);
 }
 
+// The wheel zooms the camera over the map and not over the interface; and a frame in which the
+// pointer stands still over the map walks the interface once, the event system's walk, the wheel
+// left still (the zoom asks whether the pointer is over the interface only when the wheel turned).
+TEST_F(BattleClicks, TheWheelZoomsOnlyOverTheMapAndAStillFrameHitTestsOnce) {
+    const Point cell = OpenCell();
+    player->MoveTo(ScreenOf(cell));
+    Run(2);
+    const uint64_t before = engine::ui::EventSystem::HitTestsMade();
+    Run(10);
+    EXPECT_EQ(engine::ui::EventSystem::HitTestsMade() - before, 10u);
+
+    const float far = battle->rig->CurrentDistance();
+    player->Wheel(1.f);
+    Run(1);
+    const float near = battle->rig->CurrentDistance();
+    EXPECT_LT(near, far) << "the wheel over the map did not zoom";
+    ASSERT_TRUE(player->Scroll(".../BattlefieldConsumePanel/.../Bullet_1", 1.f));
+    Run(1);
+    EXPECT_EQ(battle->rig->CurrentDistance(), near) << "the wheel over the interface zoomed the map";
+    EXPECT_TRUE(clicks.empty());
+}
+
 TEST_F(BattleClicks, AfterTheOwnTankDiesTheWayOutIsShownAndAClickOnItAsksToLeave) {
     battle->tw.RunFor(6.5);
     Play(Event("Update", {L(kSelf), I(0), Props{{Key::Health, I(0)}}}));

@@ -93,7 +93,12 @@ TEST_F(BattleInputTest, TapsDragsAndWhatTheyHit) {
         {"no terrain at all", {640.f, 719.f}, {640.f, 719.f}, false, InputState::FirstClick},
     };
     std::vector<Point> told;  // what the event seam hears
-    ClientEvents::battlefieldTapped.Connect([&](Point cell) { told.push_back(cell); });
+    // The signal outlives the test, `told` does not: the listener goes when the test ends.
+    const engine::Connection listening = ClientEvents::battlefieldTapped.Connect([&](Point cell) { told.push_back(cell); });
+    struct Unlisten {
+        engine::Connection connection;
+        ~Unlisten() { ClientEvents::battlefieldTapped.Disconnect(connection); }
+    } unlisten{listening};
     for (const Case& k : cases) {
         SCOPED_TRACE(k.name);
         clicks.clear();

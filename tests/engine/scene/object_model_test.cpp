@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -174,6 +175,66 @@ TEST_F(SceneTest, ReparentingKeepsWorldOrLocalPlacementOrTakesTheTemplates) {
     // A parent cannot move under its own child.
     parent->GetTransform().SetParent(&keepLocal->GetTransform());
     EXPECT_EQ(parent->GetTransform().Parent(), nullptr);
+}
+
+// A child's world placement is read (and kept), then an ancestor or the child itself changes in
+// one of the ways a placement changes: the next read answers the new placement, the same as the
+// chain of local matrices multiplied out.
+TEST_F(SceneTest, AWorldPlacementReadOnceFollowsEveryLaterChange) {
+    engine::World& world = tw.GetWorld();
+    GameObject* root = world.CreateGameObject("Root");
+    GameObject* middle = world.CreateGameObject("Middle", root);
+    GameObject* leaf = world.CreateGameObject("Leaf", middle);
+    GameObject* elsewhere = world.CreateGameObject("Elsewhere");
+    elsewhere->GetTransform().SetLocalPosition({0, 50, 0});
+    GameObject* templ = world.CreateGameObject("Template");
+    templ->GetTransform().SetLocalPosition({1, 2, 3});
+    templ->GetTransform().SetLocalScale({2, 2, 2});
+    Transform& r = root->GetTransform();
+    Transform& m = middle->GetTransform();
+    Transform& l = leaf->GetTransform();
+    const glm::quat turn = glm::angleAxis(glm::radians(30.f), glm::vec3(0, 0, 1));
+    struct Change {
+        const char* what;
+        std::function<void()> apply;
+        bool moves = true;  // false: the change keeps the world placement by design
+    };
+    const std::vector<Change> changes = {
+        {"the root's local position", [&] { r.SetLocalPosition({5, 0, 0}); }},
+        {"the root's local rotation", [&] { r.SetLocalRotation(turn); }},
+        {"the root's local scale", [&] { r.SetLocalScale({3, 1, 1}); }},
+        {"the middle's Euler angles", [&] { m.SetLocalEulerAngles({0, 0, 45}); }},
+        {"the middle's world position", [&] { m.SetPosition({-4, 7, 0}); }},
+        {"the middle's world rotation", [&] { m.SetRotation(turn); }},
+        {"the leaf's own local position", [&] { l.SetLocalPosition({1, 1, 0}); }},
+        {"the middle moved under another parent, local kept",
+         [&] { m.SetParent(&elsewhere->GetTransform(), engine::Placement::KeepLocal); }},
+        {"the middle back under the root, world kept", [&] { m.SetParent(&r, engine::Placement::KeepWorld); }, false},
+        {"the middle moved to the top", [&] { m.SetParent(nullptr, engine::Placement::KeepLocal); }},
+        {"the middle under the root from the template", [&] { m.SetParent(&r, templ->GetTransform()); }},
+    };
+    auto multipliedOut = [](const Transform& t) {
+        glm::mat4 product = t.LocalMatrix();
+        for (const Transform* p = t.Parent(); p; p = p->Parent()) product = p->LocalMatrix() * product;
+        return product;
+    };
+    auto same = [](const glm::mat4& a, const glm::mat4& b) {
+        for (int c = 0; c < 4; ++c)
+            if (!glm::all(glm::epsilonEqual(a[c], b[c], 1e-4f))) return false;
+        return true;
+    };
+    l.SetLocalPosition({2, 0, 0});
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.what);
+        const glm::mat4 before = l.LocalToWorldMatrix();
+        change.apply();
+        const glm::mat4 after = l.LocalToWorldMatrix();
+        EXPECT_TRUE(same(after, multipliedOut(l)));
+        if (change.moves) {
+            EXPECT_FALSE(same(after, before)) << "the change moved nothing; the case proves nothing";
+        }
+        EXPECT_TRUE(glm::all(glm::epsilonEqual(l.Position(), glm::vec3(after[3]), 1e-4f)));
+    }
 }
 
 TEST_F(SceneTest, FindingObjectsAndComponents) {
