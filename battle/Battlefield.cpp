@@ -83,6 +83,7 @@ void Battlefield::Awake() {
     loadGUI();
     ApplySettings();
     settingsChanged = ClientEvents::settingsChanged.Connect([this] { ApplySettings(); });
+    barsPlaced = GetGameObject()->GetWorld().AfterLateUpdate.Connect([this] { spreadNameLabels(); });
     basePlaced = BattlefieldTile::basePlaced.Connect([this](int team, Point cell) {
         if (Instance.Get() == this) basesPosition[static_cast<size_t>(team)] = cell;
     });
@@ -98,6 +99,7 @@ void Battlefield::Start() {
 
 void Battlefield::OnDestroy() {
     ClientEvents::settingsChanged.Disconnect(settingsChanged);
+    GetGameObject()->GetWorld().AfterLateUpdate.Disconnect(barsPlaced);
     BattlefieldTile::basePlaced.Disconnect(basePlaced);
     if (Instance.Get() == this) Instance = nullptr;
 }
@@ -568,6 +570,32 @@ void Battlefield::Update() {
 }
 
 void Battlefield::LateUpdate() { placeMinimap(); }
+
+void Battlefield::spreadNameLabels() {
+    constexpr int kMostLines = 4;
+    std::vector<Unit*> units;
+    units.reserve(unitsList.size());
+    for (const auto& [guid, unit] : unitsList) {
+        if (unit) units.push_back(unit.Get());
+    }
+    std::sort(units.begin(), units.end(), [](Unit* a, Unit* b) { return a->InstanceId() < b->InstanceId(); });
+    std::vector<engine::ui::Rect> placed;
+    placed.reserve(units.size());
+    auto meets = [&](const engine::ui::Rect& r) {
+        return std::any_of(placed.begin(), placed.end(), [&](const engine::ui::Rect& o) { return !r.Intersect(o).Empty(); });
+    };
+    for (Unit* unit : units) {
+        int line = 0;
+        engine::ui::Rect r = unit->NameScreenRect(line);
+        if (r.Empty()) {
+            unit->SetNameLine(0);
+            continue;
+        }
+        while (line + 1 < kMostLines && meets(r)) r = unit->NameScreenRect(++line);
+        unit->SetNameLine(line);
+        placed.push_back(r);
+    }
+}
 
 void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
     // During the tutorial only the cell its step marks is taken (its step ends first).

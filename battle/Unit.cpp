@@ -142,14 +142,16 @@ void Unit::updateUnitBarInfo() {
     Battlefield* battle = Battlefield::Instance.Get();
     const bool showName = battle ? battle->showPlayerName : true;
     const bool showHP = battle ? battle->showHPValue : false;
+    // A name moved off its line takes its value with it, so the two stay together.
+    const float lineDrop = static_cast<float>(nameLine) * (showHP ? 52.f : 26.f);
     if (playerNameLabel) {
         playerNameLabel->GetGameObject()->SetActive(showName);
-        playerNameLabel->GetGameObject()->GetTransform().SetLocalPosition({0.f, showHP ? -26.f : -50.f, 0.f});
+        playerNameLabel->GetGameObject()->GetTransform().SetLocalPosition({0.f, (showHP ? -26.f : -50.f) - lineDrop, 0.f});
     }
     if (hpValueLabel) {
         hpValueLabel->GetGameObject()->SetActive(showHP);
         if (engine::Transform* group = hpValueLabel->GetGameObject()->GetTransform().Parent()) {
-            group->SetLocalPosition({0.f, showHP ? -52.f : -76.f, 0.f});
+            group->SetLocalPosition({0.f, (showHP ? -52.f : -76.f) - lineDrop, 0.f});
         }
     }
     const bool showAbils = battle ? battle->showPassiveAbils : true;
@@ -174,6 +176,43 @@ void Unit::updateUnitBarInfo() {
         if (!showHP) y -= 24;
         bufsListGrid->GetTransform().SetLocalPosition({0.f, static_cast<float>(y), 0.f});
     }
+}
+
+namespace {
+// The part of a label's box its text covers, on screen.
+engine::ui::Rect PrintedScreenRect(engine::ui::Label& label) {
+    const engine::ui::Rect box = label.ScreenRect();
+    const engine::ui::Rect local = label.LocalRect();
+    if (local.Width() <= 0.f || local.Height() <= 0.f) return box;
+    const glm::vec2 printed = label.PrintedSize();
+    const float sx = box.Width() / local.Width(), sy = box.Height() / local.Height();
+    const glm::vec2 c = box.Center();
+    const float hw = 0.5f * std::min(printed.x, local.Width()) * sx;
+    const float hh = 0.5f * std::min(std::max(printed.y, 1.f), local.Height()) * sy;
+    return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+}
+}  // namespace
+
+engine::ui::Rect Unit::NameScreenRect(int line) {
+    engine::ui::Label* name = playerNameLabel.Get();
+    if (!name || !name->GetGameObject()->ActiveInHierarchy() || name->Text().empty()) return {};
+    engine::ui::Rect r = PrintedScreenRect(*name);
+    const bool withValue = hpValueLabel && hpValueLabel->GetGameObject()->ActiveInHierarchy();
+    if (withValue) r = r.Union(PrintedScreenRect(*hpValueLabel));
+    // Lines are counted in the label's own units; the screen is y up, so a lower line is less y.
+    const engine::ui::Rect box = name->ScreenRect(), local = name->LocalRect();
+    const float toScreen = local.Height() > 0.f ? box.Height() / local.Height() : 1.f;
+    const float drop = static_cast<float>(line - nameLine) * (withValue ? 52.f : 26.f) * toScreen;
+    r.yMin -= drop;
+    r.yMax -= drop;
+    return r;
+}
+
+void Unit::SetNameLine(int line) {
+    line = std::max(line, 0);
+    if (line == nameLine) return;
+    nameLine = line;
+    updateUnitBarInfo();
 }
 
 void Unit::updateHPBar(int32_t health) {

@@ -334,5 +334,25 @@ TEST_F(OrdersTest, ArrowsComeFromThePoolGrowFromTheUnitAndAreNotDrawnToTheirOwnC
     EXPECT_FALSE(arrow->GetGameObject()->ActiveSelf());  // back in its pool
 }
 
+TEST_F(OrdersTest, ADestroyedTanksArrowsLeaveTheMapWithItAndTheOthersStay) {
+    Open();
+    StartRound(1);
+    Tap(kA);
+    Play(Event("ShowShootMarker", {L(kAlly), kB, I(0), I(0)}));
+    Play(Event("RoundEnd"));
+    ASSERT_EQ(Arrows(kSelf), 1u);
+    ASSERT_EQ(Arrows(kAlly), 1u);
+    BattleArrowMesh* own = B().battleArrowsInfo[kSelf].front().Get();
+    BattleArrowMesh* allied = B().battleArrowsInfo[kAlly].front().Get();
+    // The replay kills the ally: its arrow goes back to the pool, the own one is still drawn.
+    Set(kAlly, ObjectProperty::Health, 0);
+    EXPECT_EQ(Arrows(kAlly), 0u);
+    EXPECT_FALSE(allied->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(own->GetGameObject()->ActiveSelf());
+    Set(kSelf, ObjectProperty::Health, 0);
+    EXPECT_EQ(Arrows(kSelf), 0u);
+    EXPECT_FALSE(own->GetGameObject()->ActiveSelf());
+}
+
 }  // namespace
 }  // namespace orders

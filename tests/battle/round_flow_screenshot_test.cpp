@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
 
@@ -45,6 +46,16 @@ Props Blocking(Props props) {
     return props;
 }
 
+// The own tank: one shot a round that reaches the whole map, two cells of driving.
+Props Commander() {
+    Props self = Tank(kSelf, "Commander", 2, 1, 160, 200);
+    for (auto [key, v] : {std::pair{Key::MinDamage, 40}, std::pair{Key::ShootRange, 12}, std::pair{Key::TurnShots, 1},
+                          std::pair{Key::Speed, 2}, std::pair{Key::SightRange, 5}}) {
+        self.emplace_back(key, I(v));
+    }
+    return self;
+}
+
 class RoundFlowScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -80,6 +91,18 @@ protected:
         return shot;
     }
     bool RunUntil(const std::function<bool()>& done, int frames = 900) { return tw->RunUntil(done, frames); }
+    // The shells, round 1 with the friendly tanks' sight over the map, its start played out and
+    // the camera at its farthest.
+    bool BeginFirstRound(std::initializer_list<Point> sights) {
+        Play(Event("ItemsList", {Value::MakeRowArray({Row{I(-1), I(2), I(3)}})}));
+        Play(Event("RoundStart", {I(45), I(1)}));
+        for (Point p : sights) B().HighlightZone(p, 5, true);
+        if (!RunUntil([&] { return !B().roundStartProcessRunning; })) return false;
+        RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
+        rig.Distance = rig.MaxDistance;
+        tw->RunFor(0.5);
+        return true;
+    }
 
     RecordingServer server;
     std::unique_ptr<engine::testing::TestWorld> tw;
@@ -89,22 +112,12 @@ protected:
 TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBack) {
     Play(Event("CombatConstants", {Value::MakeRowArray({Row{I(0), I(30), I(50)}, Row{I(200), I(300)}}),
                                    Value::Int32Array({12, 12, 2, 2}), L(77), I(2)}));
-    Props self = Tank(kSelf, "Commander", 2, 1, 160, 200);
-    for (auto [key, v] : {std::pair{Key::MinDamage, 40}, std::pair{Key::ShootRange, 12}, std::pair{Key::TurnShots, 1},
-                          std::pair{Key::Speed, 2}, std::pair{Key::SightRange, 5}}) {
-        self.emplace_back(key, I(v));
-    }
-    Play(Event("CreateSelf", {Point(7, 12), self}));
+    Play(Event("CreateSelf", {Point(7, 12), Commander()}));
     Play(Event("CreateOther", {Point(5, 12), Blocking(Tank(kAlly, "Wingman", 3, 1, 400, 400))}));
     Play(Event("CreateOther", {Point(6, 4), Blocking(Tank(kRaider, "Raider", 4, 2, 250, 300))}));
     Play(Event("CreateOther", {Point(10, 3), Tank(kShell, "Shell", 5, 2, 110, 180)}));
-    Play(Event("ItemsList", {Value::MakeRowArray({Row{I(-1), I(2), I(3)}})}));
-    Play(Event("RoundStart", {I(45), I(1)}));
-    for (Point p : {Point(7, 12), Point(5, 12), Point(6, 8)}) B().HighlightZone(p, 5, true);
-    ASSERT_TRUE(RunUntil([&] { return !B().roundStartProcessRunning; }));
+    ASSERT_TRUE(BeginFirstRound({Point(7, 12), Point(5, 12), Point(6, 8)}));
     RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
-    rig.Distance = rig.MaxDistance;
-    tw->RunFor(0.5);
 
     // Both bases are blocked: the panels show the block's icon, the rings its colours.
     for (engine::GameObject* panel : {B().selfBaseInfo.Get(), B().enemyBaseInfo.Get()}) {
@@ -141,6 +154,35 @@ TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBac
     tw->RunFrames(10);
     EXPECT_TRUE(grid.CheckPointInSelection(HexGridType::MoveZone, Point(7, 11)));
     Shoot("round-start-hud-1280x720.png");
+}
+
+// Allies with long names on both sides of the own tank, and an ally killed in the replay: its
+// planned shot's arrow goes with it, the own arrow stays. (neighbour-names-1280x720.png)
+TEST_F(RoundFlowScreenshot, NamesSideBySideStandApartAndAWreckKeepsNoArrow) {
+    constexpr int64_t kLeft = 10, kRight = 11, kGunner = 12;
+    Play(Event("CombatConstants", {Value::Null(), Value::Int32Array({12, 12, 2, 2}), L(78), I(2)}));
+    Play(Event("CreateSelf", {Point(7, 12), Commander()}));
+    Play(Event("CreateOther", {Point(6, 12), Tank(kLeft, "FriendPlayer10", 3, 1)}));
+    Play(Event("CreateOther", {Point(8, 12), Tank(kRight, "FriendPlayer11", 3, 1)}));
+    Play(Event("CreateOther", {Point(4, 11), Tank(kGunner, "Gunner", 3, 1)}));
+    Play(Event("CreateOther", {Point(6, 4), Tank(kRaider, "Raider", 4, 2, 250, 300)}));
+    Play(Event("CreateOther", {Point(10, 3), Tank(kShell, "Shell", 5, 2, 110, 180)}));
+    ASSERT_TRUE(BeginFirstRound({Point(7, 12), Point(4, 11), Point(6, 8)}));
+    player->ClickAt(ScreenOf(Point(6, 4)), 1);
+    Play(Event("ShowShootMarker", {L(kGunner), Point(10, 3), I(0), I(0)}));
+    tw->RunFrames(2);
+    ASSERT_EQ(B().battleArrowsInfo[kSelf].size(), 1u);
+    ASSERT_EQ(B().battleArrowsInfo[kGunner].size(), 1u);
+    Play(Event("RoundEnd"));
+    tw->RunFrames(2);
+    B().unitByGuid(kGunner)->Info()->SetProperty(ObjectProperty::Health, Value::Int32(0));
+    tw->RunFor(0.5);
+    EXPECT_EQ(B().battleArrowsInfo.count(kGunner), 0u);
+    EXPECT_EQ(B().battleArrowsInfo[kSelf].size(), 1u);
+    // The own tank was created first and keeps its line; both neighbours step down.
+    EXPECT_EQ(B().unitByGuid(kSelf)->NameLine(), 0);
+    EXPECT_GE(B().unitByGuid(kLeft)->NameLine() + B().unitByGuid(kRight)->NameLine(), 1);
+    Shoot("neighbour-names-1280x720.png");
 }
 
 }  // namespace
