@@ -584,6 +584,32 @@ void Battlefield::spreadNameLabels() {
     auto meets = [&](const engine::ui::Rect& r) {
         return std::any_of(placed.begin(), placed.end(), [&](const engine::ui::Rect& o) { return !r.Intersect(o).Empty(); });
     };
+    // What the interface shows along the screen's top: the timer and the bases' points.
+    std::vector<engine::ui::Rect> top;
+    for (engine::GameObject* go : {timerPanel.Get(), selfBaseInfo.Get(), enemyBaseInfo.Get()}) {
+        if (!go || !go->ActiveInHierarchy()) continue;
+        for (auto* w : go->GetComponentsInChildren<engine::ui::Widget>(false)) {
+            const engine::ui::Rect r = w->ScreenRect();
+            if (!r.Empty() && w->FinalAlpha() > 0.f) top.push_back(r);
+        }
+    }
+    auto under = [&](const engine::ui::Rect& plate) {
+        float drop = 0.f;
+        for (const engine::ui::Rect& r : top) {
+            if (!plate.Intersect(r).Empty()) drop = std::max(drop, plate.yMax - r.yMin);
+        }
+        return drop;
+    };
+    for (Unit* unit : units) {
+        unit->SetBarDrop(0.f);
+        float drop = 0.f;
+        for (int tries = 0; tries < 4; ++tries) {
+            const float more = under(unit->PlateScreenRect());
+            if (more <= 0.f) break;
+            drop += more + 2.f;
+            unit->SetBarDrop(drop);
+        }
+    }
     for (Unit* unit : units) {
         int line = 0;
         engine::ui::Rect r = unit->NameScreenRect(line);

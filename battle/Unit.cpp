@@ -208,6 +208,29 @@ engine::ui::Rect Unit::NameScreenRect(int line) {
     return r;
 }
 
+engine::ui::Rect Unit::PlateScreenRect() {
+    engine::GameObject* bg = Helper::FindChild(unitBar.Get(), "bg");
+    auto* back = bg ? bg->GetComponent<engine::ui::Widget>() : nullptr;
+    if (!back || !back->GetGameObject()->ActiveInHierarchy()) return {};
+    const engine::ui::Rect name = NameScreenRect(nameLine);
+    return name.Empty() ? back->ScreenRect() : back->ScreenRect().Union(name);
+}
+
+void Unit::SetBarDrop(float pixels) {
+    barDrop = std::max(pixels, 0.f);
+    if (!unitBar) return;
+    // The interface above the tank is scaled with the camera's distance; the drop is on screen.
+    float local = 0.f;
+    if (barDrop > 0.f) {
+        engine::GameObject* bg = Helper::FindChild(unitBar.Get(), "bg");
+        auto* back = bg ? bg->GetComponent<engine::ui::Widget>() : nullptr;
+        const float h = back ? back->LocalRect().Height() : 0.f;
+        const float toScreen = h > 0.f ? back->ScreenRect().Height() / h : 0.f;
+        local = toScreen > 1e-4f ? barDrop / toScreen : 0.f;
+    }
+    unitBar->GetTransform().SetLocalPosition({0.f, kBarHeight - local, 0.f});
+}
+
 void Unit::SetNameLine(int line) {
     line = std::max(line, 0);
     if (line == nameLine) return;
@@ -372,7 +395,7 @@ void Unit::positionGUI() {
     gui.SetLocalScale(glm::vec3(s));
     // The bar floats a fixed height over the tank: the battle camera's distances here are a
     // tenth of those the original height steps were made for.
-    if (unitBar) unitBar->GetTransform().SetLocalPosition({0.f, kBarHeight, 0.f});
+    SetBarDrop(barDrop);
 }
 
 std::string Unit::getUnitLocalizationText(std::string_view key, int32_t templateId) {

@@ -83,6 +83,12 @@ public:
     // names of the tanks beside it (Battlefield::spreadNameLabels).
     void SetNameLine(int line);
     int NameLine() const { return nameLine; }
+    // The screen rectangle of the bar and the name under it; empty while the bar is hidden.
+    engine::ui::Rect PlateScreenRect();
+    // Lowers the bar (and all under it) by so many screen pixels from its place over the tank,
+    // to keep it out from under the interface along the screen's top.
+    void SetBarDrop(float pixels);
+    float BarDrop() const { return barDrop; }
 
     bool IsShown() const;
     void SetShown(bool shown);
@@ -134,6 +140,7 @@ public:
     engine::Ptr<engine::ui::Sprite> expectedDmgBarGO;
     engine::Ptr<engine::ui::Label> playerNameLabel;
     int nameLine = 0;
+    float barDrop = 0.f;  // screen pixels
     engine::Ptr<engine::ui::Label> hpValueLabel;
     engine::Ptr<engine::GameObject> bufsListGrid;
     engine::Ptr<engine::GameObject> battlefieldRecord;

@@ -2,7 +2,7 @@
 // bases blocked by a living blocker at the battle start, the round-end camera watching the shot
 // the player planned, and the HUD back after the next round start.
 // HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there (blocked-base-1280x720.png,
-// round-end-camera-1280x720.png, round-start-hud-1280x720.png).
+// round-end-camera-1280x720.png, round-start-hud-1280x720.png, and those named below).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -11,6 +11,8 @@
 #include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include "engine/system/Log.h"
 #include "engine/testing/InputDriver.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/ui/Widget.h"
 #include "net/ClientManager.h"
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
@@ -156,32 +159,68 @@ TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBac
     Shoot("round-start-hud-1280x720.png");
 }
 
-// Allies with long names on both sides of the own tank, and an ally killed in the replay: its
-// planned shot's arrow goes with it, the own arrow stays. (neighbour-names-1280x720.png)
-TEST_F(RoundFlowScreenshot, NamesSideBySideStandApartAndAWreckKeepsNoArrow) {
+// Allies with long names on both sides of the own tank; enemies waiting at their base, at the
+// screen's top where the timer and the bases' points are; an ally killed in the replay.
+// (neighbour-names-1280x720.png, base-points-clear-1280x720.png)
+TEST_F(RoundFlowScreenshot, NamesAndBarsStandClearAndAWreckKeepsNoArrow) {
     constexpr int64_t kLeft = 10, kRight = 11, kGunner = 12;
-    Play(Event("CombatConstants", {Value::Null(), Value::Int32Array({12, 12, 2, 2}), L(78), I(2)}));
+    Play(Event("CombatConstants", {Value::MakeRowArray({Row{I(0), I(30), I(50)}, Row{I(200), I(300)}}),
+                                   Value::Int32Array({12, 12, 2, 2}), L(78), I(2)}));
     Play(Event("CreateSelf", {Point(7, 12), Commander()}));
     Play(Event("CreateOther", {Point(6, 12), Tank(kLeft, "FriendPlayer10", 3, 1)}));
     Play(Event("CreateOther", {Point(8, 12), Tank(kRight, "FriendPlayer11", 3, 1)}));
     Play(Event("CreateOther", {Point(4, 11), Tank(kGunner, "Gunner", 3, 1)}));
-    Play(Event("CreateOther", {Point(6, 4), Tank(kRaider, "Raider", 4, 2, 250, 300)}));
-    Play(Event("CreateOther", {Point(10, 3), Tank(kShell, "Shell", 5, 2, 110, 180)}));
-    ASSERT_TRUE(BeginFirstRound({Point(7, 12), Point(4, 11), Point(6, 8)}));
-    player->ClickAt(ScreenOf(Point(6, 4)), 1);
-    Play(Event("ShowShootMarker", {L(kGunner), Point(10, 3), I(0), I(0)}));
+    const std::vector<std::pair<int64_t, Point>> enemies = {{20, Point(5, 1)}, {21, Point(6, 1)}, {22, Point(8, 1)},
+                                                           {23, Point(9, 1)}};
+    for (auto [guid, cell] : enemies) {
+        Play(Event("CreateOther", {cell, Tank(guid, "EnemyPlayer" + std::to_string(guid), 3, 2)}));
+    }
+    ASSERT_TRUE(BeginFirstRound({Point(7, 12), Point(4, 11), Point(7, 6), Point(7, 2)}));
+
+    // Names: the own tank was created first and keeps its line; both neighbours step down.
+    EXPECT_EQ(B().unitByGuid(kSelf)->NameLine(), 0);
+    EXPECT_GE(B().unitByGuid(kLeft)->NameLine() + B().unitByGuid(kRight)->NameLine(), 1);
+
+    // Bars: with the camera nearer, the enemies' bars would lie under the points; they are
+    // lowered clear of them and stay over their own tanks.
+    RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
+    rig.Distance = (rig.MinDistance + rig.MaxDistance) * 0.5f;
+    tw->RunFor(0.5);
+    std::vector<engine::ui::Rect> top;
+    for (engine::GameObject* panel : {B().selfBaseInfo.Get(), B().enemyBaseInfo.Get(), B().timerPanel.Get()}) {
+        for (auto* w : panel->GetComponentsInChildren<engine::ui::Widget>(false)) {
+            if (w->FinalAlpha() > 0.f) top.push_back(w->ScreenRect());
+        }
+    }
+    ASSERT_FALSE(top.empty());
+    int lowered = 0;
+    for (auto [guid, cell] : enemies) {
+        Unit* u = B().unitByGuid(guid);
+        const engine::ui::Rect plate = u->PlateScreenRect();
+        ASSERT_FALSE(plate.Empty()) << guid;
+        for (const engine::ui::Rect& r : top) EXPECT_TRUE(plate.Intersect(r).Empty()) << guid;
+        EXPECT_NEAR(plate.Center().x, ScreenOf(cell).x, 4.f) << guid;
+        if (u->BarDrop() > 0.f) ++lowered;
+    }
+    EXPECT_GT(lowered, 0);  // the camera did put them under the points
+    Shoot("base-points-clear-1280x720.png");
+
+    // The own shot and the gunner's; the replay kills the gunner: its arrow goes with it.
+    rig.Distance = rig.MaxDistance;
+    tw->RunFor(0.5);
+    player->ClickAt(ScreenOf(Point(6, 1)), 1);
+    Play(Event("ShowShootMarker", {L(kGunner), Point(9, 1), I(0), I(0)}));
     tw->RunFrames(2);
     ASSERT_EQ(B().battleArrowsInfo[kSelf].size(), 1u);
     ASSERT_EQ(B().battleArrowsInfo[kGunner].size(), 1u);
     Play(Event("RoundEnd"));
     tw->RunFrames(2);
     B().unitByGuid(kGunner)->Info()->SetProperty(ObjectProperty::Health, Value::Int32(0));
-    tw->RunFor(0.5);
+    tw->RunFor(1.0);
     EXPECT_EQ(B().battleArrowsInfo.count(kGunner), 0u);
     EXPECT_EQ(B().battleArrowsInfo[kSelf].size(), 1u);
-    // The own tank was created first and keeps its line; both neighbours step down.
-    EXPECT_EQ(B().unitByGuid(kSelf)->NameLine(), 0);
-    EXPECT_GE(B().unitByGuid(kLeft)->NameLine() + B().unitByGuid(kRight)->NameLine(), 1);
+    // The interface has slid away for the replay: every bar is back over its tank.
+    for (auto [guid, cell] : enemies) EXPECT_EQ(B().unitByGuid(guid)->BarDrop(), 0.f) << guid;
     Shoot("neighbour-names-1280x720.png");
 }
 
