@@ -21,6 +21,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Markup.h"
 #include "engine/ui/Sprite.h"
 
 ENGINE_COMPONENT(Unit)
@@ -302,7 +303,7 @@ void Unit::UpdateEstimatedDamage() {
     if (battle && battle->isRoundStart && IsEnemyUnit()) needUpdateEstimatedDamage = true;
 }
 
-void Unit::OnDeath(bool /*pBattleStart*/) {
+void Unit::OnDeath(bool pBattleStart) {
     Battlefield* battle = Battlefield::Instance.Get();
     if (battle && !IsEnemyUnit()) {
         const ObjectInfoRef& info = Info();
@@ -321,6 +322,17 @@ void Unit::OnDeath(bool /*pBattleStart*/) {
     }
     if (unitBar) unitBar->SetActive(false);
     if (battle) battle->OnUnitDeath(this);
+    // In a battle royale every player hears of each tank that goes out; a wreck already lying
+    // there when the battle is joined is no news. The name is the server's text: it is shown as
+    // typed, never read as colour markup.
+    if (battle && battle->IsBattleRoyal() && !pBattleStart) {
+        const ObjectInfoRef& info = Info();
+        const std::string name = info ? info->GetStringProperty(ObjectProperty::Name) : std::string();
+        SceneManager::ShowNotificationText(
+            engine::ui::Localization::Format(engine::ui::Localization::Get("BattleRoyal_TankDestroyed"),
+                                             {engine::ui::EscapeMarkup(name)}),
+            5.f, TextColorTheme::RedText, SceneTypeFlags::Battlefield, WindowInfoFlags::RemoveAfterChangeScene);
+    }
     onDeathEffects();
     updateBattleRecord();
 }
