@@ -29,6 +29,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
+#include "engine/scene3d/Camera.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
@@ -573,6 +574,8 @@ void Battlefield::LateUpdate() { placeMinimap(); }
 
 void Battlefield::spreadNameLabels() {
     constexpr int kMostLines = 4;
+    // Bars follow their tanks through the main camera; without one none is on screen.
+    if (!engine::scene3d::Camera::Main()) return;
     std::vector<Unit*> units;
     units.reserve(unitsList.size());
     for (const auto& [guid, unit] : unitsList) {

@@ -260,11 +260,14 @@ TEST_F(OrdersTest, TheOwnAnnouncedShotsTakeTheirOwnEntries) {
     EXPECT_EQ(B().approvedActionPoints[0], (std::pair<Point, int32_t>{Point(3, 8), 0}));
 }
 
-TEST_F(OrdersTest, EndingTheTurnSendsItOnceAndLocks) {
+using OrdersInWindow = InWindow<OrdersTest>;
+
+TEST_F(OrdersInWindow, EndingTheTurnSendsItOnceAndLocks) {
     Open();
     StartRound(2);
-    B().OnEndRoundBtnClick();
-    B().OnEndRoundBtnClick();
+    ASSERT_TRUE(ClickEndTurn());
+    // The turn is ended: the button no longer takes a click.
+    EXPECT_FALSE(player->Click(B().endRoundBtn->GetGameObject()));
     EXPECT_EQ(server.calls, std::vector<std::string>{"EndTurn(1,2)"});
     EXPECT_TRUE(B().isSelfRoundReady);
     EXPECT_TRUE(SceneManager::LockControls());
