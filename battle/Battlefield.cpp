@@ -29,6 +29,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
+#include "engine/scene3d/Camera.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
@@ -83,6 +84,7 @@ void Battlefield::Awake() {
     loadGUI();
     ApplySettings();
     settingsChanged = ClientEvents::settingsChanged.Connect([this] { ApplySettings(); });
+    barsPlaced = GetGameObject()->GetWorld().AfterLateUpdate.Connect([this] { spreadNameLabels(); });
     basePlaced = BattlefieldTile::basePlaced.Connect([this](int team, Point cell) {
         if (Instance.Get() == this) basesPosition[static_cast<size_t>(team)] = cell;
     });
@@ -98,6 +100,7 @@ void Battlefield::Start() {
 
 void Battlefield::OnDestroy() {
     ClientEvents::settingsChanged.Disconnect(settingsChanged);
+    GetGameObject()->GetWorld().AfterLateUpdate.Disconnect(barsPlaced);
     BattlefieldTile::basePlaced.Disconnect(basePlaced);
     if (Instance.Get() == this) Instance = nullptr;
 }
@@ -568,6 +571,60 @@ void Battlefield::Update() {
 }
 
 void Battlefield::LateUpdate() { placeMinimap(); }
+
+void Battlefield::spreadNameLabels() {
+    constexpr int kMostLines = 4;
+    // Bars follow their tanks through the main camera; without one none is on screen.
+    if (!engine::scene3d::Camera::Main()) return;
+    std::vector<Unit*> units;
+    units.reserve(unitsList.size());
+    for (const auto& [guid, unit] : unitsList) {
+        if (unit) units.push_back(unit.Get());
+    }
+    std::sort(units.begin(), units.end(), [](Unit* a, Unit* b) { return a->InstanceId() < b->InstanceId(); });
+    std::vector<engine::ui::Rect> placed;
+    placed.reserve(units.size());
+    auto meets = [&](const engine::ui::Rect& r) {
+        return std::any_of(placed.begin(), placed.end(), [&](const engine::ui::Rect& o) { return !r.Intersect(o).Empty(); });
+    };
+    // What the interface shows along the screen's top: the timer and the bases' points.
+    std::vector<engine::ui::Rect> top;
+    for (engine::GameObject* go : {timerPanel.Get(), selfBaseInfo.Get(), enemyBaseInfo.Get()}) {
+        if (!go || !go->ActiveInHierarchy()) continue;
+        for (auto* w : go->GetComponentsInChildren<engine::ui::Widget>(false)) {
+            const engine::ui::Rect r = w->ScreenRect();
+            if (!r.Empty() && w->FinalAlpha() > 0.f) top.push_back(r);
+        }
+    }
+    auto under = [&](const engine::ui::Rect& plate) {
+        float drop = 0.f;
+        for (const engine::ui::Rect& r : top) {
+            if (!plate.Intersect(r).Empty()) drop = std::max(drop, plate.yMax - r.yMin);
+        }
+        return drop;
+    };
+    for (Unit* unit : units) {
+        unit->SetBarDrop(0.f);
+        float drop = 0.f;
+        for (int tries = 0; tries < 4; ++tries) {
+            const float more = under(unit->PlateScreenRect());
+            if (more <= 0.f) break;
+            drop += more + 2.f;
+            unit->SetBarDrop(drop);
+        }
+    }
+    for (Unit* unit : units) {
+        int line = 0;
+        engine::ui::Rect r = unit->NameScreenRect(line);
+        if (r.Empty()) {
+            unit->SetNameLine(0);
+            continue;
+        }
+        while (line + 1 < kMostLines && meets(r)) r = unit->NameScreenRect(++line);
+        unit->SetNameLine(line);
+        placed.push_back(r);
+    }
+}
 
 void Battlefield::OnBattlefieldClick(Point cell, BaseObject* object) {
     // During the tutorial only the cell its step marks is taken (its step ends first).

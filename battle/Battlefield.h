@@ -105,6 +105,7 @@ public:
     engine::Ptr<engine::ui::Label> roundMoneyLbl;
     engine::Ptr<engine::GameObject> lampIcon;
     engine::Ptr<engine::GameObject> parachuteIcon;
+    engine::Ptr<engine::GameObject> timerPanel;
     engine::Ptr<engine::GameObject> selfBaseInfo;
     engine::Ptr<engine::GameObject> enemyBaseInfo;
     engine::Ptr<engine::GameObject> battleRoyalTanksLeft;
@@ -408,6 +409,10 @@ protected:
 private:
     // The minimap camera follows its HUD widget (anchored and sliding with the HUD).
     void placeMinimap();
+    // Names of tanks side by side would print over each other: each name that meets one placed
+    // before it (in the order the tanks were created) drops a line, up to a few lines. Before
+    // that, a bar that would lie under the timer or a base's points is lowered clear of them.
+    void spreadNameLabels();
     engine::Routine roundStartProcess(bool pSessionRestoring);
     void updateTimer();
     bool timerShownRed = false;
@@ -419,6 +424,8 @@ private:
     HexMapManager* map() const;
     // Saved settings reach the battle while it lives (ClientEvents::settingsChanged).
     engine::Connection settingsChanged;
+    // After every unit has put its bar over its tank (World::AfterLateUpdate).
+    engine::Connection barsPlaced;
     // The base tiles tell where the teams' bases are.
     engine::Connection basePlaced;
 };

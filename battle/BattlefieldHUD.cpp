@@ -90,6 +90,7 @@ void Battlefield::loadGUI() {
     animsHUDlist.push_back(AnimationOf(playerInfo));
 
     engine::GameObject* timer = Helper::FindChild(screen, "BattlefieldTimer");
+    timerPanel = timer;
     animsHUDlist.push_back(AnimationOf(timer));
     engine::GameObject* minimap = Helper::FindChild(screen, "BattlefieldMinimap");
     animsHUDlist.push_back(AnimationOf(minimap));

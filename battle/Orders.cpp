@@ -476,5 +476,12 @@ void Battlefield::ordersOnUnitDeath(Unit* unit) {
     }
     actionPointsInfo.erase(guid);
     abillsShootInfo.erase(guid);
+    // Its arrows show orders that no longer exist: a wreck carries none over the map.
+    if (auto it = battleArrowsInfo.find(guid); it != battleArrowsInfo.end()) {
+        for (auto& arrow : it->second) {
+            if (arrow) arrow->Destroy();
+        }
+        battleArrowsInfo.erase(it);
+    }
     updateBattleRoyalTanksLeft();
 }

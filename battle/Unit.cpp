@@ -21,6 +21,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
+#include "engine/ui/Markup.h"
 #include "engine/ui/Sprite.h"
 
 ENGINE_COMPONENT(Unit)
@@ -142,14 +143,16 @@ void Unit::updateUnitBarInfo() {
     Battlefield* battle = Battlefield::Instance.Get();
     const bool showName = battle ? battle->showPlayerName : true;
     const bool showHP = battle ? battle->showHPValue : false;
+    // A name moved off its line takes its value with it, so the two stay together.
+    const float lineDrop = static_cast<float>(nameLine) * (showHP ? 52.f : 26.f);
     if (playerNameLabel) {
         playerNameLabel->GetGameObject()->SetActive(showName);
-        playerNameLabel->GetGameObject()->GetTransform().SetLocalPosition({0.f, showHP ? -26.f : -50.f, 0.f});
+        playerNameLabel->GetGameObject()->GetTransform().SetLocalPosition({0.f, (showHP ? -26.f : -50.f) - lineDrop, 0.f});
     }
     if (hpValueLabel) {
         hpValueLabel->GetGameObject()->SetActive(showHP);
         if (engine::Transform* group = hpValueLabel->GetGameObject()->GetTransform().Parent()) {
-            group->SetLocalPosition({0.f, showHP ? -52.f : -76.f, 0.f});
+            group->SetLocalPosition({0.f, (showHP ? -52.f : -76.f) - lineDrop, 0.f});
         }
     }
     const bool showAbils = battle ? battle->showPassiveAbils : true;
@@ -174,6 +177,66 @@ void Unit::updateUnitBarInfo() {
         if (!showHP) y -= 24;
         bufsListGrid->GetTransform().SetLocalPosition({0.f, static_cast<float>(y), 0.f});
     }
+}
+
+namespace {
+// The part of a label's box its text covers, on screen.
+engine::ui::Rect PrintedScreenRect(engine::ui::Label& label) {
+    const engine::ui::Rect box = label.ScreenRect();
+    const engine::ui::Rect local = label.LocalRect();
+    if (local.Width() <= 0.f || local.Height() <= 0.f) return box;
+    const glm::vec2 printed = label.PrintedSize();
+    const float sx = box.Width() / local.Width(), sy = box.Height() / local.Height();
+    const glm::vec2 c = box.Center();
+    const float hw = 0.5f * std::min(printed.x, local.Width()) * sx;
+    const float hh = 0.5f * std::min(std::max(printed.y, 1.f), local.Height()) * sy;
+    return {c.x - hw, c.y - hh, c.x + hw, c.y + hh};
+}
+}  // namespace
+
+engine::ui::Rect Unit::NameScreenRect(int line) {
+    engine::ui::Label* name = playerNameLabel.Get();
+    if (!name || !name->GetGameObject()->ActiveInHierarchy() || name->Text().empty()) return {};
+    engine::ui::Rect r = PrintedScreenRect(*name);
+    const bool withValue = hpValueLabel && hpValueLabel->GetGameObject()->ActiveInHierarchy();
+    if (withValue) r = r.Union(PrintedScreenRect(*hpValueLabel));
+    // Lines are counted in the label's own units; the screen is y up, so a lower line is less y.
+    const engine::ui::Rect box = name->ScreenRect(), local = name->LocalRect();
+    const float toScreen = local.Height() > 0.f ? box.Height() / local.Height() : 1.f;
+    const float drop = static_cast<float>(line - nameLine) * (withValue ? 52.f : 26.f) * toScreen;
+    r.yMin -= drop;
+    r.yMax -= drop;
+    return r;
+}
+
+engine::ui::Rect Unit::PlateScreenRect() {
+    engine::GameObject* bg = Helper::FindChild(unitBar.Get(), "bg");
+    auto* back = bg ? bg->GetComponent<engine::ui::Widget>() : nullptr;
+    if (!back || !back->GetGameObject()->ActiveInHierarchy()) return {};
+    const engine::ui::Rect name = NameScreenRect(nameLine);
+    return name.Empty() ? back->ScreenRect() : back->ScreenRect().Union(name);
+}
+
+void Unit::SetBarDrop(float pixels) {
+    barDrop = std::max(pixels, 0.f);
+    if (!unitBar) return;
+    // The interface above the tank is scaled with the camera's distance; the drop is on screen.
+    float local = 0.f;
+    if (barDrop > 0.f) {
+        engine::GameObject* bg = Helper::FindChild(unitBar.Get(), "bg");
+        auto* back = bg ? bg->GetComponent<engine::ui::Widget>() : nullptr;
+        const float h = back ? back->LocalRect().Height() : 0.f;
+        const float toScreen = h > 0.f ? back->ScreenRect().Height() / h : 0.f;
+        local = toScreen > 1e-4f ? barDrop / toScreen : 0.f;
+    }
+    unitBar->GetTransform().SetLocalPosition({0.f, kBarHeight - local, 0.f});
+}
+
+void Unit::SetNameLine(int line) {
+    line = std::max(line, 0);
+    if (line == nameLine) return;
+    nameLine = line;
+    updateUnitBarInfo();
 }
 
 void Unit::updateHPBar(int32_t health) {
@@ -240,7 +303,7 @@ void Unit::UpdateEstimatedDamage() {
     if (battle && battle->isRoundStart && IsEnemyUnit()) needUpdateEstimatedDamage = true;
 }
 
-void Unit::OnDeath(bool /*pBattleStart*/) {
+void Unit::OnDeath(bool pBattleStart) {
     Battlefield* battle = Battlefield::Instance.Get();
     if (battle && !IsEnemyUnit()) {
         const ObjectInfoRef& info = Info();
@@ -259,6 +322,17 @@ void Unit::OnDeath(bool /*pBattleStart*/) {
     }
     if (unitBar) unitBar->SetActive(false);
     if (battle) battle->OnUnitDeath(this);
+    // In a battle royale every player hears of each tank that goes out; a wreck already lying
+    // there when the battle is joined is no news. The name is the server's text: it is shown as
+    // typed, never read as colour markup.
+    if (battle && battle->IsBattleRoyal() && !pBattleStart) {
+        const ObjectInfoRef& info = Info();
+        const std::string name = info ? info->GetStringProperty(ObjectProperty::Name) : std::string();
+        SceneManager::ShowNotificationText(
+            engine::ui::Localization::Format(engine::ui::Localization::Get("BattleRoyal_TankDestroyed"),
+                                             {engine::ui::EscapeMarkup(name)}),
+            5.f, TextColorTheme::RedText, SceneTypeFlags::Battlefield, WindowInfoFlags::RemoveAfterChangeScene);
+    }
     onDeathEffects();
     updateBattleRecord();
 }
@@ -333,7 +407,7 @@ void Unit::positionGUI() {
     gui.SetLocalScale(glm::vec3(s));
     // The bar floats a fixed height over the tank: the battle camera's distances here are a
     // tenth of those the original height steps were made for.
-    if (unitBar) unitBar->GetTransform().SetLocalPosition({0.f, kBarHeight, 0.f});
+    SetBarDrop(barDrop);
 }
 
 std::string Unit::getUnitLocalizationText(std::string_view key, int32_t templateId) {

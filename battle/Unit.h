@@ -17,6 +17,7 @@
 #include "battle/PacketsQueue.h"
 #include "engine/scene/Object.h"
 #include "engine/scene/Routine.h"
+#include "engine/ui/Types.h"
 #include "net/BaseObject.h"
 
 class GunFire;
@@ -75,6 +76,19 @@ public:
     void InitGUI(engine::GameObject* guiRoot = nullptr);
     void updateUnitBarInfo();
     void updateHPBar(int32_t health);
+    // The screen rectangle the printed name (and the value under it, when shown) would take on
+    // the given line; empty while the name is hidden.
+    engine::ui::Rect NameScreenRect(int line);
+    // Moves the name (and its value) down by whole lines under the bar, so that it clears the
+    // names of the tanks beside it (Battlefield::spreadNameLabels).
+    void SetNameLine(int line);
+    int NameLine() const { return nameLine; }
+    // The screen rectangle of the bar and the name under it; empty while the bar is hidden.
+    engine::ui::Rect PlateScreenRect();
+    // Lowers the bar (and all under it) by so many screen pixels from its place over the tank,
+    // to keep it out from under the interface along the screen's top.
+    void SetBarDrop(float pixels);
+    float BarDrop() const { return barDrop; }
 
     bool IsShown() const;
     void SetShown(bool shown);
@@ -125,6 +139,8 @@ public:
     engine::Ptr<engine::ui::Sprite> healthBarGO;
     engine::Ptr<engine::ui::Sprite> expectedDmgBarGO;
     engine::Ptr<engine::ui::Label> playerNameLabel;
+    int nameLine = 0;
+    float barDrop = 0.f;  // screen pixels
     engine::Ptr<engine::ui::Label> hpValueLabel;
     engine::Ptr<engine::GameObject> bufsListGrid;
     engine::Ptr<engine::GameObject> battlefieldRecord;

@@ -302,7 +302,8 @@ def hud():
                                  ui("minimapMarkersRender")], (-340, 0), name="BattlefieldMinimap")])
     # Shown when the own tank is destroyed: the banner above the bottom panel asks to leave
     # (its "Background" is the button); the rest of the screen stays the map's, to watch on.
-    exit_banner = ui("Background", [sprite("Frame", "Backdrop", (380, 64), depth=1), {"type": "UICollider"},
+    exit_banner = ui("Background", [sprite("Frame", "Backdrop", (380, 64), depth=1),
+                                    {"type": "UICollider", "fields": {"size": [380, 64]}},
                                     {"type": "UIButton"},
                                     {"type": "UIAnchor", "fields": {"side": "Bottom", "pixelOffset": [0, 190]}}],
                      [ui("ExitBattleLbl", [label("Leave the battle", (360, 40), font=28, depth=2),

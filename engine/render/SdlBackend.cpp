@@ -405,6 +405,22 @@ void SdlBackend::DrawGeometry(SDL_Texture* texture, const MeshCommand& c) {
 }
 
 void SdlBackend::DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color, const Rotation& r) {
+    if (texture) {
+        // A turned picture is sampled between its pixels, so the edges inside it stay smooth
+        // instead of stepping to the nearest pixel; straight draws keep their exact pixels. (The
+        // software renderer leaves the picture's outer border hard.)
+        const SDL_Color col = ToSdl(color);
+        SDL_SetTextureColorMod(texture, col.r, col.g, col.b);
+        SDL_SetTextureAlphaMod(texture, col.a);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);
+        const SDL_FPoint centre{r.pivot.x - rect.x, r.pivot.y - rect.y};
+        const double degrees = static_cast<double>(r.angle) * 180.0 / 3.14159265358979323846;
+        const int drawn = SDL_RenderCopyExF(renderer_, texture, nullptr, &rect, degrees, &centre, SDL_FLIP_NONE);
+        // The renderer reads the mode when it carries out its queue: carry this copy out first.
+        SDL_RenderFlush(renderer_);
+        SDL_SetTextureScaleMode(texture, SDL_ScaleModeNearest);
+        if (drawn == 0) return;
+    }
     MeshCommand quad;
     TessellateQuad(rect.x, rect.y, rect.w, rect.h, color, quad);
     RotateMesh(r, quad);

@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include "battle/Battlefield.h"
+#include "engine/testing/InputDriver.h"
+#include "engine/ui/Button.h"
 #include "net/ClientManager.h"
 #include "tests/battle/BattleFixture.h"
 #include "tests/battle/RecordingServer.h"
@@ -37,4 +39,36 @@ protected:
 
     RecordingServer server;
     std::unique_ptr<BattleFixture> battle;
+};
+
+// The same battle drawn in a 1280x720 window, with a player's input for the HUD's controls.
+template <class Base>
+class InWindow : public Base {
+protected:
+    BattleOptions Options() const override {
+        BattleOptions options = Base::Options();
+        options.window = engine::testing::TestWorld::Window{1280, 720};
+        return options;
+    }
+    void SetUp() override {
+        Base::SetUp();
+        player = std::make_unique<engine::testing::InputDriver>(this->battle->tw);
+    }
+    void TearDown() override {
+        player.reset();
+        Base::TearDown();
+    }
+    // The player's click on the end-turn button once the HUD has slid in and holds still.
+    ::testing::AssertionResult ClickEndTurn() {
+        engine::GameObject* button = this->B().endRoundBtn->GetGameObject();
+        glm::vec2 last{-1.f}, now{0.f};
+        this->battle->tw.RunUntil([&] {
+            const bool still = player->Locate(button, &now) && now == last;
+            last = now;
+            return still;
+        }, 300);
+        return player->Click(button);
+    }
+
+    std::unique_ptr<engine::testing::InputDriver> player;
 };

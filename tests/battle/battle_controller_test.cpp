@@ -40,6 +40,21 @@ using Rows = std::vector<Row>;
 
 constexpr int64_t kSelf = 501, kAlly = 502, kEnemy = 601, kHidden = 602, kBox = 701, kBattle = 9001;
 
+// A callback connected for one test's length.
+template <typename... Args>
+class Listening {
+public:
+    Listening(engine::Signal<Args...>& signal, typename engine::Signal<Args...>::Callback callback)
+        : signal_(signal), connection_(signal.Connect(std::move(callback))) {}
+    ~Listening() { signal_.Disconnect(connection_); }
+    Listening(const Listening&) = delete;
+    Listening& operator=(const Listening&) = delete;
+
+private:
+    engine::Signal<Args...>& signal_;
+    engine::Connection connection_;
+};
+
 class BattleController : public HudBattleTest {
 protected:
 
@@ -269,10 +284,12 @@ TEST_F(BattleController, ReadyOfTheOwnTankEndsItsTurnAndOthersChangeNothing) {
     EXPECT_FALSE(battle->input->EnableMovingInput());
 }
 
-TEST_F(BattleController, TheEndTurnAnswerUnlocksAndARefusalGivesTheTurnBack) {
+using BattleControllerInWindow = InWindow<BattleController>;
+
+TEST_F(BattleControllerInWindow, TheEndTurnAnswerUnlocksAndARefusalGivesTheTurnBack) {
     Open();
     Play(Event("RoundStart", {I(30), I(4)}));
-    B().endRoundBtn->Clicked.Emit();
+    ASSERT_TRUE(ClickEndTurn());
     EXPECT_EQ(server.calls.back(), "EndTurn(1,4)");
     EXPECT_TRUE(SceneManager::LockControls());
     EXPECT_FALSE(B().endRoundBtn->IsEnabled());
@@ -343,8 +360,9 @@ TEST_F(BattleController, TheExitButtonIsRefusedWhileLockedInATutorialOrWithoutAT
 TEST_F(BattleController, TheSeamHearsTheRoundsAndSavedSettingsReachTheBattleWhileItLives) {
     Open();
     std::vector<std::pair<char, int32_t>> told;
-    ClientEvents::roundStarted.Connect([&](int32_t n) { told.emplace_back('S', n); });
-    ClientEvents::roundEnded.Connect([&](int32_t n) { told.emplace_back('E', n); });
+    // The listeners hold the test's own list: they go with the test, before later tests emit.
+    Listening started(ClientEvents::roundStarted, [&](int32_t n) { told.emplace_back('S', n); });
+    Listening ended(ClientEvents::roundEnded, [&](int32_t n) { told.emplace_back('E', n); });
     Play(Event("RoundStart", {I(30), I(1)}));
     Play(Event("RoundEnd"));
     Play(Event("RoundStart", {I(30), I(2)}));
@@ -367,7 +385,7 @@ TEST_F(BattleController, TheSeamHearsTheRoundsAndSavedSettingsReachTheBattleWhil
 TEST_F(BattleController, AKitConsumableUsedOutsideTheTutorialIsToldWithItsTankAndSlot) {
     Open();
     std::vector<std::array<int32_t, 3>> told;
-    ClientEvents::battleConsumeUsed.Connect([&](int32_t tank, int32_t slot, int32_t consume) {
+    Listening used(ClientEvents::battleConsumeUsed, [&](int32_t tank, int32_t slot, int32_t consume) {
         told.push_back({tank, slot, consume});
     });
     B().itemsList[1] = {0, 7, 9};

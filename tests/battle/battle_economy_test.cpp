@@ -207,6 +207,37 @@ TEST_F(OrdersTest, AnEstimateBelowZeroIsIgnoredAndKeepsItsValue) {
     EXPECT_EQ(foe->EstimatedDamage(), 5);
 }
 
+TEST_F(OrdersTest, TheTankAShotCountsOnIsTheFirstCreatedOnItsCell) {
+    Open();
+    StartRound(1);
+    struct Case {
+        Point cell;
+        std::vector<int64_t> created;  // in this order, each on a cell of its own
+        bool firstIsWreck;
+    };
+    // Rising, falling and mixed guids, driven onto the cell last created first, so that neither
+    // the guid, the table's order nor the order of arrival can stand in for the order of creation.
+    int staged = 0;
+    for (const Case& c : {Case{Point(5, 6), {700, 701, 702}, false}, Case{Point(6, 6), {712, 711, 710}, false},
+                          Case{Point(4, 6), {721, 723, 720, 722}, false}, Case{Point(5, 5), {733, 731, 732}, true}}) {
+        SCOPED_TRACE(c.cell.ToString());
+        for (int64_t guid : c.created) {
+            Play(Event("CreateOther", {Point(staged % 12, staged / 12), Tank(guid, "Foe", 1, 2)}));
+            ++staged;
+        }
+        if (c.firstIsWreck) Set(c.created.front(), ObjectProperty::Health, 0);  // a wreck still counts
+        for (auto g = c.created.rbegin(); g != c.created.rend(); ++g) battle->map->MoveObject(UnitOf(*g), c.cell);
+        for (int64_t guid : c.created) ASSERT_EQ(UnitOf(guid)->MapPosition(), c.cell) << guid;
+        Tap(c.cell);
+        ASSERT_EQ(Own().size(), 2u);
+        for (int64_t guid : c.created) {
+            EXPECT_EQ(UnitOf(guid)->EstimatedDamage(), guid == c.created.front() ? 20 : 0) << guid;
+        }
+        Tap(Point(3, 9));  // the own cell: the shot withdrawn before the next case
+        ASSERT_EQ(Own().size(), 1u);
+    }
+}
+
 TEST_F(OrdersTest, ThePremiumConsumableAndTheSlotsFollowTheItemsList) {
     Open();
     engine::GameObject* premium = B().premiumConsumeGO.Get();

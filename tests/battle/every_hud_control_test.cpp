@@ -28,6 +28,8 @@
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/Widget.h"
+#include "battle/CameraScrolling.h"
+#include "battle/RtsCamera.h"
 #include "tests/battle/WindowedBattle.h"
 
 namespace {
@@ -277,22 +279,31 @@ TEST_F(EveryHudControl, EveryControlOfTheHudAnswersAClick) {
     std::printf("HUD controls clicked: %d (and %zu in what they opened)\n", clicked, clicked_.size() - static_cast<size_t>(clicked));
 }
 
-// With the own tank destroyed the way out covers the screen: a click anywhere on it asks whether
-// to leave, and "yes" leaves.
+// With the own tank destroyed the way out is a banner: a click on it asks whether to leave, and
+// "yes" leaves; the rest of the screen stays the map's, so the player can drag it to watch on.
 TEST_F(EveryHudControl, TheWayOutAfterTheOwnTankIsDestroyedAnswers) {
     B().SelfUnitInfo->SetProperty(ObjectProperty::Health, Value::Int32(0));
     tw->RunFrames(30);
     // The HUD's own buttons stay over it.
     for (const char* name : {"Slide/SettingsBtn", "Slide/ExitBtn"}) EXPECT_TRUE(player->Locate(".../" + std::string(name)));
     const glm::vec2 size = player->ScreenSize();
-    for (glm::vec2 corner : {glm::vec2(30.f, size.y - 30.f), glm::vec2(size.x * 0.5f, size.y * 0.6f)}) {
-        SCOPED_TRACE(::testing::Message() << corner.x << ", " << corner.y);
-        server.calls.clear();
-        player->ClickAt(corner);
-        EXPECT_TRUE(Confirms("ExitBattleTitle", "CancelBtn"));
-        EXPECT_TRUE(server.calls.empty());
-    }
+    RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
+    const glm::vec3 before = rig.LookAt;
+    const glm::vec2 from(size.x * 0.5f, size.y * 0.6f);
+    server.calls.clear();
+    player->DragAt(from, from + glm::vec2(-160.f, -90.f), 6);
+    tw->RunFrames(10);
+    EXPECT_GT(glm::distance(rig.LookAt, before), 0.1f) << "the map did not follow the drag";
+    player->ClickAt(from);
+    tw->RunFrames(10);
+    EXPECT_FALSE(ConfirmWindow::Instance && ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown)
+        << "a click on the map asked to leave";
+    EXPECT_TRUE(server.calls.empty());
     const std::string way = ".../BattlefieldScreen/ExitBattlePanel/Background";
+    ASSERT_TRUE(player->Whole(player->Find(way)));
+    ASSERT_TRUE(ClickControl(InputDriver::PathOf(player->Find(way))));
+    EXPECT_TRUE(Confirms("ExitBattleTitle", "CancelBtn"));
+    EXPECT_TRUE(server.calls.empty());
     ASSERT_TRUE(ClickControl(InputDriver::PathOf(player->Find(way))));
     EXPECT_TRUE(Confirms("ExitBattleTitle", "OkBtn"));
     EXPECT_EQ(server.calls, std::vector<std::string>{"LeaveCombat"});

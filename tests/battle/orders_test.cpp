@@ -260,11 +260,14 @@ TEST_F(OrdersTest, TheOwnAnnouncedShotsTakeTheirOwnEntries) {
     EXPECT_EQ(B().approvedActionPoints[0], (std::pair<Point, int32_t>{Point(3, 8), 0}));
 }
 
-TEST_F(OrdersTest, EndingTheTurnSendsItOnceAndLocks) {
+using OrdersInWindow = InWindow<OrdersTest>;
+
+TEST_F(OrdersInWindow, EndingTheTurnSendsItOnceAndLocks) {
     Open();
     StartRound(2);
-    B().OnEndRoundBtnClick();
-    B().OnEndRoundBtnClick();
+    ASSERT_TRUE(ClickEndTurn());
+    // The turn is ended: the button no longer takes a click.
+    EXPECT_FALSE(player->Click(B().endRoundBtn->GetGameObject()));
     EXPECT_EQ(server.calls, std::vector<std::string>{"EndTurn(1,2)"});
     EXPECT_TRUE(B().isSelfRoundReady);
     EXPECT_TRUE(SceneManager::LockControls());
@@ -332,6 +335,26 @@ TEST_F(OrdersTest, ArrowsComeFromThePoolGrowFromTheUnitAndAreNotDrawnToTheirOwnC
     EXPECT_EQ(arrow->mesh->Indices().size(), all);
     Tap(kSelfCell);
     EXPECT_FALSE(arrow->GetGameObject()->ActiveSelf());  // back in its pool
+}
+
+TEST_F(OrdersTest, ADestroyedTanksArrowsLeaveTheMapWithItAndTheOthersStay) {
+    Open();
+    StartRound(1);
+    Tap(kA);
+    Play(Event("ShowShootMarker", {L(kAlly), kB, I(0), I(0)}));
+    Play(Event("RoundEnd"));
+    ASSERT_EQ(Arrows(kSelf), 1u);
+    ASSERT_EQ(Arrows(kAlly), 1u);
+    BattleArrowMesh* own = B().battleArrowsInfo[kSelf].front().Get();
+    BattleArrowMesh* allied = B().battleArrowsInfo[kAlly].front().Get();
+    // The replay kills the ally: its arrow goes back to the pool, the own one is still drawn.
+    Set(kAlly, ObjectProperty::Health, 0);
+    EXPECT_EQ(Arrows(kAlly), 0u);
+    EXPECT_FALSE(allied->GetGameObject()->ActiveSelf());
+    EXPECT_TRUE(own->GetGameObject()->ActiveSelf());
+    Set(kSelf, ObjectProperty::Health, 0);
+    EXPECT_EQ(Arrows(kSelf), 0u);
+    EXPECT_FALSE(own->GetGameObject()->ActiveSelf());
 }
 
 }  // namespace

@@ -2,14 +2,17 @@
 // bases blocked by a living blocker at the battle start, the round-end camera watching the shot
 // the player planned, and the HUD back after the next round start.
 // HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there (blocked-base-1280x720.png,
-// round-end-camera-1280x720.png, round-start-hud-1280x720.png).
+// round-end-camera-1280x720.png, round-start-hud-1280x720.png, and those named below).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include <unistd.h>
 
@@ -28,6 +31,7 @@
 #include "engine/system/Log.h"
 #include "engine/testing/InputDriver.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/ui/Widget.h"
 #include "net/ClientManager.h"
 #include "tests/battle/BattleScript.h"
 #include "tests/battle/RecordingServer.h"
@@ -43,6 +47,16 @@ constexpr int64_t kSelf = 1, kAlly = 2, kRaider = 4, kShell = 6;  // the raider 
 Props Blocking(Props props) {
     props.emplace_back(Key::PassiveAbilityType, I(static_cast<int32_t>(PassiveAbilityType::BlockCapturing)));
     return props;
+}
+
+// The own tank: one shot a round that reaches the whole map, two cells of driving.
+Props Commander() {
+    Props self = Tank(kSelf, "Commander", 2, 1, 160, 200);
+    for (auto [key, v] : {std::pair{Key::MinDamage, 40}, std::pair{Key::ShootRange, 12}, std::pair{Key::TurnShots, 1},
+                          std::pair{Key::Speed, 2}, std::pair{Key::SightRange, 5}}) {
+        self.emplace_back(key, I(v));
+    }
+    return self;
 }
 
 class RoundFlowScreenshot : public ::testing::Test {
@@ -80,6 +94,18 @@ protected:
         return shot;
     }
     bool RunUntil(const std::function<bool()>& done, int frames = 900) { return tw->RunUntil(done, frames); }
+    // The shells, round 1 with the friendly tanks' sight over the map, its start played out and
+    // the camera at its farthest.
+    bool BeginFirstRound(std::initializer_list<Point> sights) {
+        Play(Event("ItemsList", {Value::MakeRowArray({Row{I(-1), I(2), I(3)}})}));
+        Play(Event("RoundStart", {I(45), I(1)}));
+        for (Point p : sights) B().HighlightZone(p, 5, true);
+        if (!RunUntil([&] { return !B().roundStartProcessRunning; })) return false;
+        RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
+        rig.Distance = rig.MaxDistance;
+        tw->RunFor(0.5);
+        return true;
+    }
 
     RecordingServer server;
     std::unique_ptr<engine::testing::TestWorld> tw;
@@ -89,22 +115,12 @@ protected:
 TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBack) {
     Play(Event("CombatConstants", {Value::MakeRowArray({Row{I(0), I(30), I(50)}, Row{I(200), I(300)}}),
                                    Value::Int32Array({12, 12, 2, 2}), L(77), I(2)}));
-    Props self = Tank(kSelf, "Commander", 2, 1, 160, 200);
-    for (auto [key, v] : {std::pair{Key::MinDamage, 40}, std::pair{Key::ShootRange, 12}, std::pair{Key::TurnShots, 1},
-                          std::pair{Key::Speed, 2}, std::pair{Key::SightRange, 5}}) {
-        self.emplace_back(key, I(v));
-    }
-    Play(Event("CreateSelf", {Point(7, 12), self}));
+    Play(Event("CreateSelf", {Point(7, 12), Commander()}));
     Play(Event("CreateOther", {Point(5, 12), Blocking(Tank(kAlly, "Wingman", 3, 1, 400, 400))}));
     Play(Event("CreateOther", {Point(6, 4), Blocking(Tank(kRaider, "Raider", 4, 2, 250, 300))}));
     Play(Event("CreateOther", {Point(10, 3), Tank(kShell, "Shell", 5, 2, 110, 180)}));
-    Play(Event("ItemsList", {Value::MakeRowArray({Row{I(-1), I(2), I(3)}})}));
-    Play(Event("RoundStart", {I(45), I(1)}));
-    for (Point p : {Point(7, 12), Point(5, 12), Point(6, 8)}) B().HighlightZone(p, 5, true);
-    ASSERT_TRUE(RunUntil([&] { return !B().roundStartProcessRunning; }));
+    ASSERT_TRUE(BeginFirstRound({Point(7, 12), Point(5, 12), Point(6, 8)}));
     RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
-    rig.Distance = rig.MaxDistance;
-    tw->RunFor(0.5);
 
     // Both bases are blocked: the panels show the block's icon, the rings its colours.
     for (engine::GameObject* panel : {B().selfBaseInfo.Get(), B().enemyBaseInfo.Get()}) {
@@ -141,6 +157,71 @@ TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBac
     tw->RunFrames(10);
     EXPECT_TRUE(grid.CheckPointInSelection(HexGridType::MoveZone, Point(7, 11)));
     Shoot("round-start-hud-1280x720.png");
+}
+
+// Allies with long names on both sides of the own tank; enemies waiting at their base, at the
+// screen's top where the timer and the bases' points are; an ally killed in the replay.
+// (neighbour-names-1280x720.png, base-points-clear-1280x720.png)
+TEST_F(RoundFlowScreenshot, NamesAndBarsStandClearAndAWreckKeepsNoArrow) {
+    constexpr int64_t kLeft = 10, kRight = 11, kGunner = 12;
+    Play(Event("CombatConstants", {Value::MakeRowArray({Row{I(0), I(30), I(50)}, Row{I(200), I(300)}}),
+                                   Value::Int32Array({12, 12, 2, 2}), L(78), I(2)}));
+    Play(Event("CreateSelf", {Point(7, 12), Commander()}));
+    Play(Event("CreateOther", {Point(6, 12), Tank(kLeft, "FriendPlayer10", 3, 1)}));
+    Play(Event("CreateOther", {Point(8, 12), Tank(kRight, "FriendPlayer11", 3, 1)}));
+    Play(Event("CreateOther", {Point(4, 11), Tank(kGunner, "Gunner", 3, 1)}));
+    const std::vector<std::pair<int64_t, Point>> enemies = {{20, Point(5, 1)}, {21, Point(6, 1)}, {22, Point(8, 1)},
+                                                           {23, Point(9, 1)}};
+    for (auto [guid, cell] : enemies) {
+        Play(Event("CreateOther", {cell, Tank(guid, "EnemyPlayer" + std::to_string(guid), 3, 2)}));
+    }
+    ASSERT_TRUE(BeginFirstRound({Point(7, 12), Point(4, 11), Point(7, 6), Point(7, 2)}));
+
+    // Names: the own tank was created first and keeps its line; both neighbours step down.
+    EXPECT_EQ(B().unitByGuid(kSelf)->NameLine(), 0);
+    EXPECT_GE(B().unitByGuid(kLeft)->NameLine() + B().unitByGuid(kRight)->NameLine(), 1);
+
+    // Bars: with the camera nearer, the enemies' bars would lie under the points; they are
+    // lowered clear of them and stay over their own tanks.
+    RtsCamera& rig = *CameraScrolling::Instance->_rtsCamera;
+    rig.Distance = (rig.MinDistance + rig.MaxDistance) * 0.5f;
+    tw->RunFor(0.5);
+    std::vector<engine::ui::Rect> top;
+    for (engine::GameObject* panel : {B().selfBaseInfo.Get(), B().enemyBaseInfo.Get(), B().timerPanel.Get()}) {
+        for (auto* w : panel->GetComponentsInChildren<engine::ui::Widget>(false)) {
+            if (w->FinalAlpha() > 0.f) top.push_back(w->ScreenRect());
+        }
+    }
+    ASSERT_FALSE(top.empty());
+    int lowered = 0;
+    for (auto [guid, cell] : enemies) {
+        Unit* u = B().unitByGuid(guid);
+        const engine::ui::Rect plate = u->PlateScreenRect();
+        ASSERT_FALSE(plate.Empty()) << guid;
+        for (const engine::ui::Rect& r : top) EXPECT_TRUE(plate.Intersect(r).Empty()) << guid;
+        EXPECT_NEAR(plate.Center().x, ScreenOf(cell).x, 4.f) << guid;
+        if (u->BarDrop() > 0.f) ++lowered;
+    }
+    EXPECT_GT(lowered, 0);  // the camera did put them under the points
+    Shoot("base-points-clear-1280x720.png");
+
+    // The own shot and the gunner's; the replay kills the gunner: its arrow goes with it.
+    rig.Distance = rig.MaxDistance;
+    tw->RunFor(0.5);
+    player->ClickAt(ScreenOf(Point(6, 1)), 1);
+    Play(Event("ShowShootMarker", {L(kGunner), Point(9, 1), I(0), I(0)}));
+    tw->RunFrames(2);
+    ASSERT_EQ(B().battleArrowsInfo[kSelf].size(), 1u);
+    ASSERT_EQ(B().battleArrowsInfo[kGunner].size(), 1u);
+    Play(Event("RoundEnd"));
+    tw->RunFrames(2);
+    B().unitByGuid(kGunner)->Info()->SetProperty(ObjectProperty::Health, Value::Int32(0));
+    tw->RunFor(1.0);
+    EXPECT_EQ(B().battleArrowsInfo.count(kGunner), 0u);
+    EXPECT_EQ(B().battleArrowsInfo[kSelf].size(), 1u);
+    // The interface has slid away for the replay: every bar is back over its tank.
+    for (auto [guid, cell] : enemies) EXPECT_EQ(B().unitByGuid(guid)->BarDrop(), 0.f) << guid;
+    Shoot("neighbour-names-1280x720.png");
 }
 
 }  // namespace

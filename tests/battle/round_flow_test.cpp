@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "battle/Battlefield.h"
 #include "battle/HexGridType.h"
@@ -14,9 +15,12 @@
 #include "battle/Unit.h"
 #include "battle/hexmap/Tile.h"
 #include "core/Helper.h"
+#include "core/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Transform.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
+#include "engine/ui/Markup.h"
 #include "tests/battle/OrdersFixture.h"
 
 namespace {
@@ -149,6 +153,52 @@ TEST_F(RoundFlow, InABattleRoyalTanksFaceTheMapsCentre) {
         const glm::vec3 d = battle->map->GetPositionByCellIndex(centre) - battle->map->GetPositionByCellIndex(cell);
         EXPECT_NEAR(std::remainder(Yaw(guid) - glm::degrees(std::atan2(d.x, d.z)), 360.f), 0.f, 0.5f);
     }
+}
+
+// Every notice of a tank going out of the battle, with its text.
+std::vector<NotificationTextRef> OutNotices() {
+    std::vector<NotificationTextRef> found;
+    const std::string tail = engine::ui::Localization::Format(engine::ui::Localization::Get("BattleRoyal_TankDestroyed"), {""});
+    for (const auto& n : SceneManager::textNotificationsQueue) {
+        if (n && n->text.find(tail) != std::string::npos) found.push_back(n);
+    }
+    return found;
+}
+
+TEST_F(RoundFlow, InABattleRoyalEveryTankGoingOutIsAnnouncedByName) {
+    constexpr int64_t kWreck = 603;
+    Play(Event("CombatConstants", {Value::Null(), Value::Null(), L(kBattle), I(6)}));
+    Play(Event("CreateSelf", {Point(1, 9), Tank(kSelf, "Me", 2, 1)}));
+    Play(Event("CreateOther", {Point(10, 2), Tank(kEnemy, "[00ff00]Foe", 1, 2)}));
+    Play(Event("CreateOther", {Point(6, 2), Tank(kEnemy2, "Rival", 1, 3)}));
+    Play(Event("CreateOther", {Point(8, 8), Tank(kWreck, "Wreck", 1, 4, 0)}));  // out before we came
+    Run();
+    SceneManager::textNotificationsQueue.clear();
+    StartRound(1);
+    EXPECT_TRUE(OutNotices().empty());  // the battle start's wreck is no news
+    Kill(kEnemy);
+    std::vector<NotificationTextRef> notices = OutNotices();
+    ASSERT_EQ(notices.size(), 1u);
+    // The name as the server sent it, shown as typed: its brackets are not a colour.
+    EXPECT_EQ(notices[0]->text, engine::ui::Localization::Format(engine::ui::Localization::Get("BattleRoyal_TankDestroyed"),
+                                                                 {engine::ui::EscapeMarkup("[00ff00]Foe")}));
+    EXPECT_EQ(notices[0]->color, TextColorTheme::RedText);
+    EXPECT_FLOAT_EQ(notices[0]->visibleTime, 5.f);
+    EXPECT_EQ(notices[0]->sceneFlags, SceneTypeFlags::Battlefield);
+    EXPECT_EQ(notices[0]->flags, WindowInfoFlags::RemoveAfterChangeScene);
+    Kill(kEnemy2);
+    notices = OutNotices();
+    ASSERT_EQ(notices.size(), 2u);
+    EXPECT_NE(notices[1]->text.find("Rival"), std::string::npos);
+}
+
+TEST_F(RoundFlow, InATeamBattleATankGoingOutIsNotAnnounced) {
+    Open();
+    SceneManager::textNotificationsQueue.clear();
+    StartRound(1);
+    Kill(kEnemy);
+    ASSERT_TRUE(UnitOf(kEnemy)->IsDead());
+    EXPECT_TRUE(OutNotices().empty());
 }
 
 TEST_F(RoundFlow, ABattleJoinedUnderWayStartsOnTheFirstRoundSeen) {

@@ -92,11 +92,13 @@ protected:
 
 };
 
-TEST_F(RoundReplay, ARoundsResultsPlayInOrderAfterTheRoundEndsPause) {
+using RoundReplayInWindow = InWindow<RoundReplay>;
+
+TEST_F(RoundReplayInWindow, ARoundsResultsPlayInOrderAfterTheRoundEndsPause) {
     engine::testing::LogCapture log;
     StartRound(1);
     EXPECT_TRUE(B().endRoundBtn->IsEnabled());
-    B().endRoundBtn->Clicked.Emit();
+    ASSERT_TRUE(ClickEndTurn());
     EXPECT_EQ(server.calls.back(), "EndTurn(1,1)");
     Play(Response("EndTurn", 0, {I(1), I(1)}));
 

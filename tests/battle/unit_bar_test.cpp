@@ -105,4 +105,39 @@ TEST_F(UnitBar, AHitsNumberRisesClearOfTheBar) {
     EXPECT_GT(seen, 10);
 }
 
+TEST_F(UnitBar, NamesOfTanksSideBySideDoNotPrintOverEachOther) {
+    // Two allies with long names on neighbouring cells, created after every other tank.
+    constexpr int64_t kFirst = 510, kSecond = 511;
+    Play(Event("CreateOther", {Point(7, 7), Tank(kFirst, "FriendPlayer10", 3, 1)}));
+    Play(Event("CreateOther", {Point(8, 7), Tank(kSecond, "FriendPlayer11", 3, 1)}));
+    battle->rig->Distance = battle->rig->MaxDistance;
+    battle->rig->ProcessCameraUpdate(true);
+    Run(3);
+    auto nameRect = [&](int64_t guid) { return UnitOf(guid)->NameScreenRect(UnitOf(guid)->NameLine()); };
+    for (bool values : {false, true}) {
+        SCOPED_TRACE(values ? "health values shown" : "names only");
+        B().showHPValue = values;
+        for (int64_t g : {kSelf, kAlly, kEnemy, kEnemy2, kFirst, kSecond}) UnitOf(g)->updateUnitBarInfo();
+        Run(2);
+        const engine::ui::Rect first = nameRect(kFirst), second = nameRect(kSecond);
+        ASSERT_FALSE(first.Empty());
+        ASSERT_FALSE(second.Empty());
+        // Where both stood on their own line they would meet; the later one drops a line.
+        ASSERT_FALSE(UnitOf(kSecond)->NameScreenRect(0).Intersect(first).Empty());
+        EXPECT_TRUE(first.Intersect(second).Empty());
+        EXPECT_EQ(UnitOf(kFirst)->NameLine(), 0);
+        EXPECT_GE(UnitOf(kSecond)->NameLine(), 1);
+        EXPECT_LT(second.yMax, first.yMax);
+        // Tanks with room around them keep their names on the first line.
+        EXPECT_EQ(UnitOf(kEnemy)->NameLine(), 0);
+        EXPECT_EQ(UnitOf(kSelf)->NameLine(), 0);
+    }
+    // Close up the two names have room: the second goes back to its line.
+    battle->rig->Distance = battle->rig->MinDistance;
+    battle->rig->ProcessCameraUpdate(true);
+    Run(3);
+    ASSERT_TRUE(UnitOf(kSecond)->NameScreenRect(0).Intersect(nameRect(kFirst)).Empty());
+    EXPECT_EQ(UnitOf(kSecond)->NameLine(), 0);
+}
+
 }  // namespace

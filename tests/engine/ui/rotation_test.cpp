@@ -319,4 +319,42 @@ TEST_F(TurnedPixels, UnturnedCommandsDrawExactlyAsBeforeAndATurnedRunStandsUprig
     EXPECT_NEAR((tall.yMin + tall.yMax) / 2, centre.y, 1.5f);
 }
 
+TEST_F(TurnedPixels, TurnedPicturesAreSampledBetweenTheirPixels) {
+    // A square of hard-edged white and black stripes, turned 30 degrees: along the slanted
+    // edges between its stripes the drawn pixels take values between white and black, where
+    // sampling the nearest pixel gives only the two. Unturned, it keeps its hard edges. (Turned
+    // text takes the same path; its glyphs are smoothed already, so stripes show the sampling.)
+    auto square = std::make_shared<Image>(60, 60);
+    for (int y = 0; y < 60; ++y) {
+        for (int x = 0; x < 60; ++x) square->SetPixel(x, y, (x / 3) % 2 ? 0xffffffff : 0x000000ff);
+    }
+    const std::variant<ShapeCommand, TextCommand, ImageCommand, RectCommand, MeshCommand> items[] = {
+        ImageCommand{square, 70, 70, 60, 60, glm::vec4(1.f)}};
+    for (const auto& item : items) {
+        SCOPED_TRACE(item.index());
+        DrawCommand cmd;
+        cmd.item = item;
+        auto between = [&](const Image& img) {
+            const uint32_t background = img.PixelAt(0, 0);
+            int n = 0;
+            for (int y = 0; y < img.Height(); ++y) {
+                for (int x = 0; x < img.Width(); ++x) {
+                    const uint32_t p = img.PixelAt(x, y);
+                    const int red = static_cast<int>((p >> 24) & 0xff), back = static_cast<int>((background >> 24) & 0xff);
+                    if (red > back + 40 && red < 215) ++n;
+                }
+            }
+            return n;
+        };
+        EXPECT_EQ(between(Draw(cmd)), 0);
+        cmd.rotation = {30.f * kDeg, {100.f, 100.f}};
+        const Image turned = Draw(cmd);
+        const Box ink = Ink(turned);
+        // Turned about its centre, it still stands there, a little wider than it is.
+        EXPECT_NEAR((ink.xMin + ink.xMax) / 2, 100.f, 1.5f);
+        EXPECT_NEAR(ink.xMax - ink.xMin, 60.f * (std::cos(30.f * kDeg) + std::sin(30.f * kDeg)), 3.f);
+        EXPECT_GT(between(turned), 60);
+    }
+}
+
 }  // namespace
