@@ -13,6 +13,8 @@ using Value = engine::peer::Value;
 using Rows = std::vector<engine::peer::Row>;
 
 constexpr int32_t kClaimGold = 20;
+// The leaderboards' players: place p is the player with guid kLeaderGuids + p.
+constexpr int64_t kLeaderGuids = 5000000;
 
 }  // namespace
 
@@ -25,7 +27,9 @@ ProfileInfoRecord ServerEmulator::ProfileRecord(int64_t pGuid) {
     rec.damageReceived = 1347000;
     rec.guid = pGuid;
     // The test world's statistics for everyone; another player gets a name of his own.
-    rec.name = pGuid == selfUnitGuid ? playerName : "Player_" + std::to_string(pGuid);
+    if (pGuid == selfUnitGuid) rec.name = playerName;
+    else if (pGuid > kLeaderGuids) rec.name = "PlayerName_" + std::to_string(pGuid - kLeaderGuids);
+    else rec.name = "Player_" + std::to_string(pGuid);
     rec.avatarId = 1;
     rec.platform = static_cast<PlatformType>(320);  // WebFacebook and Android
     rec.likes = 1000;
@@ -46,7 +50,7 @@ ServerEmulator::Rows ServerEmulator::LeaderboardPageRows(int32_t pPageNum) {
         const int32_t place = 3 * pPageNum - 2 + i;
         rows.push_back({Value::Int32(place), Value::String("PlayerName_" + std::to_string(place)),
                         Value::Int32(avatars[RandomRange(0, 2)]), Value::Int32(RandomRange(10, 49)),
-                        Value::Int32(10020 - 30 * pPageNum - 10 * i)});
+                        Value::Int32(10020 - 30 * pPageNum - 10 * i), Value::Int64(kLeaderGuids + place)});
     }
     return rows;
 }

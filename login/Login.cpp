@@ -175,6 +175,7 @@ AccountSource Login::currentlyTryLoginType = AccountSource::Max;
 std::vector<PlatformLoginState> Login::platformsLoginState;
 bool Login::platformsDetected = false;
 PlatformLoginState* Login::needLoginPlatform = nullptr;
+AccountSource Login::buildAccountSource = Helper::GetAccountSource();
 double Login::ReconnectWait = 3.0;
 double Login::FirstLoginTextWait = 6.0;
 double Login::BeforeLoginWait = 1.0;
@@ -345,15 +346,15 @@ void Login::detectLoginPlatforms() {
     };
     std::vector<Entry> entries;
     bool adoptFirst = false;
-    switch (Helper::GetAccountSource()) {
+    switch (buildAccountSource) {
         case AccountSource::Facebook: entries = {{AccountSource::Facebook, true}, {AccountSource::Email, false}}; break;
         case AccountSource::Kongregate:
         case AccountSource::Steam:
-            entries = {{Helper::GetAccountSource(), true}, {AccountSource::Email, false}, {AccountSource::Guest, false}};
+            entries = {{buildAccountSource, true}, {AccountSource::Email, false}, {AccountSource::Guest, false}};
             break;
         case AccountSource::Google:
         case AccountSource::Apple:
-            entries = {{Helper::GetAccountSource(), false}, {AccountSource::Facebook, false},
+            entries = {{buildAccountSource, false}, {AccountSource::Facebook, false},
                        {AccountSource::Email, false}, {AccountSource::Guest, false}};
             adoptFirst = true;
             break;
@@ -550,7 +551,7 @@ bool Login::validateEmailLoginInfo(std::string_view address, std::string_view pa
 void Login::migrateLegacyKeys() {
     if (StoreHas("platform_login")) {
         int v = GlobalSettings::GetInt("platform_login", 0);
-        SetLastLoginType(v != 0 ? Helper::GetAccountSource() : AccountSource::Email);
+        SetLastLoginType(v != 0 ? buildAccountSource : AccountSource::Email);
         GlobalSettings::RemoveParam("platform_login");
     }
     if (StoreHas("email")) {

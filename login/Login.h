@@ -108,6 +108,9 @@ public:
     static std::vector<PlatformLoginState> platformsLoginState;
     static bool platformsDetected;
     static PlatformLoginState* needLoginPlatform;
+    // The account source of the build's own platform; read when the platforms are detected. Tests
+    // stand in the builds of other platforms with it.
+    static AccountSource buildAccountSource;
     // Display name to address, in name order.
     static std::map<std::string, std::string>& ServerList();
     static constexpr const char* TestServerName = "LOCAL TEST SERVER";

@@ -30,11 +30,9 @@ bool IsInParty(int64_t guid) { return FriendsPartyPanel::IsInParty(guid); }
 bool IsFriend(int64_t guid) { return FriendsPartyPanel::IsFriend(guid); }
 bool CanAdd2Party(int64_t guid) { return FriendsPartyPanel::CanAdd2Party(guid, false); }
 
-// The lobby chat window is not part of the client: the private room is made the chat's current
-// room, where the window opens when it comes.
+// The chat opens on its private room with the input addressed to the player.
 void WritePersonalMessage(const ChatPlayerRef& player) {
-    if (ChatPlayer::IsNullOrEmpty(player)) return;
-    ChatWindow::curTabIndex = static_cast<int>(ChatRoomType::Private);
+    ChatWindow::WritePersonalMessage(player, static_cast<int>(ChatRoomType::Private));
 }
 
 }  // namespace
@@ -166,6 +164,7 @@ void PlayerProfileWindow::ConnectFriends() {
     n.dropProfile = &RemoveInfo;
     n.setProfilePlatform = [](int64_t guid, int32_t platform) { SetPlatformType(guid, static_cast<PlatformType>(platform)); };
     n.showProfile = [](int64_t guid) { Show(guid); };
+    n.writePrivateMessage = &WritePersonalMessage;
 }
 
 void PlayerProfileWindow::RemoveInfo(int64_t pGuid) {

@@ -102,6 +102,7 @@ std::vector<LeaderboardRow> LeaderboardRow::ReadPage(const std::vector<Row>& row
         row.avatarId = *avatar;
         if (const int32_t* u = r.Peek<int32_t>(3)) row.unused = *u;
         row.rankValue = *rank;
+        if (const int64_t* g = r.Peek<int64_t>(5); g && *g > 0) row.guid = *g;
         out.push_back(std::move(row));
     }
     return out;

@@ -56,6 +56,9 @@ struct LeaderboardRow {
     int32_t avatarId = 0;
     int32_t unused = 0;
     engine::peer::Value rankValue;  // shown as it comes
+    // The player's guid, an optional sixth field ([5], a long): the row opens his profile. 0
+    // when a server sends the five fields only; such a row opens nothing.
+    int64_t guid = 0;
 
     // The readable rows of a page; a row that does not fit is skipped with a warning.
     static std::vector<LeaderboardRow> ReadPage(const std::vector<engine::peer::Row>& rows, std::string_view context);

@@ -23,6 +23,7 @@
 #include "net/MainPlayer.h"
 #include "platform/SocialController.h"
 #include "profile/AchievementItem.h"
+#include "profile/PlayerProfileWindow.h"
 #include "profile/RewardGrants.h"
 
 ENGINE_COMPONENT(ProfileWindow)
@@ -407,8 +408,15 @@ void ProfileWindow::buildLeadersColumns() {
         }
         profileLeadersPageData[static_cast<size_t>(i)].emplace();
         GameObject* grid = Helper::FindChild(column, "Grid");
-        for (int k = 0; k < pageCapacity; ++k)
-            Helper::CreateChild(grid, kLeaderItemTemplate, false, "PvPLeaderItem_" + std::to_string(k));
+        for (int k = 0; k < pageCapacity; ++k) {
+            GameObject* item = Helper::CreateChild(grid, kLeaderItemTemplate, false, "PvPLeaderItem_" + std::to_string(k));
+            if (auto* btn = item ? item->GetComponent<engine::ui::Button>() : nullptr) {
+                const int mode = i;
+                btn->Clicked.Connect([self, mode, k] {
+                    if (ProfileWindow* w = self.Get()) w->onLeaderClick(mode, k);
+                });
+            }
+        }
         if (auto* g = grid ? grid->GetComponent<engine::ui::Grid>() : nullptr) g->Reposition();
         SetActive(grid, false);
     }
@@ -515,6 +523,9 @@ void ProfileWindow::updateLeadersPage(int mode, const std::vector<LeaderboardRow
     GameObject* grid = Helper::FindChild(column, "Grid");
     SetActive(grid, true);
     SetActive(Helper::FindChild(column, "PageLoading"), false);
+    std::vector<int64_t>& guids = shownLeaderGuids[static_cast<size_t>(mode)];
+    guids.clear();
+    for (const LeaderboardRow& row : rows) guids.push_back(row.guid);
     for (int k = 0; k < pageCapacity; ++k) {
         GameObject* item = Helper::FindChild(grid, "PvPLeaderItem_" + std::to_string(k));
         if (static_cast<size_t>(k) < rows.size()) updatePvPItemInfo(item, rows[static_cast<size_t>(k)]);
@@ -536,6 +547,19 @@ void ProfileWindow::updatePvPItemInfo(GameObject* item, const LeaderboardRow& ro
     SetActive(lavr, medal);
     if (medal)
         if (auto* s = lavr->GetComponent<engine::ui::Sprite>()) s->SetSpriteName(sprites[row.place - 1]);
+}
+
+void ProfileWindow::onLeaderClick(int mode, int index) {
+    if (SceneManager::LockControls() || ProcessState() != WindowProcessState::Shown) return;
+    const std::vector<int64_t>& guids = shownLeaderGuids[static_cast<size_t>(mode)];
+    if (index < 0 || static_cast<size_t>(index) >= guids.size()) return;
+    const int64_t guid = guids[static_cast<size_t>(index)];
+    // A row without a guid names nobody we can ask for; the own row's figures are on the
+    // statistics tab of this very window.
+    if (guid <= 0 || guid == MainPlayer::Guid()) return;
+    // One window at a time: his profile waits in the queue until this one has closed.
+    PlayerProfileWindow::Show(guid);
+    OnClose(nullptr);
 }
 
 // ---- achievements ----

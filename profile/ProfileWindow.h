@@ -128,6 +128,7 @@ private:
     void onChangePage(engine::GameObject* go, int offset);
     void updateLeadersPage(int mode, const std::vector<LeaderboardRow>& rows);
     void updatePvPItemInfo(engine::GameObject* item, const LeaderboardRow& row);
+    void onLeaderClick(int mode, int index);
     void initAchievementItems();
     void showAchievementGrid(bool on);
 
@@ -149,6 +150,8 @@ private:
     std::array<std::optional<std::map<int32_t, std::vector<LeaderboardRow>>>, modesCount> profileLeadersPageData;
     std::array<int32_t, modesCount> curLeadersPage{0, 0, 0};
     std::array<engine::Ptr<engine::GameObject>, modesCount> pvpLeaderColumn;
+    // The players of the rows each column shows, by row, for a click on a row.
+    std::array<std::vector<int64_t>, modesCount> shownLeaderGuids;
     bool leadersColumnsBuilt = false;
     AnswerDeadline::Ticket leadersWait = 0;
 

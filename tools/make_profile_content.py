@@ -114,7 +114,9 @@ def info_tab():
 # ---- a leaderboard row and the leaders tab ----
 
 def leader_item():
-    return node("PvPLeaderItem", comps=[sprite("Row", (340, 74), 3)], children=[
+    # The whole row is a button: a click opens that player's profile.
+    return node("PvPLeaderItem", comps=[sprite("Row", (340, 74), 3), {"type": "UICollider", "fields": {"size": [340, 74]}},
+                                        {"type": "UIButton"}], children=[
         node("lavr", (-140, 0), [sprite("lavr_gold", (44, 44), 4)]),
         text("Place", (-140, 0), (44, 30), 5, font=20, color="#1a1a1a"),
         node("AvatarIcon", (-82, 0), [sprite("avatar_0", (56, 56), 4, atlas="Lobby")]),

@@ -1,10 +1,12 @@
 // A player with no server, clicking as a person does: the emulator's friends fill two pages of
 // the panel, a friend invited to the party from his menu joins with his tank, and the party
-// fights against the computer; a party battle against other players is refused with a line.
+// fights against the computer; a party battle against other players is refused with a line; a
+// friend's menu opens the chat's private room addressed to him.
 #include "tests/lobby/LobbyFixture.h"
 
 #include "battle/Battlefield.h"
 #include "chat/ChatWindow.h"
+#include "engine/ui/TextInput.h"
 #include "core/ContextMenuWindow.h"
 #include "friends/FriendItems.h"
 #include "friends/FriendsPartyPanel.h"
@@ -91,6 +93,19 @@ TEST_F(FriendsPlay, AnInvitedFriendJoinsWithHisTankAndThePartyFightsTheComputer)
                                           Battlefield::Instance; }, 600));
     EXPECT_EQ(PrepareForBattleInfo::current.mode, GameModeWindow::PVE_MODE_BASE_ID + 3);
     ASSERT_TRUE(tw->RunUntil([] { return Battlefield::Instance != nullptr; }, 1200));
+}
+
+TEST_F(FriendsPlay, APrivateMessageFromAFriendsMenuOpensThePrivateRoomAddressedToHim) {
+    PlayAsNewGuest();
+    ASSERT_TRUE(tw->RunUntil([&] { return !Friendless() && Panel().PagesCount() == 2; }, 600));
+    FriendItem* slot = Page(110);  // player_10, online
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(Choose(slot, "ChatMenu_WritePrivateMsg"));
+    ASSERT_TRUE(tw->RunUntil([] {
+        return ChatWindow::IsShown() && ChatWindow::Instance && ChatWindow::Instance->Input() &&
+               ChatWindow::Instance->Input()->Value() == "'player_10' ";
+    }, 120));
+    EXPECT_EQ(ChatWindow::curTabIndex, static_cast<int>(ChatRoomType::Private));
 }
 
 }  // namespace

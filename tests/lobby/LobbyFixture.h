@@ -28,6 +28,9 @@ class LobbyWorld : public frametest::FrameworkScene {
 protected:
     void SetUp() override {
         FrameworkScene::SetUp();
+        // The log-in's process-wide state (the platforms, the server's version, the connection)
+        // starts afresh: each case is a first run of the device.
+        Login::ResetProcessState();
         engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
         Login::SetSecrets({[this](std::string_view k) { return secrets[std::string(k)]; },
                            [this](std::string_view k, std::string_view v) {

@@ -1,10 +1,18 @@
-// Every request that locks the controls until its answer: once the answer has come, its deadline
-// is over. Running well past the 20 s after the answer shows no "no answer" dialog and leaves no
+// Every request that locks the controls until its answer (fight, shop, mail, kit, missions,
+// skills, rename, binding, votes): once the answer has come, its deadline is over. Running well past the 20 s after the answer shows no "no answer" dialog and leaves no
 // wait behind; a fight request that is never answered gives the controls back at its deadline.
 #include "core/AnswerDeadline.h"
 #include "core/ConfirmWindow.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/ui/TextInput.h"
+#include "engine/ui/Button.h"
 #include "lobby/ConsumesWindow.h"
+#include "lobby/SkillsWindow.h"
+#include "login/AccountBinding.h"
+#include "profile/ChangeNameWindow.h"
+#include "profile/CombatResultRecord.h"
+#include "profile/CombatResultWindow.h"
+#include "profile/CombatResultWindowInfo.h"
 #include "lobby/ShopOperations.h"
 #include "net/ClientManager.h"
 #include "net/PacketsReceiver.h"
@@ -73,6 +81,67 @@ const Request kRequests[] = {
          tw.RunFor(16.0);  // the test world's box is ready after 15 s
          CombatMissionsWindow::Instance->OnOpenBox(Helper::FindChild(CombatMissionsWindow::Instance->Item(0), "OpenBtn"));
          return Until(tw, [] { return !SceneManager::LockControls(); }, "box opened");
+     }},
+    {"skills", [](engine::testing::TestWorld& tw) {
+         HangarItem* tank = Lobby::Instance->SelectedTank();
+         tank->tankInfo->SetProperty(ObjectProperty::SkillPoints, engine::peer::Value::Int32(5));
+         tank->tankInfo->SetProperty(ObjectProperty::SkillUpgrades, engine::peer::Value::Int32Array({-1, -101, -201, -301}));
+         Lobby::Instance->OnMenuSkillsClick();
+         if (!tw.RunUntil([] {
+                 SkillsWindow* w = SkillsWindow::Instance.Get();
+                 return w && w->ProcessState() == WindowProcessState::Shown && w->SelectedSkill();
+             }, 900))
+             return ::testing::AssertionFailure() << "no skills window";
+         SkillsWindow::Instance->OnUpgradeSkill();
+         return Until(tw, [] { return !SceneManager::LockControls(); }, "skill upgraded");
+     }},
+    {"rename", [](engine::testing::TestWorld& tw) {
+         ChangeNameWindow::Show();
+         if (!tw.RunUntil([] { return ChangeNameWindow::Instance && ChangeNameWindow::Instance->ProcessState() == WindowProcessState::Shown; }, 900))
+             return ::testing::AssertionFailure() << "no rename window";
+         engine::GameObject* w = ChangeNameWindow::Instance->GetGameObject();
+         Helper::FindChild(w, "PlayerNameInput")->GetComponent<engine::ui::TextInput>()->SetValue("Commander");
+         ChangeNameWindow::Instance->OnOkClick();
+         if (!tw.RunUntil([] { return ConfirmWindow::Instance && ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown; }, 900))
+             return ::testing::AssertionFailure() << "no confirmation";
+         Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+         return Until(tw, [] { return !ChangeNameWindow::Instance->IsWaiting() && MainPlayer::MainPlayerInfo()->GetStringProperty(ObjectProperty::Name) == "Commander"; }, "renamed");
+     }},
+    {"binding", [](engine::testing::TestWorld& tw) {
+         BindAccountWindow::Show();
+         if (!tw.RunUntil([] { return BindAccountWindow::Instance && BindAccountWindow::Instance->ProcessState() == WindowProcessState::Shown; }, 900))
+             return ::testing::AssertionFailure() << "no binding window";
+         engine::GameObject* w = BindAccountWindow::Instance->GetGameObject();
+         Helper::FindChild(w, "EmailLoginLine")->GetComponent<engine::ui::Toggle>()->Set(true);
+         for (const char* field : {"EmailInput", "PasswordInput", "Password2Input"})
+             Helper::FindChild(w, field)->GetComponent<engine::ui::TextInput>()->SetValue(field == std::string("EmailInput") ? "tanker@example.com" : "Secret-Pass-91");
+         BindAccountWindow::Instance->OnOkClick();
+         return Until(tw, [] { return BindAccountWindow::IsBound() && !BindAccountWindow::Instance->IsWaiting() && !SceneManager::LockControls(); }, "bound");
+     }},
+    {"vote", [](engine::testing::TestWorld& tw) {
+         using engine::peer::Value;
+         const int64_t self = MainPlayer::Guid();
+         const engine::peer::Row common = {Value::Int64(self), Value::Int32(3), Value::Int32(120), Value::Int32(65), Value::Int32(0), Value::Int32(0), Value::Int32(15),
+                                           Value::Int32(15), Value::Int32(900), Value::Int32(7), Value::Int32(5), Value::Int32(100), Value::Int32(800), Value::Int64(42)};
+         auto player = [](int64_t guid, const char* name) {
+             return engine::peer::Row{Value::Int64(guid), Value::Int32(1), Value::String(name), Value::Int32(1001), Value::Int32(10), Value::Int32(0),
+                                      Value::Int32(10), Value::Int32(10), Value::Int32Array({101}), Value::Int32(0), Value::Int32(5), Value::Int64(0)};
+         };
+         const std::vector<engine::peer::Row> own{player(self, "Me"), player(11, "Ally")}, enemies{player(21, "Foe")};
+         // Votes are cast, and answered, in the battle scene only: the world plays that scene's mode.
+         SceneManager::gameMode = GameMode::Battlefield;
+         Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(), "GUI/Battlefield/CombatResultWindow", false);
+         CombatResultWindow::Instance->Show(std::make_shared<CombatResultWindowInfo>(&common, &own, &enemies));
+         if (!tw.RunUntil([] { return CombatResultWindow::Instance->ProcessState() == WindowProcessState::Shown; }, 900))
+             return ::testing::AssertionFailure() << "no results window";
+         CombatResultRecord* ally = nullptr;
+         for (auto* record : CombatResultWindow::Instance->GetGameObject()->GetComponentsInChildren<CombatResultRecord>(true))
+             if (record->Guid() == 11) ally = record;
+         if (!ally) return ::testing::AssertionFailure() << "no ally's row";
+         ally->SetRecordLikeState(1);
+         ::testing::AssertionResult voted = Until(tw, [] { return !SceneManager::LockControls(); }, "voted");
+         SceneManager::gameMode = GameMode::Lobby;
+         return voted;
      }},
 };
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <optional>
 
 #include "emulator/ServerEmulator.h"
 #include "engine/testing/LogCapture.h"
@@ -147,6 +148,30 @@ TEST(ProfileTexts, PlatformIconsGoByValueThenByBits) {
         EXPECT_EQ(ProfileWindow::platformIconName(static_cast<PlatformType>(c.platform)), c.sprite) << c.platform;
 }
 
+TEST(LeaderboardRowReading, TheGuidComesFromAnOptionalSixthLongAndIsZeroOtherwise) {
+    using engine::peer::Value;
+    const engine::peer::Row five = {Value::Int32(1), Value::String("A"), Value::Int32(0), Value::Int32(0), Value::Int32(5)};
+    const struct {
+        const char* what;
+        std::optional<Value> sixth;
+        int64_t guid;
+    } cases[] = {
+        {"five fields", std::nullopt, 0},
+        {"a long", Value::Int64(9001), 9001},
+        {"an int, not a long", Value::Int32(9001), 0},
+        {"a negative long", Value::Int64(-4), 0},
+        {"a null", Value::Null(), 0},
+    };
+    for (const auto& c : cases) {
+        engine::peer::Row row = five;
+        if (c.sixth) row.push_back(*c.sixth);
+        const auto page = LeaderboardRow::ReadPage({row}, "Test");
+        ASSERT_EQ(page.size(), 1u) << c.what;  // the row itself is read either way
+        EXPECT_EQ(page[0].guid, c.guid) << c.what;
+        EXPECT_EQ(page[0].playerName, "A") << c.what;
+    }
+}
+
 TEST(ProfileEmulator, LeaderboardPagesArePlacedByPageAndTheProfileCarriesTheGuidAskedFor) {
     ServerEmulator::SetRandomSeed(3);
     const auto page = LeaderboardRow::ReadPage(ServerEmulator::LeaderboardPageRows(2), "Test");
@@ -156,6 +181,8 @@ TEST(ProfileEmulator, LeaderboardPagesArePlacedByPageAndTheProfileCarriesTheGuid
         EXPECT_EQ(page[i].playerName, "PlayerName_" + std::to_string(4 + i));
         EXPECT_EQ(page[i].RankText(), std::to_string(9960 - 10 * i));
         EXPECT_TRUE(page[i].avatarId == 0 || page[i].avatarId == 1 || page[i].avatarId == 1001);
+        // The row's guid asks for the profile of the player the row names.
+        EXPECT_EQ(ServerEmulator::ProfileRecord(page[i].guid).name, page[i].playerName);
     }
     ServerEmulator::playerName = "Tester";
     EXPECT_EQ(ServerEmulator::ProfileRecord(ServerEmulator::selfUnitGuid).name, "Tester");
