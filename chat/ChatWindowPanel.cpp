@@ -120,8 +120,10 @@ float ChatWindow::lineWidth(size_t room) const {
 }
 
 glm::vec3 ChatWindow::MenuPlace() const {
-    const glm::vec3 centre = windowBG ? windowBG->GetGameObject()->GetTransform().LocalPosition() : glm::vec3(0.f);
-    return {centre.x, centre.y + 60.f, 0.f};
+    // Beside the window, left of it, so that the lines stay in reach; over the maximised one.
+    const Layout& l = maximizeChatWindow ? kMaximized : kNormal;
+    if (maximizeChatWindow) return {l.center.x, l.center.y, 0.f};
+    return {l.center.x - l.size.x / 2.f - 110.f, l.center.y + 40.f, 0.f};
 }
 
 void ChatWindow::OnChatSettingsBtn() {

@@ -68,6 +68,7 @@ protected:
     static bool Enabled(ChatMessageLine* line, int index) { return line && line->Button(index) && line->Button(index)->IsEnabled(); }
     ContextMenuWindow* Menu() const { return ContextMenuWindow::Instance.Get(); }
     bool MenuShown() const { return Menu() && Menu()->IsShown(); }
+    bool MenuReady() const { return Menu() && Menu()->ProcessState() == WindowProcessState::Shown; }
     // The keys of the shown menu's items with their enabled flags.
     std::vector<std::pair<std::string, bool>> MenuItems() const {
         std::vector<std::pair<std::string, bool>> out;
