@@ -1,8 +1,10 @@
 // The invitation lines of the lobby chat: Refuse and Accept clicked by the player answer once
 // through the invitations' bookkeeping, a party invitation counts down on its Refuse button and
-// refuses itself at the end, and a line printed again from the history stays closed.
+// refuses itself at the end, and a line printed again from the history stays closed; the combat
+// line's button opens its record.
 #include <functional>
 
+#include "engine/ui/Markup.h"
 #include "tests/chat/ChatLobbyScreen.h"
 
 namespace {
@@ -182,6 +184,28 @@ TEST_F(ChatInviteLine, APartyInvitationCountsDownAndRefusesItselfAtTheEnd) {
     EXPECT_FALSE(Enabled(late, 0));
     EXPECT_FALSE(Enabled(late, 1));
     EXPECT_EQ(server.Of(134, 5).size(), 1u) << "nobody is told";
+}
+
+// The combat line: the result and the kind of battle lead its text, without a time stamp, and its
+// button hands its record to the combat results window (here the record is a number).
+TEST_F(ChatInviteLine, ACombatLineShowsItsResultAndItsButtonOpensItsRecord) {
+    std::vector<int> opened;
+    ChatMessageLine::neighbours.combatSummary = [](const std::any& r) { return std::make_pair(*std::any_cast<int>(&r), 1); };
+    ChatMessageLine::neighbours.showCombatResults = [&](const std::any& r) { opened.push_back(std::any_cast<int>(r)); };
+    OpenRoom(ChatRoomType::Notifications);
+    ChatWindow::AddMessage(ChatRoomType::Notifications, ChatSenderType::ServerNotification, ChatMsgType::CombatResults,
+                           nullptr, "Lynx: 120 experience", std::any(-1), true);
+    tw->RunFrames(3);
+    ChatMessageLine* line = Newest(ChatRoomType::Notifications);
+    ASSERT_NE(line, nullptr);
+    const std::string shown = engine::ui::StripMarkup(line->Text());
+    EXPECT_EQ(shown, Helper::Localize("CombatResultStatus_Victory") + " (" + Helper::Localize("CombatResult_PvE") +
+                         ") Lynx: 120 experience")
+        << "a negative result is a victory";
+    ASSERT_TRUE(ClickButton(line, 0));
+    EXPECT_EQ(opened, (std::vector<int>{-1}));
+    ChatMessageLine::neighbours.combatSummary = {};
+    ChatMessageLine::neighbours.showCombatResults = {};
 }
 
 }  // namespace
