@@ -7,6 +7,7 @@
 #include "chat/IrcController.h"
 #include "chat/ChatMessageLine.h"
 #include "core/ClientEvents.h"
+#include "core/ContextMenuWindow.h"
 #include "core/GameMode.h"
 #include "core/Helper.h"
 #include "core/Log.h"
@@ -15,13 +16,19 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/input/Input.h"
 #include "engine/scene/Time.h"
+#include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Markup.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/TextInput.h"
+#include "net/BaseObject.h"
+#include "net/MainPlayer.h"
+#include "net/ObjectInfo.h"
 
 ENGINE_COMPONENT(BattlefieldChatWindow)
+ENGINE_COMPONENT(BattleChatMessageLine)
 
 using engine::GameObject;
 
@@ -40,6 +47,10 @@ std::string trimmed(const std::string& s) {
 }
 
 const std::string& theme(TextColorTheme t) { return TextThemeController::GetColorThemeHexStr(t); }
+
+// The panel sits at the bottom of the screen: its menus rise above it and its open list, by
+// their items, so that they stay on screen and clear of the lines.
+glm::vec3 menuPlace(size_t items) { return {0.f, 420.f + 60.f * static_cast<float>(items), 0.f}; }
 
 }  // namespace
 
@@ -103,6 +114,13 @@ void BattlefieldChatWindow::Awake() {
         chatInput->Cancelled.Connect([self] {
             if (auto* w = self.Get()) w->ClearChatInput();
         });
+    }
+    if (GameObject* go = Helper::FindChild(root, "CommandsBtn")) {
+        if (auto* button = go->GetComponent<engine::ui::Button>()) {
+            button->Clicked.Connect([self] {
+                if (auto* w = self.Get()) w->OnShowCommandsMenu();
+            });
+        }
     }
     if (openCloseChatChk) {
         openCloseChatChk->Set(false);
@@ -183,6 +201,9 @@ void BattlefieldChatWindow::AddMessage(const ChatMessageRef& message) {
     }
     if (!line) return;
     lines.push_back(line);
+    auto* view = line->GetComponent<BattleChatMessageLine>();
+    if (!view) view = line->AddComponent<BattleChatMessageLine>();
+    view->chatMsg = message;
     static uint64_t order = 0;
     line->SetName(std::to_string(1000000000 + ++order));
     auto* label = line->GetComponent<engine::ui::Label>();
@@ -267,9 +288,119 @@ void BattlefieldChatWindow::Update() {
         const auto key = static_cast<engine::KeyCode>(static_cast<int>(engine::KeyCode::F1) + n - 1);
         if (engine::Input::GetKeyUp(key)) {
             SendBattleChatCommand(kCommandPrefix + std::to_string(n));
+            CloseCommandsMenu();
             break;
         }
     }
+}
+
+bool BattlefieldChatWindow::IsCommandsMenuShown() const {
+    ContextMenuWindow* menu = ContextMenuWindow::Instance.Get();
+    if (!menu || !menu->IsShown()) return false;
+    const std::any* data = menu->Data();
+    const auto* owner = data ? std::any_cast<engine::Ptr<BattlefieldChatWindow>>(data) : nullptr;
+    return owner && owner->Get() == this;
+}
+
+void BattlefieldChatWindow::CloseCommandsMenu() {
+    if (IsCommandsMenuShown()) ContextMenuWindow::Instance->OnClose(nullptr);
+}
+
+void BattlefieldChatWindow::OnShowCommandsMenu() {
+    if (ContextMenuWindow* menu = ContextMenuWindow::Instance.Get(); menu && menu->IsShown()) {
+        const bool ours = IsCommandsMenuShown();
+        menu->OnClose(nullptr);
+        if (ours) return;
+    }
+    engine::Ptr<BattlefieldChatWindow> self = this;
+    ContextMenuWindowInfoRef info = ContextMenuWindow::Show(
+        "", "",
+        [self](const WindowInfoRef& closed) {
+            SceneManager::SetLockControls(false);
+            auto* menu = dynamic_cast<ContextMenuWindowInfo*>(closed.get());
+            if (auto* w = self.Get(); w && menu) w->SendBattleChatCommand(menu->result);
+        },
+        1000);
+    if (!info) return;
+    for (int n = commandCount; n >= 1; --n) info->menuItemKeys.push_back({kCommandPrefix + std::to_string(n), true, {}});
+    info->parent = GetGameObject();
+    info->localPos = menuPlace(info->menuItemKeys.size());
+    info->data = self;
+}
+
+std::string BattlefieldChatWindow::PlayerTankName(int64_t playerGuid) {
+    GameObject* root = SceneManager::Instance ? SceneManager::Instance->GetGameObject() : nullptr;
+    if (!root) return std::string();
+    for (GameObject* top : root->GetWorld().Roots()) {
+        for (BaseObject* object : top->GetComponentsInChildren<BaseObject>(true)) {
+            const ObjectInfoRef& info = object->Info();
+            if (object->objType != ObjectType::Unit || !info) continue;
+            if (info->GetLongProperty(ObjectProperty::OwnerGuid) != playerGuid) continue;
+            const std::string key = "UnitName_" + std::to_string(object->TemplateId());
+            return engine::ui::Localization::Exists(key) ? engine::ui::Localization::Get(key) : key;
+        }
+    }
+    return std::string();
+}
+
+// ---- a line ----
+
+void BattleChatMessageLine::OnClick() {
+    if (chatMsg && !ChatPlayer::IsNullOrEmpty(chatMsg->LinkedPlayer)) OnShowContextMenu();
+}
+
+void BattleChatMessageLine::OnShowContextMenu() {
+    if (ContextMenuWindow* menu = ContextMenuWindow::Instance.Get(); menu && menu->IsShown()) {
+        menu->OnClose(nullptr);
+        return;
+    }
+    const ChatPlayerRef p = chatMsg ? chatMsg->LinkedPlayer : nullptr;
+    if (ChatPlayer::IsNullOrEmpty(p)) return;
+    const int64_t id = p->Guid();
+    if (id == MainPlayer::Guid()) return;
+    std::string text = id == ChatPlayer::unknownPlayerGuid ? std::string() : "id: " + std::to_string(id);
+    text += "\n" + BattlefieldChatWindow::PlayerTankName(id);
+    engine::Ptr<BattleChatMessageLine> self = this;
+    ContextMenuWindowInfoRef info = ContextMenuWindow::Show(
+        engine::ui::EscapeMarkup(p->PlayerName()), text,
+        [self](const WindowInfoRef& closed) {
+            SceneManager::SetLockControls(false);
+            auto* menu = dynamic_cast<ContextMenuWindowInfo*>(closed.get());
+            if (auto* line = self.Get()) line->OnContextMenuClickResult(menu ? menu->result : std::string());
+        },
+        1000);
+    if (!info) return;
+    const auto& n = ChatMessageLine::neighbours;
+    const bool inParty = n.isInParty && n.isInParty(id);
+    info->menuItemKeys.push_back({p->Ignored() ? "ChatMenu_RemoveFromIgnore" : "ChatMenu_AddToIgnore", !inParty, {}});
+    info->menuItemKeys.push_back({"FriendMenu_WriteMsg", !p->Ignored(), {}});
+    if (id >= 1 && !(n.isFriend && n.isFriend(id))) info->menuItemKeys.push_back({"FriendMenu_AddFriend", !p->Ignored(), {}});
+    if (BattlefieldChatWindow* panel = BattlefieldChatWindow::Instance.Get()) {
+        info->parent = panel->GetGameObject();
+        info->localPos = menuPlace(info->menuItemKeys.size());
+    }
+    info->data = self;
+}
+
+void BattleChatMessageLine::OnContextMenuClickResult(const std::string& result) {
+    const ChatPlayerRef p = chatMsg ? chatMsg->LinkedPlayer : nullptr;
+    if (result.empty() || ChatPlayer::IsNullOrEmpty(p)) return;
+    if (result == "FriendMenu_AddFriend") {
+        if (ChatMessageLine::neighbours.inviteFriend) ChatMessageLine::neighbours.inviteFriend(p);
+    } else if (result == "FriendMenu_WriteMsg") {
+        if (BattlefieldChatWindow* panel = BattlefieldChatWindow::Instance.Get()) panel->WritePersonalMessage(p);
+    } else if (result == "ChatMenu_RemoveFromIgnore" || result == "ChatMenu_AddToIgnore") {
+        ChatSettingsWindow::AskIgnore(p, result == "ChatMenu_AddToIgnore");
+    } else {
+        Log::warning("BattleChatMessageLine.OnContextMenuClickResult - unknown behaviour for wndInfo.result='{0}'", result);
+    }
+}
+
+void BattleChatMessageLine::OnDoubleClick() {
+    if (ContextMenuWindow* menu = ContextMenuWindow::Instance.Get(); menu && menu->IsShown()) menu->Close(true);
+    const ChatPlayerRef p = chatMsg ? chatMsg->LinkedPlayer : nullptr;
+    if (ChatPlayer::IsNullOrEmpty(p) || p->Guid() == MainPlayer::Guid()) return;
+    if (BattlefieldChatWindow* panel = BattlefieldChatWindow::Instance.Get()) panel->WritePersonalMessage(p);
 }
 
 void BattlefieldChatWindow::SendBattleChatCommand(const std::string& key) {

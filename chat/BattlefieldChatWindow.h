@@ -12,6 +12,7 @@
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/Signal.h"
+#include "engine/ui/EventSystem.h"
 
 namespace engine::ui {
 class Label;
@@ -19,6 +20,18 @@ class Table;
 class TextInput;
 class Toggle;
 }  // namespace engine::ui
+
+// One line of the battle panel's list: a click opens the players' menu of its linked player (his
+// name, id and the tank he drives in this battle), a double click addresses him.
+class BattleChatMessageLine : public engine::Component, public engine::ui::EventHandler {
+public:
+    ENGINE_TYPE_NAME(BattleChatMessageLine)
+    ChatMessageRef chatMsg;
+    void OnClick() override;
+    void OnDoubleClick() override;
+    void OnShowContextMenu();
+    void OnContextMenuClickResult(const std::string& result);
+};
 
 class BattlefieldChatWindow : public engine::Component {
 public:
@@ -46,6 +59,13 @@ public:
     void ClearChatInput();
     // "BattleChatCommand_" n: shown in the own language, sent as "@@" and the key.
     void SendBattleChatCommand(const std::string& key);
+
+    // The quick-command button: the menu of the nine commands, or, when it is shown, closes it.
+    void OnShowCommandsMenu();
+    bool IsCommandsMenuShown() const;
+    void CloseCommandsMenu();
+    // The localised name of the tank a player drives in this battle; empty when he has none.
+    static std::string PlayerTankName(int64_t playerGuid);
 
     // The text of a battle line.
     static std::string LineText(const ChatMessage& message);

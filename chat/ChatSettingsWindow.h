@@ -4,14 +4,49 @@
 // to and take from the ignore list). The list is kept in the order players were added and
 // stored, after every change, as "ChatIgnoreList": one entry per player, "name", "name|guid" or
 // "name|guid|shown name" (the chat player reads it back).
+//
+// The component is the lobby's chat settings window (window type 13, content
+// "GUI/Lobby/ChatSettingsWindow"): the font size, the formatting toggle and the ignore list with
+// remove and remove-all, each asked for with a confirmation. Closing it lays the lobby chat out
+// again after a size change and prints its history again after a formatting change.
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "chat/ChatPlayer.h"
+#include "core/WindowBase.h"
 
-class ChatSettingsWindow {
+namespace engine::ui {
+class Button;
+class PopupList;
+class Table;
+class Toggle;
+}  // namespace engine::ui
+
+class ChatSettingsWindow : public WindowBase {
 public:
+    ENGINE_TYPE_NAME(ChatSettingsWindow)
+    static engine::Ptr<ChatSettingsWindow> Instance;
+    static constexpr const char* kTemplate = "GUI/Lobby/ChatSettingsWindow";
+    static constexpr const char* kLineTemplate = "GUI/Lobby/ChatSettingsIgnorLine";
+
+    // Opens the window (made on first use under the scene's own root).
+    static void Show();
+    // The confirmed ignore actions of the players' menus: a yes/no question naming the player;
+    // on yes he is put on the list (then told, and his open friendship request and party
+    // invitation are refused) or taken off it.
+    static void AskIgnore(const ChatPlayerRef& pPlayer, bool pAdd);
+
+    void OnClose(engine::GameObject* go) override;
+    void OnFontSizeChanged(const std::string& value);
+    void OnUseTextFormat(bool on);
+    void OnUseNickTranslit(bool on);
+    void OnRemoveIgnoreItem();
+    void OnRemoveAllIgnoreItems();
+    void OnIgnoreListItemClick(engine::GameObject* go);
+    engine::GameObject* IgnoreGrid() const;
+    engine::GameObject* SelectedIgnoreItem() const { return selectedIgnoreItem.Get(); }
+
     static constexpr const char* ignoreListKey = "ChatIgnoreList";
     static constexpr const char* chatFontSizeKey = "ChatFontSize";
     static constexpr const char* chatAddFormattingKey = "ChatAddFormatting";
@@ -43,7 +78,26 @@ public:
     // The stored entry of a player.
     static std::string IgnoreEntry(const ChatPlayer& player);
 
+protected:
+    void Awake() override;
+    void initData(const WindowInfoRef& request) override;
+    void clearDataFinish() override;
+
 private:
+    void updateButtons();
+    void removeLine(engine::GameObject* line);
+    void setDepths(int fade, int panels);
+
+    bool fontSizeChanged = false;
+    bool fontFormattingChanged = false;
+    engine::Ptr<engine::GameObject> selectedIgnoreItem;
+    engine::Ptr<engine::ui::Table> ignoreGrid;
+    engine::Ptr<engine::ui::Button> removeIgnoreItemBtn;
+    engine::Ptr<engine::ui::Button> removeAllIgnoreItemsBtn;
+    engine::Ptr<engine::ui::PopupList> fontSizeCB;
+    engine::Ptr<engine::ui::Toggle> useTextFormatChk;
+    engine::Ptr<engine::ui::Toggle> useNickTranslitChk;
+
     static void storeIgnoredPlayersList();
     static void put(const ChatPlayerRef& player, std::string entry);
     static IgnoreList ignoredPlayersList;

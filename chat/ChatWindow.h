@@ -17,6 +17,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "chat/ChatMessage.h"
 #include "chat/ChatPlayer.h"
 #include "chat/ChatTypes.h"
@@ -60,6 +62,10 @@ public:
     void OnTabChanged(int index, bool on);
     void OnSubmit();
     void OnChatMsgLastLineClick();
+    // The settings button: the chat settings window, unless the controls are locked.
+    void OnChatSettingsBtn();
+    // Where the players' menu of a line opens, in the window's own space.
+    glm::vec3 MenuPlace() const;
     // The preview of a Common line: the text without markup, cut at 54 characters with "...",
     // green up to the first space after the time stamp (and the name).
     static std::string PreviewText(const std::string& lineText, bool printsName);
@@ -160,6 +166,7 @@ private:
     void checkLoadHistory();
     void updateLayers();
     void selectTab(int index);
+    float lineWidth(size_t room) const;
 
     engine::Ptr<engine::GameObject> animCont;
     engine::Ptr<engine::ui::Sprite> windowBG;

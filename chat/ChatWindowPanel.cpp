@@ -4,6 +4,7 @@
 #include "chat/ChatMessageLine.h"
 #include "chat/ChatSettingsWindow.h"
 #include "chat/ChatWindow.h"
+#include "chat/InviteLine.h"
 #include "core/ClientEvents.h"
 #include "core/GlobalSettings.h"
 #include "core/Helper.h"
@@ -31,6 +32,27 @@ engine::Ptr<ChatWindow> ChatWindow::Instance;
 namespace {
 
 constexpr const char* kTextLine = "GUI/Lobby/ChatMessageTextLine";
+constexpr const char* kBtnLine = "GUI/Lobby/ChatMessageBtnLine";
+constexpr const char* kCombatLine = "GUI/Lobby/ChatMessageCombatLine";
+
+const char* lineTemplate(ChatMsgType kind) {
+    if (kind == ChatMsgType::Simple) return kTextLine;
+    if (kind == ChatMsgType::CombatResults) return kCombatLine;
+    return kBtnLine;
+}
+
+bool isInvitation(ChatMsgType t) {
+    return t == ChatMsgType::PartyRequest || t == ChatMsgType::BattleReadyRequest || t == ChatMsgType::FriendshipRequest;
+}
+
+// Every line of a list.
+template <typename F>
+void eachLine(engine::ui::Table* list, F&& f) {
+    if (!list) return;
+    for (engine::Transform* t : list->ChildList()) {
+        if (auto* line = t->GetGameObject()->GetComponent<ChatMessageLine>()) f(*line);
+    }
+}
 constexpr size_t kPreviewLength = 54;
 
 // The window's rectangle (centre, size) in the lobby screen's units, normal and maximised; the
@@ -85,12 +107,28 @@ void ChatWindow::OpenChatRoom(int pRoomIndex) {
 void ChatWindow::UpdateChatFontSize() {
     ChatWindow* w = Instance.Get();
     if (!w) return;
-    const float scale = ChatSettingsWindow::ChatFontSize() * 0.01f;
-    for (auto& list : w->lists) {
-        if (!list) continue;
-        for (engine::Transform* line : list->ChildList()) line->SetLocalScale({scale, scale, 1.f});
-        list->repositionNow = true;
+    for (size_t r = 0; r < 4; ++r) {
+        const float width = w->lineWidth(r);
+        eachLine(w->lists[r].Get(), [width](ChatMessageLine& line) { line.SetWidth(width); });
+        if (w->lists[r]) w->lists[r]->repositionNow = true;
     }
+}
+
+float ChatWindow::lineWidth(size_t room) const {
+    const engine::ui::Panel* panel = room < 4 && scrollViews[room] ? scrollViews[room]->GetPanel() : nullptr;
+    return panel ? panel->ClipSize().x - 8.f : 200.f;
+}
+
+glm::vec3 ChatWindow::MenuPlace() const {
+    // Beside the window, left of it, so that the lines stay in reach; over the maximised one.
+    const Layout& l = maximizeChatWindow ? kMaximized : kNormal;
+    if (maximizeChatWindow) return {l.center.x, l.center.y, 0.f};
+    return {l.center.x - l.size.x / 2.f - 110.f, l.center.y + 40.f, 0.f};
+}
+
+void ChatWindow::OnChatSettingsBtn() {
+    if (SceneManager::LockControls()) return;
+    ChatSettingsWindow::Show();
 }
 
 void ChatWindow::ReloadChatHistory() {
@@ -102,6 +140,8 @@ void ChatWindow::ReloadChatHistory() {
         w->printedFromCache[r] = 0;
         w->loadHistoriInProcess[r] = false;
     }
+    // The open invitations register again as their lines print.
+    if (InviteLineSeam::historyReprinted) InviteLineSeam::historyReprinted();
     w->checkLoadHistory();
 }
 
@@ -181,6 +221,11 @@ void ChatWindow::Awake() {
     if (auto* hide = find<engine::ui::Button>(root, "HideBtn")) {
         hide->Clicked.Connect([self] {
             if (ChatWindow* w = self.Get()) w->OnHideChatWindowBtn();
+        });
+    }
+    if (auto* settings = find<engine::ui::Button>(root, "SettingsBtn")) {
+        settings->Clicked.Connect([self] {
+            if (ChatWindow* w = self.Get()) w->OnChatSettingsBtn();
         });
     }
     if (auto* preview = find<engine::ui::Button>(root, "ChatMsgLastLine")) {
@@ -320,12 +365,7 @@ void ChatWindow::OnMaximize(bool on) {
             place(scrollBars[r]->GetGameObject(), right - 12.f, viewY);
             resize(scrollBars[r]->GetGameObject(), 10.f, view.y);
         }
-        const float scale = ChatSettingsWindow::ChatFontSize() * 0.01f;
-        for (engine::Transform* line : lists[r]->ChildList()) {
-            if (auto* label = line->GetGameObject()->GetComponent<engine::ui::Label>()) {
-                label->SetWidth(static_cast<int>((view.x - 8.f) / scale));
-            }
-        }
+        eachLine(lists[r].Get(), [&view](ChatMessageLine& line) { line.SetWidth(view.x - 8.f); });
         lists[r]->repositionNow = true;
     }
     if (chatInput) {
@@ -387,7 +427,7 @@ void ChatWindow::checkLoadHistory() {
 void ChatWindow::printMessage(ChatRoomType room, const ChatMessageRef& message) {
     const auto r = static_cast<size_t>(room);
     if (r >= 4 || !lists[r] || !message) return;
-    GameObject* line = Helper::CreateChild(lists[r]->GetGameObject(), kTextLine, false);
+    GameObject* line = Helper::CreateChild(lists[r]->GetGameObject(), lineTemplate(message->MsgType), false);
     if (!line) return;
     // The name orders the list: the message's time, then the order of printing.
     static uint64_t printed = 0;
@@ -396,15 +436,13 @@ void ChatWindow::printMessage(ChatRoomType room, const ChatMessageRef& message) 
                   static_cast<long long>(message->Time.time_since_epoch().count()),
                   static_cast<unsigned long long>(++printed));
     line->SetName(key);
-    const std::string text = ChatMessageLine::ComposeText(room, *message);
-    if (auto* label = line->GetComponent<engine::ui::Label>()) {
-        label->SetText(text);
-        const float scale = ChatSettingsWindow::ChatFontSize() * 0.01f;
-        line->GetTransform().SetLocalScale({scale, scale, 1.f});
-        if (scrollViews[r] && scrollViews[r]->GetPanel()) {
-            label->SetWidth(static_cast<int>((scrollViews[r]->GetPanel()->ClipSize().x - 8.f) / scale));
-        }
-    }
+    ChatMessageLine* view = line->GetComponent<ChatMessageLine>();
+    if (!view) view = line->AddComponent<ChatMessageLine>();
+    view->Init(room, message, lineWidth(r));
+    const std::string text = view->Text();
+    // An open invitation joins the bookkeeping (which closes an older one of the same inviter).
+    if (isInvitation(message->MsgType) && view->Invite() && InviteLineSeam::printed)
+        InviteLineSeam::printed(message->MsgType, view->Invite());
     lists[r]->repositionNow = true;
     if (room == ChatRoomType::Common && chatMsgLastLine) {
         chatMsgLastLine->SetText(PreviewText(text, message->PrintSenderName && !ChatPlayer::IsNullOrEmpty(message->SenderPlayer)));

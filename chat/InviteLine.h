@@ -32,6 +32,15 @@ struct InviteLineSeam {
     // The line's buttons or countdown answered: -1 closes without telling the server, 0 refuses,
     // 1 accepts.
     static inline std::function<void(ChatMsgType, const InviteLineRef&, int32_t answer)> answered;
+    // Whether the line's Accept may be pressed now (the friends and party rules for the sender,
+    // or for a battle call whether the selected tank can fight). Without an answer it may.
+    static inline std::function<bool(ChatMsgType, const ChatMessageRef&)> canAccept;
+    // Accept was pressed. The friends floor decides the answer: a friendship past the friends
+    // limit stays open with a dialog, a party invitation while already in a party is refused, a
+    // battle call closes unanswered and confirms the readiness.
+    static inline std::function<void(ChatMsgType, const InviteLineRef&)> accepted;
+    // Ignoring a player closes his open friendship request and party invitation, refused.
+    static inline std::function<void(const ChatPlayerRef&)> ignored;
     // The lobby window printed its history again: the lines it drops register again as they print.
     static inline std::function<void()> historyReprinted;
 };

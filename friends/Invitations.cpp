@@ -2,11 +2,14 @@
 
 #include <algorithm>
 
+#include "chat/ChatMessageLine.h"
 #include "chat/ChatWindow.h"
+#include "core/ConfirmWindow.h"
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "engine/scene/Time.h"
 #include "friends/FriendsPartyPanel.h"
+#include "friends/FriendsStorage.h"
 #include "net/ClientManager.h"
 
 std::vector<InviteLineRef> Invitations::partyLines;
@@ -41,6 +44,22 @@ void Invitations::Install() {
     InviteLineSeam::answered = [](ChatMsgType type, const InviteLineRef& line, int32_t answer) {
         RemoveInviteInfo(type, line, nullptr, answer, true);
     };
+    InviteLineSeam::canAccept = [](ChatMsgType type, const ChatMessageRef& m) { return CanAccept(type, m); };
+    InviteLineSeam::accepted = [](ChatMsgType type, const InviteLineRef& line) { AcceptLine(type, line); };
+    InviteLineSeam::ignored = [](const ChatPlayerRef& player) { OnPlayerIgnored(player); };
+    ChatMessageLine::Neighbours& n = ChatMessageLine::neighbours;
+    n.isFriend = [](int64_t id) { return FriendsPartyPanel::IsFriend(id); };
+    n.isInParty = [](int64_t id) { return FriendsPartyPanel::IsInParty(id); };
+    n.canAdd2Party = [](int64_t id) { return FriendsPartyPanel::CanAdd2Party(id, false); };
+    n.isFreeForParty = [](int64_t id) {
+        const GameFriendRef f = FriendsStorage::GetGameFriend(id);
+        return !f || !(f->CheckPlayerState(PlayerState::InParty) || f->CheckPlayerState(PlayerState::InCombat));
+    };
+    n.inviteFriend = [](const ChatPlayerRef& p) { FriendsPartyPanel::OnInviteFriend(p); };
+    n.inviteParty = [](const ChatPlayerRef& p) { FriendsPartyPanel::OnInviteParty(p); };
+    n.showProfile = [](int64_t id) {
+        if (FriendsPartyPanel::neighbours().showProfile) FriendsPartyPanel::neighbours().showProfile(id);
+    };
     InviteLineSeam::historyReprinted = [] {
         RemoveAllInviteInfo(ChatMsgType::FriendshipRequest, false);
         RemoveAllInviteInfo(ChatMsgType::PartyRequest, false);
@@ -66,6 +85,50 @@ void Invitations::sendAnswer(ChatMsgType pType, int64_t pSender, bool pAccept, b
     } else {
         FriendsPartyPanel::SendFriendsOperation(FriendsOperationCode::AnswerFriendship,
                                                 Value::MakeRow({Value::Int64(pSender), Value::Bool(pAccept)}), pLock);
+    }
+}
+
+bool Invitations::CanAccept(ChatMsgType pType, const ChatMessageRef& pMessage) {
+    const int64_t sender = pMessage && pMessage->SenderPlayer ? pMessage->SenderPlayer->Guid() : 0;
+    switch (pType) {
+        case ChatMsgType::FriendshipRequest: return FriendsPartyPanel::CanAdd2Friend(sender, true);
+        case ChatMsgType::PartyRequest: return FriendsPartyPanel::CanAdd2Party(sender, true);
+        case ChatMsgType::BattleReadyRequest: {
+            // The selected tank can fight: there is one and it is not in a battle.
+            const auto& tank = FriendsPartyPanel::neighbours().selectedTank;
+            const auto chosen = tank ? tank() : std::nullopt;
+            return chosen && chosen->first != 0;
+        }
+        default: return false;
+    }
+}
+
+void Invitations::AcceptLine(ChatMsgType pType, const InviteLineRef& pLine) {
+    switch (pType) {
+        case ChatMsgType::FriendshipRequest:
+            if (FriendsPartyPanel::FriendsCount() < FriendsPartyPanel::FriendsLimit) {
+                RemoveInviteInfo(pType, pLine, nullptr, Accept, true);
+            } else {
+                ConfirmWindow::ShowConfirmWindowKey(ConfirmBtnType::Ok, "AddFriend_Title", "AddFriend_LimitReached", nullptr);
+            }
+            break;
+        case ChatMsgType::PartyRequest:
+            // Already in a party: the invitation is refused.
+            RemoveInviteInfo(pType, pLine, nullptr, FriendsPartyPanel::IsInParty() ? Refuse : Accept, true);
+            break;
+        case ChatMsgType::BattleReadyRequest: {
+            RemoveInviteInfo(pType, pLine, nullptr, NoAnswer, true);
+            // Accepting the call is the member's confirmation of his readiness with the tank
+            // he has chosen, as the play button gives it.
+            PrepareForBattleInfo& prep = PrepareForBattleInfo::current;
+            if (prep.prepareBattleState != PrepareForBattleState::WaitingSelf) break;
+            const auto& tank = FriendsPartyPanel::neighbours().selectedTank;
+            const auto chosen = tank ? tank() : std::nullopt;
+            if (chosen && chosen->first != 0)
+                FriendsPartyPanel::SendBattleReady(prep.mode, chosen->first, prep.scene, chosen->second);
+            break;
+        }
+        default: break;
     }
 }
 

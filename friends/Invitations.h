@@ -28,6 +28,11 @@ public:
     // Posts a received invitation, or, from an ignored sender, refuses it at once unseen.
     static void AddInviteMessage(ChatRoomType pRoom, ChatMsgType pType, const ChatPlayerRef& pSender,
                                  const std::string& pText, float pParam);
+    // Whether a received invitation's Accept may be pressed now, and what pressing it does: a
+    // friendship within the friends limit and a party invitation are answered (refused while
+    // already in a party), a battle call closes and confirms the readiness.
+    static bool CanAccept(ChatMsgType pType, const ChatMessageRef& pMessage);
+    static void AcceptLine(ChatMsgType pType, const InviteLineRef& pLine);
     // An open line of a received kind.
     static void StoreInviteInfo(ChatMsgType pType, const InviteLineRef& pLine);
     // An own invitation (SendPartyRequest, SendFriendshipRequest) with its expiry (< 0: never).

@@ -30,7 +30,7 @@ constexpr std::array<std::string_view, kKeyCount> kKeyNames = {
 static_assert(kKeyNames[kKeyCount - 1] == "RightAlt", "a key has no name");
 
 struct Event {
-    enum class Type { Key, Button, MouseMove, MouseDelta, Scroll, Text, TouchDown, TouchMove, TouchUp, TouchCancel, ReleaseAll };
+    enum class Type { Key, Button, MouseMove, MouseDelta, Scroll, Text, Composition, TouchDown, TouchMove, TouchUp, TouchCancel, ReleaseAll };
     explicit Event(Type t, KeyCode k = KeyCode::None, int b = 0, bool d = false, glm::vec2 v = glm::vec2(0.0f),
                    int f = 0)
         : type(t), key(k), button(b), down(d), vec(v), finger(f) {}
@@ -54,6 +54,9 @@ struct State {
     glm::vec2 mouseDelta{0.0f};
     glm::vec2 scroll{0.0f};
     std::string text;
+    // The input method's text being composed; it lasts across frames until replaced, committed
+    // (a typed text ends it) or cancelled (an empty one).
+    std::string composition;
     std::vector<Touch> touches;
     // Events held back to the next frame so that a touch shows every phase.
     std::vector<Event> deferred;
@@ -139,6 +142,10 @@ void Apply(const Event& e, std::set<int>& deferredFingers) {
             return;
         case Event::Type::Text:
             s.text += e.text;
+            s.composition.clear();
+            return;
+        case Event::Type::Composition:
+            s.composition = e.text;
             return;
         case Event::Type::ReleaseAll:
             for (size_t i = 1; i < kKeyCount; ++i) {
@@ -320,6 +327,7 @@ bool Input::GetKeyUp(KeyCode key) {
 bool Input::AnyKey() { return Visible(S().keyHeld).any() || S().buttonHeld.any(); }
 bool Input::AnyKeyDown() { return Visible(S().keyDown).any() || S().buttonDown.any(); }
 const std::string& Input::InputString() { return S().text; }
+const std::string& Input::CompositionString() { return S().composition; }
 
 bool Input::GetMouseButton(int button) { return ValidButton(button) && S().buttonHeld[static_cast<size_t>(button)]; }
 bool Input::GetMouseButtonDown(int button) {
@@ -368,6 +376,11 @@ void Input::InjectMouseDelta(glm::vec2 delta) {
 void Input::InjectScroll(glm::vec2 delta) { Queue(Event(Event::Type::Scroll, KeyCode::None, 0, false, delta)); }
 void Input::InjectText(std::string_view utf8) {
     Event e{Event::Type::Text};
+    e.text = std::string(utf8);
+    Queue(std::move(e));
+}
+void Input::InjectComposition(std::string_view utf8) {
+    Event e{Event::Type::Composition};
     e.text = std::string(utf8);
     Queue(std::move(e));
 }

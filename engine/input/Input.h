@@ -83,6 +83,8 @@ public:
     static bool AnyEventThisFrame();
     // Text typed this frame (UTF-8), for text inputs.
     static const std::string& InputString();
+    // What the input method composes and has not committed yet (UTF-8, "" when nothing).
+    static const std::string& CompositionString();
 
     // --- Mouse ---
     static bool GetMouseButton(int button);
@@ -136,6 +138,8 @@ public:
     static void InjectMouseDelta(glm::vec2 delta);
     static void InjectScroll(glm::vec2 delta);
     static void InjectText(std::string_view utf8);
+    // The input method's composition changed ("" when it ended without text).
+    static void InjectComposition(std::string_view utf8);
     static void InjectTouchDown(int fingerId, glm::vec2 position);
     static void InjectTouchMove(int fingerId, glm::vec2 position);
     static void InjectTouchUp(int fingerId, glm::vec2 position);

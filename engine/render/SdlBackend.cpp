@@ -253,6 +253,7 @@ void SdlBackend::PollEvents() {
                 break;
             }
             case SDL_TEXTINPUT: Input::InjectText(e.text.text); break;
+            case SDL_TEXTEDITING: Input::InjectComposition(e.edit.text); break;
             case SDL_MOUSEMOTION:
                 if (e.motion.which == SDL_TOUCH_MOUSEID) break;
                 Input::InjectMouseMove(point(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));

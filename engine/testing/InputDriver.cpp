@@ -345,6 +345,34 @@ void InputDriver::Type(std::string_view text) {
     RunFrames(1);
 }
 
+namespace {
+// Copies text into an event's fixed buffer, cut to fit with its terminator.
+template <size_t N>
+void copyText(char (&buffer)[N], std::string_view text) {
+    const size_t n = std::min(text.size(), N - 1);
+    std::memcpy(buffer, text.data(), n);
+    buffer[n] = '\0';
+}
+}  // namespace
+
+void InputDriver::Compose(std::string_view text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTEDITING;
+    e.edit.windowID = world_.WindowBackend() ? world_.WindowBackend()->WindowId() : 0;
+    copyText(e.edit.text, text);
+    Push(&e);
+    RunFrames(1);
+}
+
+void InputDriver::Commit(std::string_view text) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.windowID = world_.WindowBackend() ? world_.WindowBackend()->WindowId() : 0;
+    copyText(e.text.text, text);
+    Push(&e);
+    RunFrames(1);
+}
+
 ::testing::AssertionResult InputDriver::Delivered(GameObject* target, int event, const std::string& gesture,
                                                   const std::function<void()>& play) {
     Ptr<GameObject> ref(target);

@@ -88,6 +88,11 @@ public:
     // Types text as a keyboard does, one character a frame: the character's key goes down (for
     // characters that have one), the character arrives as text input, the key comes up.
     void Type(std::string_view utf8);
+    // An input method: Compose shows the text it is composing (empty: the composition is
+    // abandoned); Commit delivers the composed text at once, as the method does when the player
+    // confirms it. Each runs one frame.
+    void Compose(std::string_view utf8);
+    void Commit(std::string_view utf8);
     void RunFrames(int frames) { world_.RunFrames(frames); }
 
     // The window's size in pixels.

@@ -196,6 +196,12 @@ void TextInput::Update() {
         if (!self) return;
         changed = true;
     }
+    // The input method's text in the making shows at the caret; it is not the value until the
+    // method commits it as typed text.
+    if (Input::CompositionString() != composition_) {
+        composition_ = Input::CompositionString();
+        Refresh();
+    }
     auto moveTo = [&](int index) {
         caret_ = std::clamp(index, 0, static_cast<int>(text_.size()));
         if (!shift) anchor_ = caret_;
@@ -275,6 +281,14 @@ void TextInput::Refresh() {
     if (showPlaceholder) {
         l->SetText(placeholder_);
         l->SetColor(placeholderColor_);
+    } else if (focused_ && !composition_.empty() && inputType_ != InputType::Password) {
+        const std::u32string shown = DecodeUtf8(composition_);
+        l->SetText(EncodeUtf8(text_.substr(0, caret_)) + composition_ + EncodeUtf8(text_.substr(caret_)));
+        l->SetColor(textColor_);
+        // The caret after the composed part, which shows as selected.
+        const int end = caret_ + static_cast<int>(shown.size());
+        l->SetCaret(end, caret_, end, caretColor_, selectionColor_);
+        return;
     } else {
         l->SetText(inputType_ == InputType::Password ? std::string(text_.size(), '*') : value_);
         l->SetColor(textColor_);

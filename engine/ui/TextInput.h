@@ -11,7 +11,9 @@
 //   Alphanumeric  ASCII letters and digits
 //   Name          letters, digits, '_' and '-', single spaces between words
 //   Email         letters, digits and . _ % + - and one '@', no spaces
-// characterLimit > 0 caps the number of characters. Registered as UIInput.
+// characterLimit > 0 caps the number of characters. While focused, the input method's text in
+// the making (Input::CompositionString) shows at the caret, selected, until it is committed as
+// typed text. Registered as UIInput.
 #include <string>
 
 #include "engine/scene/Signal.h"
@@ -80,6 +82,7 @@ private:
     void Submit();
 
     std::u32string text_;
+    std::string composition_;  // the input method's uncommitted text shown at the caret
     std::string value_;
     std::string placeholder_;
     int characterLimit_ = 0;

@@ -230,6 +230,7 @@ const std::map<std::string, std::string> kNotClicked = {
     {"ConsolePanel/CopyButton", "the console's own controls: its tests scroll, copy and clear it"},
     {"ConsolePanel/ClearButton", "the console's own controls: its tests scroll, copy and clear it"},
     {"BattleChat/OpenCloseChatChk", "the battle chat panel's own tests open its list with it (BattleChatPanel.*)"},
+    {"BattleChat/CommandsBtn", "the battle chat panel's own tests open and close its command menu (BattleChatPanel.*)"},
 };
 
 bool EndsWith(const std::string& path, const std::string& end) {

@@ -6,12 +6,15 @@
 #include "chat/BattlefieldChatWindow.h"
 #include "chat/ChatWindow.h"
 #include "core/ConfirmWindow.h"
+#include "core/ContextMenuWindow.h"
 #include "core/Helper.h"
 #include "engine/scene/Time.h"
 #include "engine/testing/InputDriver.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/TextInput.h"
 #include "tests/battle/OrdersFixture.h"
+#include "tests/fixtures/ScreenshotCheck.h"
 
 namespace {
 
@@ -55,6 +58,18 @@ protected:
         }
         return false;
     }
+    static ContextMenuWindowInfo* menu() {
+        ContextMenuWindow* m = ContextMenuWindow::Instance.Get();
+        if (!m || m->ProcessState() != WindowProcessState::Shown) return nullptr;
+        return dynamic_cast<ContextMenuWindowInfo*>(m->WndInfoParams().get());
+    }
+    static bool menuShown() { return ContextMenuWindow::Instance && ContextMenuWindow::Instance->IsShown(); }
+    static std::vector<std::string> menuKeys() {
+        std::vector<std::string> out;
+        if (ContextMenuWindowInfo* info = menu())
+            for (const auto& item : info->menuItemKeys) out.push_back(item.key);
+        return out;
+    }
     std::unique_ptr<engine::testing::InputDriver> player;
 };
 
@@ -80,6 +95,7 @@ TEST_F(BattleChatPanel, TypedLinesAndCommandsShowAndEscapeAndSpaceStayWithTheInp
     EXPECT_NE(lines[0].find("hold the hill"), std::string::npos);
     EXPECT_NE(lines[1].find(Helper::Localize("BattleChatCommand_4")), std::string::npos);
     EXPECT_EQ(running(), 2u) << "two copies on screen while the list is collapsed";
+    EXPECT_TRUE(screenshot::TakeDrawn(battle->tw, "battle-chat-copies-1280x720.png", 1280, 720));
 
 }
 
@@ -114,6 +130,59 @@ TEST_F(BattleChatPanel, SixLinesAreKeptAndCopiesRiseFadeAndGo) {
     player->PressKey(KeyCode::Escape);
     Run(2);
     EXPECT_FALSE(panel().IsChatListShown()) << "Escape collapses the list first";
+}
+
+TEST_F(BattleChatPanel, TheCommandMenuSendsTheChosenCommandAndItsButtonOrAKeyClosesIt) {
+    ASSERT_TRUE(player->Click(part("CommandsBtn")));
+    ASSERT_TRUE(battle->tw.RunUntil([] { return menu() != nullptr; }, 60));
+    std::vector<std::string> nine;
+    for (int n = 9; n >= 1; --n) nine.push_back("BattleChatCommand_" + std::to_string(n));
+    EXPECT_EQ(menuKeys(), nine) << "nine down to one";
+    ASSERT_TRUE(player->Click(Helper::FindChild(ContextMenuWindow::Instance->GetGameObject(), "BattleChatCommand_2")));
+    ASSERT_TRUE(battle->tw.RunUntil([this] { return !panel().LineTexts().empty(); }, 60));
+    EXPECT_NE(panel().LineTexts().back().find(Helper::Localize("BattleChatCommand_2")), std::string::npos);
+
+    // Its button again closes it; a command key sends and closes it too.
+    ASSERT_TRUE(battle->tw.RunUntil([] { return !menuShown(); }, 60));
+    ASSERT_TRUE(player->Click(part("CommandsBtn")));
+    ASSERT_TRUE(battle->tw.RunUntil([] { return menu() != nullptr; }, 60));
+    ASSERT_TRUE(player->Click(part("CommandsBtn")));
+    ASSERT_TRUE(battle->tw.RunUntil([] { return !menuShown(); }, 60));
+    EXPECT_EQ(panel().LineTexts().size(), 1u) << "closed without a choice: nothing sent";
+    ASSERT_TRUE(player->Click(part("CommandsBtn")));
+    ASSERT_TRUE(battle->tw.RunUntil([] { return menu() != nullptr; }, 60));
+    player->PressKey(KeyCode::F5);
+    ASSERT_TRUE(battle->tw.RunUntil([] { return !menuShown(); }, 60));
+    ASSERT_EQ(panel().LineTexts().size(), 2u);
+    EXPECT_NE(panel().LineTexts().back().find(Helper::Localize("BattleChatCommand_5")), std::string::npos);
+}
+
+TEST_F(BattleChatPanel, ALinesMenuNamesThePlayersTankAndWritingAddressesHim) {
+    // The ally's tank (template 3) belongs to the player 1502.
+    ChatPlayerRef mate = ChatWindow::AddChatPlayer("Friend", kAlly + 1000);
+    mate->Online(true);
+    panel().AddMessage(from(mate, "cover me"));
+    ASSERT_TRUE(player->Click(part("OpenCloseChatChk")));
+    Run(10);
+    engine::GameObject* line = nullptr;
+    for (engine::Transform* t : part("Grid")->GetTransform().Children()) line = t->GetGameObject();
+    ASSERT_NE(line, nullptr);
+    ASSERT_TRUE(player->Click(line));
+    ASSERT_TRUE(battle->tw.RunUntil([] { return menu() != nullptr; }, 60));
+    EXPECT_EQ(menu()->title, "Friend");
+    const std::string tank = engine::ui::Localization::Get("UnitName_3");
+    EXPECT_EQ(menu()->multiLineText, "id: 1502\n" + tank);
+    EXPECT_EQ(menuKeys(), (std::vector<std::string>{"ChatMenu_AddToIgnore", "FriendMenu_WriteMsg", "FriendMenu_AddFriend"}));
+    ASSERT_TRUE(player->Click(Helper::FindChild(ContextMenuWindow::Instance->GetGameObject(), "FriendMenu_WriteMsg")));
+    ASSERT_TRUE(battle->tw.RunUntil([this] { return panel().Input()->Value() == "'Friend' "; }, 60));
+
+    // A double click addresses him at once.
+    panel().ClearChatInput();
+    ASSERT_TRUE(battle->tw.RunUntil([] { return !menuShown(); }, 60));
+    ASSERT_TRUE(player->DoubleClick(engine::testing::InputDriver::PathOf(line)));
+    Run(3);
+    EXPECT_FALSE(menuShown());
+    EXPECT_EQ(panel().Input()->Value(), "'Friend' ");
 }
 
 }  // namespace

@@ -9,6 +9,8 @@
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/OffscreenScene.h"
 #include "engine/ui/Button.h"
+#include "friends/FriendsPartyPanel.h"
+#include "friends/Invitations.h"
 #include "tests/fixtures/ScreenshotCheck.h"
 #include "tests/lobby/GuestLobby.h"
 
@@ -35,15 +37,24 @@ void postEveryKind() {
     ChatWindow::AddMessage(ChatRoomType::Private, ChatSenderType::Player, pal, "psst", true);
 }
 
-TEST(ChatWindowScreenshot, TheLobbyChatShowsLinesOfEverySenderKind) {
-    lobbyshots::EmulatorProcess process(1280, 720);
+// A new account's lobby drawn offscreen at 1280x720, with the friends floor installed as the
+// executable installs it.
+class ChatWindowScreenshot : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+        FriendsPartyPanel::Install();
+        ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
+        scene.RunFrames(60);
+        ASSERT_TRUE(ChatWindow::Instance);
+    }
+    lobbyshots::EmulatorProcess process{1280, 720};
     engine::testing::LogCapture log;
-    engine::testing::OffscreenScene scene(1280, 720);
-    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
-    engine::audio::AudioSystem audio(scene.GetWorld());
-    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
-    scene.RunFrames(60);
-    ASSERT_TRUE(ChatWindow::Instance);
+    engine::testing::OffscreenScene scene{1280, 720};
+    engine::audio::AudioSystem audio{scene.GetWorld()};
+};
+
+TEST_F(ChatWindowScreenshot, TheLobbyChatShowsLinesOfEverySenderKind) {
     ASSERT_TRUE(ChatWindow::IsShown());
     postEveryKind();
     scene.RunFrames(30);
@@ -52,6 +63,21 @@ TEST(ChatWindowScreenshot, TheLobbyChatShowsLinesOfEverySenderKind) {
     ChatWindow::Instance->OnMaximize(true);
     scene.RunFrames(30);
     EXPECT_TRUE(screenshot::TakeDrawn(scene, "chat-lobby-maximized-1280x720.png", 1280, 720));
+    EXPECT_TRUE(screenshot::NothingLogged(log));
+}
+
+// A party invitation as the server announces one, with the friends state's own party notice
+// and a battle call of the party's leader.
+TEST_F(ChatWindowScreenshot, ThePartyRoomShowsAnInvitationWithItsButtonsAndCountdown) {
+    ChatWindow::OpenChatRoom(static_cast<int>(ChatRoomType::Party));
+    scene.RunFrames(5);
+    ChatPlayerRef pal = ChatWindow::AddChatPlayer("Pal", 7);
+    pal->Online(true);
+    ChatWindow::AddMessage(ChatRoomType::Party, ChatSenderType::Player, pal, "who is up for a round?", true);
+    FriendsPartyPanel::OnPartyNotification(1, 7, engine::peer::Value::MakeRow({engine::peer::Value::String("Pal")}));
+    scene.RunFrames(30);
+    EXPECT_EQ(Invitations::OpenLines(ChatMsgType::PartyRequest), 1u);
+    EXPECT_TRUE(screenshot::TakeDrawn(scene, "chat-invitation-1280x720.png", 1280, 720));
     EXPECT_TRUE(screenshot::NothingLogged(log));
 }
 
