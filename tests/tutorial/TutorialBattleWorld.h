@@ -48,6 +48,8 @@ protected:
             },
             3000));
         ASSERT_EQ(engine::World::Current()->SceneName(), tutorial::COMBAT_SCENE);
+        // What the lobby was told before is not the battle's.
+        events.clear();
         // The rounds' replays run eight times as fast; the player's clicks are unchanged.
         engine::Time::SetTimeScale(8.f);
     }
