@@ -28,6 +28,7 @@
 #include "engine/scene/Transform.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
+#include "net/MainPlayer.h"
 #include "engine/ui/Grid.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/ui/Label.h"
@@ -69,6 +70,11 @@ HexMapManager* Battlefield::map() const { return HexMapManager::Instance.Get(); 
 
 void Battlefield::Awake() {
     Instance = this;
+    // While a battle runs the player is its own tank (null until the tank is created).
+    MainPlayer::SetBattleSelfUnitSource([] {
+        Battlefield* battle = Instance.Get();
+        return battle ? battle->SelfUnitInfo : nullptr;
+    });
     for (engine::GameObject* root : GetGameObject()->GetWorld().Roots()) {
         if (auto* t = root->GetComponentInChildren<engine::scene3d::Terrain>(true)) {
             Terrain = t;
@@ -102,7 +108,10 @@ void Battlefield::OnDestroy() {
     ClientEvents::settingsChanged.Disconnect(settingsChanged);
     GetGameObject()->GetWorld().AfterLateUpdate.Disconnect(barsPlaced);
     BattlefieldTile::basePlaced.Disconnect(basePlaced);
-    if (Instance.Get() == this) Instance = nullptr;
+    if (Instance.Get() == this) {
+        Instance = nullptr;
+        MainPlayer::SetBattleSelfUnitSource(nullptr);
+    }
 }
 
 void Battlefield::SetBattlefieldGameMode(BattleGameMode mode) {

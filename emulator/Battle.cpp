@@ -3,7 +3,6 @@
 #include <memory>
 #include <optional>
 
-#include "battle/Battlefield.h"
 #include "battle/RtsCamera.h"
 #include "core/Log.h"
 #include "core/SceneManager.h"
@@ -139,21 +138,10 @@ void ServerEmulator::SendSetShootMarker(Point pt, int32_t num, int32_t ammoId, i
     else PR::OnSetShootMarkerResult(0, pt, num, ammoId, 0);
 }
 
-namespace {
-
-// The player's tank's bag in battle: the battle's own tank.
-ObjectInfoRef OwnBag() {
-    Battlefield* battle = Battlefield::Instance.Get();
-    if (battle && battle->SelfUnitInfo) return battle->SelfUnitInfo;
-    return MainPlayer::MainPlayerInfo();
-}
-
-}  // namespace
-
 void ServerEmulator::SendBuyOperation(int32_t id, int32_t count) {
     // The price the battle shows for the item, from the price table the battle was sent.
     const int32_t price = emulated::EmulatedBattle::PriceOf(id);
-    if (ObjectInfoRef info = OwnBag()) {
+    if (ObjectInfoRef info = MainPlayer::MainPlayerInfo()) {
         using P = ObjectProperty;
         auto add = [&](P prop, int32_t delta) { info->SetProperty(prop, Value::Int32(info->GetIntProperty(prop) + delta)); };
         if (id == 101) add(P::SpeedMod, 1);

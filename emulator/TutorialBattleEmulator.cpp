@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "battle/Battlefield.h"
 #include "battle/RtsCamera.h"
 #include "core/Log.h"
 #include "emulator/ServerEmulator.h"
@@ -89,15 +88,6 @@ Rows ComputerRows(const TutorialBattleEmulator::UnitInfo& u) {
             Prop(P::SpeedMod, I(u.speed)),     Prop(P::SightRangeMod, I(u.sight)),
             Prop(P::ShootRangeMod, I(u.shootRange)), Prop(P::LightShotRadius, I(u.lightRadius)),
             Prop(P::SplashShotRadius, I(u.splashRadius))};
-}
-
-// The player's tank as the battle shows it: in battle the battle's own bag of the tank (read from
-// the battle itself: the player's bag is the lobby's unless the battle has registered its own),
-// elsewhere the player's.
-ObjectInfoRef ShownSelf() {
-    Battlefield* battle = Battlefield::Instance.Get();
-    if (battle && battle->SelfUnitInfo) return battle->SelfUnitInfo;
-    return MainPlayer::MainPlayerInfo();
 }
 
 }  // namespace
@@ -330,7 +320,7 @@ void TutorialBattleEmulator::SendBuyOperation(int32_t id, int32_t count) {
             bought_[static_cast<size_t>(id - kFirstItem)] = 1;
             // The battle's own bag of the tank, so that its change callbacks run.
             auto raise = [](P prop) {
-                if (ObjectInfoRef info = ShownSelf()) info->SetProperty(prop, I(info->GetIntProperty(prop) + 1));
+                if (ObjectInfoRef info = MainPlayer::MainPlayerInfo()) info->SetProperty(prop, I(info->GetIntProperty(prop) + 1));
             };
             if (id == 101) raise(P::SpeedMod);
             if (id == 103) raise(P::SightRangeMod);
@@ -495,7 +485,7 @@ void TutorialBattleEmulator::roundEvent(int32_t roundNum) {
         case 11:
         case 12: {
             // Added to what the battle shows, so a bought speed item counts.
-            ObjectInfoRef info = ShownSelf();
+            ObjectInfoRef info = MainPlayer::MainPlayerInfo();
             const int32_t v = info ? info->GetIntProperty(P::SpeedMod) : self().speed;
             PR::OnPropertyUpdate(kSelfGuid, 0, {Prop(P::SpeedMod, I(roundNum == 11 ? v + 1 : v - 1))});
             break;
