@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Writes the templates of the fight's windows: the game-mode window ("GUI/Lobby/GameModeWindow")
 and the combat results window with its row ("GUI/Battlefield/CombatResultWindow",
-"GUI/Battlefield/CombatResultRecord"). Run it and commit its output.
+"GUI/Battlefield/CombatResultRecord") with the results' own atlas (content/skin/CombatResult.json:
+the battle items' icons and the like and dislike icons). Run it and commit its output.
 
 Layouts are for the 1280x720 interface; every text is a localization key (UILocalize) with its
 English text as the label's default.
@@ -10,6 +11,7 @@ import json
 import os
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
+SKIN = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "skin")
 
 
 def write(path, obj):
@@ -115,17 +117,58 @@ def game_mode_window():
 # ---- the combat results window ----
 
 GOLD = "#f2c25a"
-DIM = "#3a3f46"
+# Items the player did not use keep this tint over their icon: dark, yet still recognisable.
+UNLIT = "#4a5260"
+ATLAS = "CombatResult"
+ROW_WIDTH = 1120
 # Columns of a row and of the header: name, x, width, header key and its English text.
 COLUMNS = [
-    ("playerName", -250, 200, "CombatResult_Player", "Player"),
-    ("tankName", -80, 150, "CombatResult_Tank", "Tank"),
-    ("tankLevel", 20, 50, "CombatResult_Level", "Lvl"),
-    ("killsCount", 80, 60, "CombatResult_Kills", "Kills"),
-    ("dealDmgCount", 150, 80, "CombatResult_Damage", "Damage"),
-    ("goldCount", 230, 80, "CombatResult_Money", "Silver"),
-    ("baseCapturePoints", 300, 50, "CombatResult_Base", "Base"),
+    ("playerName", -360, 200, "CombatResult_Player", "Player"),
+    ("tankName", -180, 150, "CombatResult_Tank", "Tank"),
+    ("tankLevel", -85, 50, "CombatResult_Level", "Lvl"),
+    ("killsCount", -30, 60, "CombatResult_Kills", "Kills"),
+    ("dealDmgCount", 40, 80, "CombatResult_Damage", "Damage"),
+    ("goldCount", 115, 80, "CombatResult_Money", "Silver"),
+    ("baseCapturePoints", 180, 50, "CombatResult_Base", "Base"),
 ]
+# The battle items in one line after the columns: the first one's x and the step between them.
+ITEMS_X, ITEMS_STEP, ITEM_SIZE = 225, 24, 22
+
+# The battle shop's ten items (100 to 109), each a shape and a sign of its own, told apart by
+# colour as well, so that a row's lit items read at a glance.
+ITEM_ICONS = [
+    ("repair kit", {"color": "#d08a3a", "color2": "#9a5a1c", "radius": 5, "icon": "plus"}),
+    ("shield", {"shape": "ellipse", "color": "#4a86c8", "border": "#d6e8ff", "borderWidth": 2, "icon": "check"}),
+    ("speed boost", {"color": "#2fa894", "color2": "#1c7466", "radius": 5, "icon": "arrowRight"}),
+    ("damage boost", {"color": "#c84040", "color2": "#8e2424", "radius": 5, "icon": "arrowUp"}),
+    ("sight boost", {"shape": "ellipse", "color": "#8a5cc4", "icon": "dot", "iconInset": 0.3}),
+    ("range boost", {"shape": "ellipse", "color": "#d0a030", "icon": "arrowRight"}),
+    ("first aid kit", {"color": "#f0f0f0", "radius": 5, "border": "#d03030", "borderWidth": 1,
+                       "icon": "plus", "iconColor": "#d03030"}),
+    ("extra shot", {"color": "#6a7a8e", "color2": "#46525f", "radius": 5, "icon": "bars"}),
+    ("smoke screen", {"shape": "ellipse", "color": "#b4bcc6", "color2": "#6e7884", "icon": "minus",
+                      "iconColor": "#3a4048"}),
+    ("flare", {"shape": "ellipse", "color": "#f07030", "border": "#ffe070", "borderWidth": 2, "icon": "dot",
+               "iconColor": "#ffe070", "iconInset": 0.32}),
+]
+
+
+def item_sprite(number):
+    return "BattleItem_%d" % (100 + number)
+
+
+def result_atlas():
+    sprites = {item_sprite(i): dict(style, iconColor=style.get("iconColor", "#ffffff"),
+                                    iconInset=style.get("iconInset", 0.22), size=[ITEM_SIZE, ITEM_SIZE])
+               for i, (_, style) in enumerate(ITEM_ICONS)}
+    # Light discs: the button's colour for the own vote (green like, red dislike) tints them.
+    sprites["Like"] = {"shape": "ellipse", "color": "#e8eef4", "border": "#6fcf7f", "borderWidth": 6,
+                       "icon": "arrowUp", "iconColor": "#2f8a3e", "iconInset": 0.24, "size": [100, 100]}
+    sprites["Dislike"] = {"shape": "ellipse", "color": "#e8eef4", "border": "#e07070", "borderWidth": 6,
+                          "icon": "arrowDown", "iconColor": "#b03030", "iconInset": 0.24, "size": [100, 100]}
+    with open(os.path.join(SKIN, ATLAS + ".json"), "w", encoding="utf-8") as f:
+        json.dump({"sprites": sprites}, f, indent=1)
+        f.write("\n")
 
 
 def text(name, pos, value, size, font, color=None, align=None, key=None, active=True):
@@ -135,29 +178,32 @@ def text(name, pos, value, size, font, color=None, align=None, key=None, active=
 def result_record():
     cells = [text(n, (x, 0, 0), "", (w, 30), 18, align="Left" if n == "playerName" else None)
              for n, x, w, _, _ in COLUMNS]
-    items = [node("shopItem_%d" % i, (350 + (i % 5) * 14, 7 - (i // 5) * 14, 0),
-                  components=[sprite("Default", "White", (11, 11), 3, color=DIM)]) for i in range(10)]
+    items = [node("shopItem_%d" % i, (ITEMS_X + i * ITEMS_STEP, 0, 0),
+                  components=[sprite(ATLAS, item_sprite(i), (ITEM_SIZE, ITEM_SIZE), 3, color=UNLIT)])
+             for i in range(len(ITEM_ICONS))]
 
     def vote(kind, x, icon):
+        # The button's colours go to the icon, so that the own vote shows on it.
         return node(kind, (x, 0, 0), children=[
-            node(kind + "Icon", (0, 0, 0), [sprite("Lobby", icon, (100, 100), 3)], scale=(0.3, 0.3, 1)),
-            node(kind + "Btn", (0, 0, 0), [collider((34, 34)), {"type": "UIButton"}]),
-            text(kind + "Lbl", (24, 0, 0), "0", (30, 24), 16),
+            node(kind + "Icon", (0, 0, 0), [sprite(ATLAS, icon, (100, 100), 3)], scale=(0.3, 0.3, 1)),
+            node(kind + "Btn", (0, 0, 0), [collider((34, 34)),
+                                           {"type": "UIButton", "fields": {"target": "%s/%sIcon" % (kind, kind)}}]),
+            text(kind + "Lbl", (24, 0, 0), "0", (24, 24), 16),
         ])
 
     write("GUI/Battlefield/CombatResultRecord", {
         "name": "CombatResultRecord", "layer": "UI",
         "components": [{"type": "CombatResultRecord"}],
         "children": [
-            node("rowBG", components=[sprite("Default", "Row", (900, 28), 1)]),
-            node("avaIcon", (-420, 0, 0), [sprite("Lobby", "avatar_0", (30, 30), 2), collider((30, 30))]),
-            node("partyIcon", (-385, 0, 0), [sprite("Lobby", "Slot", (24, 24), 2)],
+            node("rowBG", components=[sprite("Default", "Row", (ROW_WIDTH, 28), 1)]),
+            node("avaIcon", (-530, 0, 0), [sprite("Lobby", "avatar_0", (30, 30), 2), collider((30, 30))]),
+            node("partyIcon", (-495, 0, 0), [sprite("Lobby", "Slot", (24, 24), 2)],
                  [text("partyNum", (0, 0, 0), "", (24, 24), 14)]),
         ] + cells + items + [
-            text("deserterLbl", (-250, -12, 0), "deserter", (120, 14), 11, color="#e04040",
+            text("deserterLbl", (-360, -12, 0), "deserter", (120, 14), 11, color="#e04040",
                  key="CombatResult_Deserter", active=False),
-            vote("like", 255 + 175, "Check"),
-            vote("dislike", 255 + 215, "Arrow"),
+            vote("like", 480, "Like"),
+            vote("dislike", 525, "Dislike"),
         ],
     })
 
@@ -187,9 +233,10 @@ def result_window():
         stats.append(text(name, (x, 114, 0), "", (200, 28), 22))
     headers = [text(n + "Head", (x, 80, 0), english, (w, 22), 15, color=GOLD,
                     align="Left" if n == "playerName" else None, key=key) for n, x, w, key, english in COLUMNS]
-    headers.append(text("itemsHead", (378, 80, 0), "Items", (80, 22), 15, color=GOLD, key="CombatResult_Items"))
+    items_middle = ITEMS_X + (len(ITEM_ICONS) - 1) * ITEMS_STEP // 2
+    headers.append(text("itemsHead", (items_middle, 80, 0), "Items", (80, 22), 15, color=GOLD, key="CombatResult_Items"))
     lst = node("ListView", (0, 52, 0), [{"type": "UIPanel", "fields": {"depth": 22}}], [
-        node("Grid", components=[{"type": "UIGrid", "fields": {"arrangement": "Horizontal", "cellWidth": 900, "cellHeight": 30,
+        node("Grid", components=[{"type": "UIGrid", "fields": {"arrangement": "Horizontal", "cellWidth": ROW_WIDTH, "cellHeight": 30,
                                                                "maxPerLine": 1}}]),
     ])
     close = node("CloseBtn", (0, -290, 0), [collider((240, 48)), {"type": "UIButton"}], [
@@ -200,7 +247,8 @@ def result_window():
         "name": "CombatResultWindow", "layer": "UI",
         "components": [{"type": "UIPanel", "fields": {"depth": 20}}, {"type": "CombatResultWindow"}],
         "children": [node("AnimationContainer", components=[{"type": "WindowAnimation"}], children=[
-            node("WindowPanel", components=[sprite("Frame", "Window", (980, 660), 1), collider((980, 660))]),
+            node("WindowPanel", components=[sprite("Frame", "Window", (ROW_WIDTH + 80, 660), 1),
+                                            collider((ROW_WIDTH + 80, 660))]),
             node("Head", children=head),
         ] + stats + headers + [lst, close])],
     })
@@ -208,6 +256,7 @@ def result_window():
 
 def main():
     game_mode_window()
+    result_atlas()
     result_record()
     result_window()
 

@@ -9,54 +9,14 @@ names are the ones the panel and item code looks up. Positions are in the lobby 
 
     python3 tools/make_friends_content.py
 """
-import json
-import os
+from window_content import DIM, GOLD, collider, kit, node, write
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-GOLD = "#f2c25a"
-TEXT = "#e6eef6"
-DIM = "#9fb0c6"
+sprite, _, text = kit(atlas="Friends", font=14)
 
 FRIEND_CELL = (62, 72)
 PARTY_CELL = (124, 72)
 PANEL_WIDTH = 620  # the limits: 240 of borders and six friend slots
 PANEL_HEIGHT = 78
-
-
-def node(name, pos=(0, 0), comps=(), children=(), active=True):
-    n = {"name": name, "layer": "UI"}
-    if not active:
-        n["active"] = False
-    if pos != (0, 0):
-        n["transform"] = {"position": [pos[0], pos[1], 0]}
-    if comps:
-        n["components"] = list(comps)
-    if children:
-        n["children"] = list(children)
-    return n
-
-
-def sprite(name, size, depth, atlas="Friends", **extra):
-    fields = {"atlas": atlas, "spriteName": name, "size": list(size), "depth": depth}
-    fields.update(extra)
-    return {"type": "UISprite", "fields": fields}
-
-
-def label(size, depth, font=14, color=TEXT, text="", **extra):
-    fields = {"text": text, "fontSize": font, "size": list(size), "depth": depth, "color": color}
-    fields.update(extra)
-    return {"type": "UILabel", "fields": fields}
-
-
-def text(name, pos, size, depth, key=None, **kw):
-    comps = [label(size, depth, **kw)]
-    if key:
-        comps.append({"type": "UILocalize", "fields": {"key": key}})
-    return node(name, pos, comps)
-
-
-def collider(size):
-    return {"type": "UICollider", "fields": {"size": list(size)}}
 
 
 def button(name, pos, size, depth, sprite_name, children=(), atlas="Friends"):
@@ -167,14 +127,6 @@ def atlas():
         "apple": platform("#a2aaad"),
         "microsoft": platform("#00a4ef", "bars"),
     }}
-
-
-def write(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def main():

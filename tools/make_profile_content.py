@@ -8,57 +8,17 @@ SCALE to the interface root's 1080.
 
     python3 tools/make_profile_content.py
 """
-import json
-import os
+from window_content import DIM, GOLD, TEXT, collider, kit, node, write
 
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-GOLD = "#f2c25a"
-TEXT = "#e6eef6"
-DIM = "#9fb0c6"
+sprite, label, text = kit(atlas="Profile", font=20)
 SCALE = 1.5  # the interface root is authored for 1080 lines, this layout for 720
-
-
-def node(name, pos=(0, 0), comps=(), children=(), active=True):
-    n = {"name": name, "layer": "UI"}
-    if not active:
-        n["active"] = False
-    if pos != (0, 0):
-        n["transform"] = {"position": [pos[0], pos[1], 0]}
-    if comps:
-        n["components"] = list(comps)
-    if children:
-        n["children"] = list(children)
-    return n
-
-
-def sprite(name, size, depth, atlas="Profile", **extra):
-    fields = {"atlas": atlas, "spriteName": name, "size": list(size), "depth": depth}
-    fields.update(extra)
-    return {"type": "UISprite", "fields": fields}
-
-
-def label(size, depth, font=20, color=TEXT, text="", **extra):
-    fields = {"text": text, "fontSize": font, "size": list(size), "depth": depth, "color": color}
-    fields.update(extra)
-    return {"type": "UILabel", "fields": fields}
-
-
-def loc(key):
-    return {"type": "UILocalize", "fields": {"key": key}}
-
-
-def text(name, pos, size, depth, key=None, **kw):
-    comps = [label(size, depth, **kw)]
-    if key:
-        comps.append(loc(key))
-    return node(name, pos, comps)
 
 
 def button(name, pos, size, depth, caption_key=None, sprite_name="Button", children=()):
     kids = list(children)
     if caption_key:
         kids.append(text("Lbl", (0, 0), (size[0] - 8, size[1] - 6), depth + 1, caption_key, font=20))
-    return node(name, pos, [sprite(sprite_name, size, depth), {"type": "UICollider", "fields": {"size": list(size)}},
+    return node(name, pos, [sprite(sprite_name, size, depth), collider(size),
                             {"type": "UIButton"}], kids)
 
 
@@ -271,14 +231,6 @@ def scaled(n):
     for child in n.get("children", []):
         scaled(child)
     return n
-
-
-def write(rel, data):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
 
 
 def main():

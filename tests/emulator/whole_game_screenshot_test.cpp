@@ -1,6 +1,7 @@
 // The whole game against the local emulator drawn by the window backend (offscreen) at 1280x720,
 // one picture a step: the lobby with a tank picked, the game-mode window, the battle, the results
-// of a victory and the lobby again; and the results of a defeat. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there
+// of a victory and the lobby again; the results of a defeat, and those of a fight of teams with
+// their votes. HEXTANKS_SCREENSHOT_DIR=DIR keeps the pictures there
 // (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
@@ -27,23 +28,13 @@
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
 #include "profile/CombatResultWindow.h"
+#include "tests/emulator/EmulatorScreenshots.h"
 #include "tests/fixtures/ScreenshotCheck.h"
-#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
-class GameScreenshots : public ::testing::Test {
+class GameScreenshots : public lobbyshots::EmulatorScreenshotTest {
 protected:
-    lobbyshots::EmulatorProcess process{1280, 720};
-    void TearDown() override { IServerEmulator::Instance = nullptr; }
-
-    bool Until(engine::testing::OffscreenScene& scene, const std::function<bool()>& pred, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            scene.RunFrames(1);
-        }
-        return pred();
-    }
     // Destroys every tank of the player's team (own) or of the enemy's from the console.
     static void Destroy(bool own) {
         const int32_t team = Battlefield::Instance->SelfUnitInfo->GetIntProperty(ObjectProperty::TeamNumber);
@@ -61,6 +52,24 @@ protected:
     // Writes the frame and checks that something is drawn across it.
     void Shot(engine::testing::OffscreenScene& scene, const std::string& name) {
         EXPECT_TRUE(screenshot::TakeDrawn(scene, name + ".png", 1280, 720));
+    }
+    // A new account's battle against the computer from the lobby, ended by destroying one team
+    // (after `beforeEnd`); the picture of its results once `check` has looked at their window.
+    void ShootResults(const std::string& name, bool ownTeamDestroyed, const std::function<void()>& beforeEnd = {},
+                      const std::function<void(engine::GameObject*)>& check = {}) {
+        engine::testing::OffscreenScene scene(1280, 720);
+        ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
+        engine::audio::AudioSystem audio(scene.GetWorld());
+        ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
+        ASSERT_TRUE(Until(scene, [] { return Lobby::Instance && MainPlayer::Instance && Lobby::Instance->SelectedTank(); }));
+        ClientManager::SendFightRequest(101, -1, Lobby::Instance->SelectedTank()->TemplateId());
+        ASSERT_TRUE(Until(scene, [] { return Battlefield::Instance && Battlefield::Instance->isRoundStart; }));
+        if (beforeEnd) beforeEnd();
+        Destroy(ownTeamDestroyed);
+        ASSERT_TRUE(Until(scene, [] { return Shown(CombatResultWindow::Instance.Get()); }));
+        if (check) check(CombatResultWindow::Instance->GetGameObject());
+        scene.RunFrames(30);
+        Shot(scene, name);
     }
 
 };
@@ -107,16 +116,14 @@ TEST_F(GameScreenshots, EachStepOfAGameAgainstTheComputer) {
 }
 
 // A battle whose player's team is destroyed: the results of a defeat.
-TEST_F(GameScreenshots, TheResultsOfADefeat) {
-    engine::testing::OffscreenScene scene(1280, 720);
-    ASSERT_NE(scene.Backend(), nullptr) << scene.Error();
-    engine::audio::AudioSystem audio(scene.GetWorld());
-    ASSERT_TRUE(lobbyshots::EnterLobbyAsNewAccount(scene));
-    ASSERT_TRUE(Until(scene, [] { return Lobby::Instance && MainPlayer::Instance && Lobby::Instance->SelectedTank(); }));
-    ClientManager::SendFightRequest(101, -1, Lobby::Instance->SelectedTank()->TemplateId());
-    ASSERT_TRUE(Until(scene, [] { return Battlefield::Instance && Battlefield::Instance->isRoundStart; }));
-    Destroy(true);
-    ASSERT_TRUE(Until(scene, [] { return Shown(CombatResultWindow::Instance.Get()); }));
-    scene.RunFrames(30);
-    Shot(scene, "game-6-defeat");
+TEST_F(GameScreenshots, TheResultsOfADefeat) { ShootResults("game-6-defeat", true); }
+
+// A battle the emulator reports as a fight of two teams of players: the allies' rows offer their
+// like and dislike icons, the own row and the enemies' rows show theirs greyed.
+TEST_F(GameScreenshots, TheResultsOfAFightOfTeamsWithTheirVotes) {
+    // The seed under which the emulator's drawn figures of the result name a team fight.
+    ShootResults("game-7-team-fight-votes", false, [] { ServerEmulator::SetRandomSeed(5); }, [](engine::GameObject* window) {
+        engine::GameObject* like = Helper::FindChild(window, "like");
+        EXPECT_TRUE(like && like->ActiveInHierarchy()) << "the result is not a team fight";
+    });
 }

@@ -4,8 +4,6 @@
 // there (docs/screenshots/ holds the ones of the repository).
 #include <gtest/gtest.h>
 
-#include <functional>
-
 #include "chat/ChatWindow.h"
 #include "core/Helper.h"
 #include "emulator/ServerEmulator.h"
@@ -14,23 +12,12 @@
 #include "friends/FriendsPartyPanel.h"
 #include "lobby/Lobby.h"
 #include "net/MainPlayer.h"
+#include "tests/emulator/EmulatorScreenshots.h"
 #include "tests/fixtures/ScreenshotCheck.h"
-#include "tests/lobby/GuestLobby.h"
 
 namespace {
 
-class FriendsScreenshots : public ::testing::Test {
-protected:
-    lobbyshots::EmulatorProcess process{1280, 720};
-    void TearDown() override { IServerEmulator::Instance = nullptr; }
-    bool Until(engine::testing::OffscreenScene& scene, const std::function<bool()>& pred, int frames = 3000) {
-        for (int i = 0; i < frames; ++i) {
-            if (pred()) return true;
-            scene.RunFrames(1);
-        }
-        return pred();
-    }
-};
+class FriendsScreenshots : public lobbyshots::EmulatorScreenshotTest {};
 
 TEST_F(FriendsScreenshots, FriendsOnTwoPagesAndAPartyOfThree) {
     engine::testing::OffscreenScene scene(1280, 720);

@@ -46,6 +46,8 @@ protected:
     void TearDown() override {
         FrameworkScene::TearDown();
         IServerEmulator::Instance = nullptr;
+        // The secrets above live with this case: a later log-in must not reach them.
+        Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
     }
 
     // A first run of the device: "Play as guest" ends on the confirm screen, where a new account
