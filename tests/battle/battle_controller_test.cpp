@@ -19,7 +19,10 @@
 #include "core/Helper.h"
 #include "core/TextThemeController.h"
 #include "core/SceneManager.h"
+#include "engine/render/Backend.h"
+#include "engine/render/DrawList.h"
 #include "engine/scene/Time.h"
+#include "engine/scene/World.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -469,6 +472,46 @@ TEST_F(BattleController, TheTimerBarMovesInWholePixels) {
     EXPECT_LE(changes, static_cast<int>(std::ceil(length / 45.f)) + 1);
     EXPECT_GT(changes, 0);
     engine::Time::SetTimeScale(1.f);
+}
+
+// A window that shows every frame it is handed and counts them: a frame is handed over only
+// when the picture differs from the one on screen.
+class FrameCounter final : public engine::render::Backend {
+public:
+    std::string_view Name() const override { return "frame counter"; }
+    void PollEvents() override {}
+    int Width() const override { return 1280; }
+    int Height() const override { return 720; }
+    void Draw(const engine::render::DrawList&) override { ++frames; }
+    unsigned long FramesDrawn() const override { return frames; }
+    unsigned long frames = 0;
+};
+
+// With the camera still and the round timer running, the battle is drawn again only when the
+// bar's fill reaches another pixel or the time shown changes, not on the frames between.
+TEST_F(BattleController, ARunningTimerDrawsAFrameOnlyWhenTheBarOrTheTimeShownChanges) {
+    Open();
+    FrameCounter window;
+    engine::World& world = battle->tw.GetWorld();
+    world.SetBackend(&window);
+    Play(Event("RoundStart", {I(90), I(1)}));
+    Run(30);  // what the round's start set moving comes to rest
+    engine::ui::Sprite& bar = *B().timerProgress;
+    int still = 0, moved = 0;
+    for (int frame = 0; frame < 240; ++frame) {
+        const float fill = bar.FillAmount();
+        const std::string shown = B().timerTimeLbl->Text();
+        const unsigned long before = window.frames;
+        Run();
+        const bool changed = bar.FillAmount() != fill || B().timerTimeLbl->Text() != shown;
+        EXPECT_EQ(window.frames - before, changed ? 1u : 0u) << "frame " << frame;
+        ++(changed ? moved : still);
+    }
+    world.SetBackend(nullptr);
+    // Four seconds of a 90-second round: the bar crosses a few pixels, the label shows four
+    // times, and most frames change nothing.
+    EXPECT_GE(moved, 4);
+    EXPECT_GT(still, 10 * moved);
 }
 
 TEST_F(BattleController, TheHealthBarCarriesAMarkPerFiftyHealthUpToItsCap) {
