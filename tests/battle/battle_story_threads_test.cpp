@@ -2,8 +2,9 @@
 // to the tests' game server on 127.0.0.1, every message of the battle sent by that server and
 // every order given by the player's clicks. Round 1: the player drives onto a box and fires at
 // the enemy, ends the turn; a box for the next airdrop comes in. The round's results replay (the
-// box picked up, the hit), round 2 opens with the plane dropping its box, and the results end
-// the battle. Each step checks what reached the server and what the player sees.
+// box picked up, the hit) and round 2 opens with the plane dropping its box. Each step checks
+// what reached the server and what the player sees. The scene is loaded by the test, not by the
+// server's load message, which needs a lobby scene to start from.
 #include <gtest/gtest.h>
 
 #include <chrono>
