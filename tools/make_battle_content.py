@@ -2,23 +2,26 @@
 """Writes the battle's model and interface templates: the tanks ("Characters/Units/UnitN", built
 from the engine's solids and sized by class), the heat silhouette, the bonus boxes
 ("Items/bonus_box_N"), the bar over a tank ("GUI/Battlefield/UnitGUIRoot" and its sector mark)
-and the battle HUD ("GUI/Battlefield/BattlefieldScreen"). Run it and commit its output.
+and the battle HUD ("GUI/Battlefield/BattlefieldScreen"). Run it and commit its output;
+"--check" only tells whether the committed files are what it writes.
 
 Models are authored for a cell of 4 world units (the battle scales them by cell size / 4); they
 stand on y = 0 and face +z.
 """
+import argparse
 import json
 import os
+import sys
 
 ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content", "templates")
 
 
+# The files made, by path under ROOT without ".json", as their text.
+OUTPUT = {}
+
+
 def write(path, obj):
-    full = os.path.join(ROOT, path + ".json")
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(obj, f, indent=1)
-        f.write("\n")
+    OUTPUT[path] = json.dumps(obj, indent=1) + "\n"
 
 
 def solid(name, shape, pos, color, rot=None, **fields):
@@ -238,7 +241,7 @@ def hud():
     bullets = []
     for k, (name, colour) in enumerate([("AP", "#d8d8d8"), ("LT", "#f0e060"), ("HE", "#f08040")]):
         children = [ui("Background", [sprite("Frame", "Item", (84, 84), depth=1)]),
-                    ui("Checkmark", [sprite("Default", "Checkmark", (30, 30), depth=3)], pos=(28, 28, 0), active=k == 0),
+                    ui("Checkmark", [sprite("Default", "Checkmark", (30, 30), depth=3)], pos=(28, 28, 0)),
                     # The shell stands right of the count, which the battle places left of the
                     # middle (and turns on its side for an unlimited supply).
                     ui("Icon", [sprite("Default", "White", (24, 44), depth=2, color=colour)], pos=(14, 4, 0)),
@@ -251,7 +254,9 @@ def hud():
                                 ui("Price", [label("", (60, 18), font=14, depth=4, color="#f2c25a")],
                                    pos=(0, 24, 0))],
                                pos=(-30, 30, 0)))
-        bullets.append(ui("Bullet_" + str(k), [{"type": "UICollider"}, {"type": "UIToggle", "fields": {"group": 7}}],
+        # The toggle names its checkmark, which it shows while it is the kind to fire.
+        toggle = {"group": 7, "checkmark": "BattlefieldConsumePanel/Slide/Bullet_%d/Checkmark" % k}
+        bullets.append(ui("Bullet_" + str(k), [{"type": "UICollider"}, {"type": "UIToggle", "fields": toggle}],
                           children, pos=(-200 + k * 92, 0, 0)))
     consumes = [ui("ConsumeItem_" + str(i), [{"type": "UICollider"}, {"type": "UIButton"}],
                    [ui("Background", [sprite("Frame", "Item", (72, 72), depth=1)]),
@@ -261,7 +266,7 @@ def hud():
         button("SettingsBtn", (350, 20), (70, 40), "...", font=20),
         button("ExitBtn", (350, -26), (70, 40), "X", sprite_name="ButtonRed", font=20),
         ui("PremiumConsumeBG", [sprite("Frame", "Item", (72, 72), depth=1)],
-           [ui("PremiumConsumeItem", [{"type": "UICollider"}, {"type": "UIButton"}]),
+           [ui("PremiumConsumeItem", [{"type": "UICollider", "fields": {"size": [72, 72]}}, {"type": "UIButton"}]),
             ui("icon", [sprite("Default", "White", (52, 52), depth=2)], active=False)], pos=(-290, 0, 0)),
     ], (0, -200))], pos=(0, -305, 0))
     panel["components"] = [{"type": "UIAnchor", "fields": {"side": "Bottom", "pixelOffset": [0, 55]}}]
@@ -316,11 +321,13 @@ def hud():
         "name": "BattlefieldScreen", "layer": "UI",
         "components": [{"type": "UIPanel", "fields": {"depth": 3}}],
         "children": [timer, panel, shop, money, players("FriendsPlayersGrid", "TopLeft", 140, -200),
-                     players("EnemyPlayersGrid", "TopRight", -140, -130), minimap, exit_panel, parachute],
+                     players("EnemyPlayersGrid", "TopRight", -140, -130), minimap, exit_panel, parachute,
+                     # The chat panel is a template of its own, which the chat's HUD code fills.
+                     {"name": "BattleChat", "template": "GUI/Battlefield/BattleChat"}],
     })
 
 
-def main():
+def build():
     for model, c in CLASSES.items():
         write("Characters/Units/Unit" + str(model), tank(model, c))
     write("Characters/Units/Unit15", tank(15, CLASSES[2]))
@@ -331,5 +338,32 @@ def main():
     hud()
 
 
+def main(argv):
+    parser = argparse.ArgumentParser(description="Writes the battle's model and interface templates.")
+    parser.add_argument("--check", action="store_true",
+                        help="write nothing; list the files that differ from what would be written, "
+                             "and exit with 1 if any does")
+    args = parser.parse_args(argv)
+    build()
+    stale = []
+    for path, text in sorted(OUTPUT.items()):
+        full = os.path.join(ROOT, path + ".json")
+        if args.check:
+            try:
+                with open(full, encoding="utf-8") as f:
+                    same = f.read() == text
+            except FileNotFoundError:
+                same = False
+            if not same:
+                stale.append(path)
+            continue
+        os.makedirs(os.path.dirname(full), exist_ok=True)
+        with open(full, "w", encoding="utf-8") as f:
+            f.write(text)
+    for path in stale:
+        print("out of date: " + path + ".json")
+    return 1 if stale else 0
+
+
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

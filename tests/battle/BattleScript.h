@@ -96,4 +96,15 @@ inline Props Tank(int64_t guid, const std::string& name, int32_t model, int32_t 
             {Key::Health, I(health)},     {Key::MaxHealth, I(maxHealth)}, {Key::OwnerGuid, L(guid + 1000)}};
 }
 
+// The own tank of a battle in "battlefield1": one shot of 40 a round that reaches the whole map,
+// two cells of driving, a sight of five cells.
+inline Props Commander(int64_t guid) {
+    Props self = Tank(guid, "Commander", 2, 1, 160, 200);
+    for (auto [key, v] : {std::pair{Key::MinDamage, 40}, std::pair{Key::ShootRange, 12}, std::pair{Key::TurnShots, 1},
+                          std::pair{Key::Speed, 2}, std::pair{Key::SightRange, 5}}) {
+        self.emplace_back(key, I(v));
+    }
+    return self;
+}
+
 }  // namespace battlescript

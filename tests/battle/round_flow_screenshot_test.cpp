@@ -49,16 +49,6 @@ Props Blocking(Props props) {
     return props;
 }
 
-// The own tank: one shot a round that reaches the whole map, two cells of driving.
-Props Commander() {
-    Props self = Tank(kSelf, "Commander", 2, 1, 160, 200);
-    for (auto [key, v] : {std::pair{Key::MinDamage, 40}, std::pair{Key::ShootRange, 12}, std::pair{Key::TurnShots, 1},
-                          std::pair{Key::Speed, 2}, std::pair{Key::SightRange, 5}}) {
-        self.emplace_back(key, I(v));
-    }
-    return self;
-}
-
 class RoundFlowScreenshot : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -115,7 +105,7 @@ protected:
 TEST_F(RoundFlowScreenshot, ABlockedBaseTheRoundEndCameraOverTheShotAndTheHudBack) {
     Play(Event("CombatConstants", {Value::MakeRowArray({Row{I(0), I(30), I(50)}, Row{I(200), I(300)}}),
                                    Value::Int32Array({12, 12, 2, 2}), L(77), I(2)}));
-    Play(Event("CreateSelf", {Point(7, 12), Commander()}));
+    Play(Event("CreateSelf", {Point(7, 12), Commander(kSelf)}));
     Play(Event("CreateOther", {Point(5, 12), Blocking(Tank(kAlly, "Wingman", 3, 1, 400, 400))}));
     Play(Event("CreateOther", {Point(6, 4), Blocking(Tank(kRaider, "Raider", 4, 2, 250, 300))}));
     Play(Event("CreateOther", {Point(10, 3), Tank(kShell, "Shell", 5, 2, 110, 180)}));
@@ -166,7 +156,7 @@ TEST_F(RoundFlowScreenshot, NamesAndBarsStandClearAndAWreckKeepsNoArrow) {
     constexpr int64_t kLeft = 10, kRight = 11, kGunner = 12;
     Play(Event("CombatConstants", {Value::MakeRowArray({Row{I(0), I(30), I(50)}, Row{I(200), I(300)}}),
                                    Value::Int32Array({12, 12, 2, 2}), L(78), I(2)}));
-    Play(Event("CreateSelf", {Point(7, 12), Commander()}));
+    Play(Event("CreateSelf", {Point(7, 12), Commander(kSelf)}));
     Play(Event("CreateOther", {Point(6, 12), Tank(kLeft, "FriendPlayer10", 3, 1)}));
     Play(Event("CreateOther", {Point(8, 12), Tank(kRight, "FriendPlayer11", 3, 1)}));
     Play(Event("CreateOther", {Point(4, 11), Tank(kGunner, "Gunner", 3, 1)}));

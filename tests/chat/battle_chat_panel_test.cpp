@@ -21,16 +21,10 @@ namespace {
 using namespace orders;
 using engine::KeyCode;
 
-class BattleChatPanel : public OrdersTest {
+class BattleChatPanel : public InWindow<OrdersTest> {
 protected:
-    BattleOptions Options() const override {
-        BattleOptions options = OrdersTest::Options();
-        options.window = engine::testing::TestWorld::Window{1280, 720};
-        return options;
-    }
     void SetUp() override {
-        OrdersTest::SetUp();
-        player = std::make_unique<engine::testing::InputDriver>(battle->tw);
+        InWindow<OrdersTest>::SetUp();
         Open();
         StartRound(1);
         ASSERT_TRUE(BattlefieldChatWindow::Instance) << "the HUD names the panel";
@@ -70,7 +64,6 @@ protected:
             for (const auto& item : info->menuItemKeys) out.push_back(item.key);
         return out;
     }
-    std::unique_ptr<engine::testing::InputDriver> player;
 };
 
 TEST_F(BattleChatPanel, TypedLinesAndCommandsShowAndEscapeAndSpaceStayWithTheInput) {
