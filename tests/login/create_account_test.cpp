@@ -7,12 +7,14 @@
 #include "engine/ui/TextInput.h"
 #include "login/Login.h"
 #include "tests/core/FrameworkScene.h"
+#include "tests/login/Retype.h"
 
 namespace {
 
 class CreateAccount : public frametest::FrameworkScene {
 protected:
     void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
         FrameworkScene::SetUp();
         engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
         Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
@@ -47,19 +49,16 @@ TEST_F(CreateAccount, EachRefusalShowsItsReasonAndDropsTheRequest) {
         login->ShowScreen(LoginScreen::CreateEmailAcc);
         ASSERT_EQ(login->CurScreen(), LoginScreen::CreateEmailAcc);
         engine::GameObject* screen = login->GetLoginScreen(LoginScreen::CreateEmailAcc);
-        auto set = [&](const char* input, const char* value) {
-            Helper::FindChild(screen, input)->GetComponent<engine::ui::TextInput>()->SetValue(value);
-        };
-        set("EmailInput", c.email);
-        set("PasswordInput", c.password);
-        set("Password2Input", c.password2);
-        set("PlayerNameInput", c.player);
-        Helper::FindChild(screen, "CreateBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        for (auto [input, value] : {std::pair{"EmailInput", c.email}, std::pair{"PasswordInput", c.password},
+                                    std::pair{"Password2Input", c.password2}, std::pair{"PlayerNameInput", c.player}}) {
+            ASSERT_TRUE(logintest::Retype(*player, Helper::FindChild(screen, input), value)) << input;
+        }
+        ASSERT_TRUE(player->Click(Helper::FindChild(screen, "CreateBtn")));
         ASSERT_TRUE(RunUntilShown(Dialog()));
         EXPECT_EQ(DialogText(), Helper::Localize(c.textKey));
         EXPECT_FALSE(Login::authParams);
         EXPECT_FALSE(SceneManager::LockControls());
-        tw->PressKey(engine::KeyCode::Return);
+        player->PressKey(engine::KeyCode::Return);
         ASSERT_TRUE(RunUntilNoWindow());
     }
 }

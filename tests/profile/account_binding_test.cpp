@@ -18,6 +18,7 @@
 #include "login/AccountBinding.h"
 #include "tests/fixtures/NullServerEmulator.h"
 #include "tests/lobby/LobbyFixture.h"
+#include "tests/login/Retype.h"
 #include "tests/login/StandInPlatforms.h"
 
 namespace {
@@ -97,6 +98,10 @@ TEST_F(BoundList, GuestAndEmailAreBoundWithoutPlatformBitsAndTheGuestUidIsKeptOn
 
 class BindWindow : public lobbytest::LobbyWorld {
 protected:
+    void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
+        LobbyWorld::SetUp();
+    }
     BindAccountWindow* Open() {
         BindAccountWindow::Show();
         EXPECT_TRUE(tw->RunUntil([] { return BindAccountWindow::Instance != nullptr; }, 60));
@@ -108,7 +113,17 @@ protected:
         return Helper::FindChild(BindAccountWindow::Instance->GetGameObject(), name);
     }
     engine::ui::TextInput* Input(const char* name) const { return Child(name)->GetComponent<engine::ui::TextInput>(); }
-    void ChooseEmail() { Child("EmailLoginLine")->GetComponent<engine::ui::Toggle>()->Set(true); }
+    void ChooseEmail() { ASSERT_TRUE(player->Click(Child("EmailLoginLine"))); }
+    void Fill(const char* email, const char* password, const char* repeat) {
+        for (auto [field, value] : {std::pair{"EmailInput", email}, std::pair{"PasswordInput", password},
+                                    std::pair{"Password2Input", repeat}})
+            ASSERT_TRUE(logintest::Retype(*player, Child(field), value)) << field;
+    }
+    void PressOk() { ASSERT_TRUE(player->Click(Child("OkBtn"))); }
+    void CloseDialog() {
+        ASSERT_TRUE(player->Click(Helper::FindChild(Dialog()->GetGameObject(), "OkBtn")));
+        ASSERT_TRUE(RunUntilHidden(Dialog()));
+    }
     std::string ShownDialogText() {
         EXPECT_TRUE(tw->RunUntil([this] { return Dialog() && Dialog()->ProcessState() == WindowProcessState::Shown; }, 120));
         return Dialog() ? Dialog()->WndInfo()->text : "";
@@ -128,10 +143,9 @@ TEST_F(BindWindow, AnEmailBindSendsTheCheckedAddressMarksItsLineAndKeepsThePassw
     ChooseEmail();
     EXPECT_TRUE(Child("OkBtn")->GetComponent<engine::ui::Button>()->IsEnabled());
     EXPECT_TRUE(Child("EmailInput")->ActiveInHierarchy());
-    Input("EmailInput")->SetValue("  Tanker@Example.COM ");
-    Input("PasswordInput")->SetValue(password);
-    Input("Password2Input")->SetValue(password);
-    w->OnOkClick();
+    Fill("  Tanker@Example.COM ", password, password);
+    PressOk();
+    ASSERT_TRUE(tw->RunUntil([&] { return !w->IsWaiting(); }));
     PacketsReceiver::SetCallObserver(nullptr);
 
     const PacketsReceiver::HandlerCall* result = nullptr;
@@ -166,7 +180,7 @@ TEST_F(BindWindow, RefusedLocallyNothingIsSent) {
     IServerEmulator* real = IServerEmulator::Instance;
     IServerEmulator::Instance = &recorder;
     BindAccountWindow* w = Open();
-    w->OnOkClick();  // no line chosen
+    EXPECT_FALSE(player->Click(Child("OkBtn")));  // no line chosen: OK cannot be pressed
     ChooseEmail();
     struct Case {
         const char *email, *password, *repeat, *key;
@@ -176,13 +190,11 @@ TEST_F(BindWindow, RefusedLocallyNothingIsSent) {
                           {"a@b.cd", "", "", "AuthResult_Err_31"},
                           {"a@b.cd", "123456789012345678901", "123456789012345678901", "AuthResult_Err_31"}};
     for (const Case& c : table) {
-        Input("EmailInput")->SetValue(c.email);
-        Input("PasswordInput")->SetValue(c.password);
-        Input("Password2Input")->SetValue(c.repeat);
-        w->OnOkClick();
+        Fill(c.email, c.password, c.repeat);
+        PressOk();
         EXPECT_EQ(ShownDialogText(), Helper::Localize(c.key)) << c.email << " " << c.password;
-        Dialog()->Close(true);
-        tw->RunFrames(2);
+        CloseDialog();
+        EXPECT_TRUE(w->IsShown());
     }
     EXPECT_TRUE(recorder.binds.empty());
     IServerEmulator::Instance = real;
@@ -197,8 +209,7 @@ TEST_F(BindWindow, ServerErrorsAreShownWithTheirCodeAndTheWindowStays) {
         w->OnBindAccountResult(code, AccountSource::Email, "a@b.cd");
         EXPECT_EQ(ShownDialogText(), Helper::Localize(key) + "\n\n" + Helper::Localize("BindAccWindow_BindErrCode") + ": " +
                                          std::to_string(code));
-        Dialog()->Close(true);
-        tw->RunFrames(2);
+        CloseDialog();
         EXPECT_TRUE(w->IsShown());
     }
     EXPECT_FALSE(BindAccountWindow::IsBound() &&
@@ -213,19 +224,17 @@ TEST_F(BindWindow, WithoutAnAnswerTheLockEndsAtTheDeadlineAndTheFieldsAreEmptied
     BindAccountWindow::answerWait = 0.3f;
     BindAccountWindow* w = Open();
     ChooseEmail();
-    Input("EmailInput")->SetValue("a@b.cd");
-    Input("PasswordInput")->SetValue("pw");
-    Input("Password2Input")->SetValue("pw");
-    w->OnOkClick();
+    Fill("a@b.cd", "pw", "pw");
+    PressOk();
     EXPECT_TRUE(w->IsWaiting());
-    w->OnClose(nullptr);
+    player->PressKey(engine::KeyCode::Escape);
+    tw->RunFrames(2);
     EXPECT_TRUE(w->IsShown());  // a bind under way keeps the window
     ASSERT_TRUE(tw->RunUntilRealTime([&] { return !w->IsWaiting(); }, std::chrono::seconds(5)));
     EXPECT_FALSE(SceneManager::LockControls());
     EXPECT_EQ(ShownDialogText(), Helper::Localize(AnswerDeadline::TextKey));
-    Dialog()->Close(true);
-    tw->RunFrames(2);
-    w->OnClose(nullptr);
+    CloseDialog();
+    player->PressKey(engine::KeyCode::Escape);
     ASSERT_TRUE(RunUntilHidden(w));
     EXPECT_EQ(Input("PasswordInput")->Value(), "");
     EXPECT_EQ(Input("Password2Input")->Value(), "");

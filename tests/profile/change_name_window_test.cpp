@@ -199,7 +199,8 @@ TEST_F(ChangeName, WithoutAnAnswerTheLockEndsAtTheDeadline) {
     Confirm();
     EXPECT_TRUE(SceneManager::LockControls());
     EXPECT_TRUE(w->IsWaiting());
-    w->OnClose(nullptr);  // the window cannot be left while it waits
+    player->PressKey(engine::KeyCode::Escape);  // the window cannot be left while it waits
+    tw->RunFrames(2);
     EXPECT_TRUE(w->IsShown());
     engine::testing::LogCapture log;
     ASSERT_TRUE(tw->RunUntilRealTime([&] { return !w->IsWaiting(); }, std::chrono::seconds(5)));

@@ -148,7 +148,7 @@ TEST_F(MailFlow, TakingLettersAppliesEachKindOfGift) {
     EXPECT_TRUE(PostWindow::Instance->IsShown());
     EXPECT_EQ(RewardWindow::Instance->WndInfo()->rewardData.size(), 9u);
     EXPECT_EQ(ConsumesWindow::GetConsumeInfo(14)->inStockCount, stock14 + 2);
-    RewardWindow::Instance->OnClose(nullptr);
+    ASSERT_TRUE(player->Click(Helper::FindChild(RewardWindow::Instance->GetGameObject(), "OkBtn")));
     ASSERT_TRUE(tw->RunUntil([] { return RewardWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
 
     // Letter 12's box holds tank 1005, which the player owns: it is not added a second time.
@@ -171,7 +171,8 @@ TEST_F(MailFlow, TheCountNeverGoesBelowZeroAndAGuidThatDoesNotParseIsRefused) {
     lists = 0;
     engine::GameObject* row = Row(4);
     row->SetName("4x");
-    PostWindow::Instance->OnPostActionBtn(Helper::FindChild(row, "ActionBtn"));
+    ASSERT_TRUE(player->ScrollIntoView(Helper::FindChild(row, "ActionBtn")));
+    ASSERT_TRUE(player->Click(Helper::FindChild(row, "ActionBtn")));
     EXPECT_FALSE(SceneManager::LockControls());
     EXPECT_TRUE(log.Contains("PostWindow.OnPostActionBtn - unknown letter '4x'"));
 }

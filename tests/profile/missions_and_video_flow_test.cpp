@@ -32,11 +32,11 @@ std::string Text(engine::GameObject* root, const char* name) {
 }
 
 // The lobby may ask its guest-binding question first: it is answered No.
-void DismissDialog(engine::testing::TestWorld& tw) {
+void DismissDialog(engine::testing::TestWorld& tw, engine::testing::InputDriver& player) {
     tw.RunFrames(5);
     if (!ConfirmWindow::Instance || ConfirmWindow::Instance->ProcessState() == WindowProcessState::Hiden) return;
     tw.RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown; });
-    Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "CancelBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(player.Click(Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "CancelBtn")));
     tw.RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Hiden; });
 }
 
@@ -45,10 +45,14 @@ void ServerMoney(ObjectProperty p, int32_t v) { PacketsReceiver::OnPropertyUpdat
 
 class Missions : public LobbyWorld {
 protected:
+    void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
+        LobbyWorld::SetUp();
+    }
     void OpenMissions() {
         PlayAsNewGuest();
-        DismissDialog(*tw);
-        Helper::FindInScene("Menu_daily")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        DismissDialog(*tw, *player);
+        ASSERT_TRUE(player->Click("Menu_daily"));
         ASSERT_TRUE(tw->RunUntil([] {
             return CombatMissionsWindow::Instance && CombatMissionsWindow::Instance->ProcessState() == WindowProcessState::Shown;
         }));
@@ -63,7 +67,7 @@ protected:
     // Answers the open confirmation dialog with its OK button.
     void ConfirmDialog() {
         ASSERT_TRUE(tw->RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown; }));
-        Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+        ASSERT_TRUE(player->Click(Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "OkBtn")));
         ASSERT_TRUE(tw->RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
         tw->RunFrames(2);
     }
@@ -81,7 +85,7 @@ TEST_F(Missions, TheDailyBoxCountsDownToReadyAndItsRewardShowsOverTheWindow) {
 
     const int32_t silver = Money(ObjectProperty::Silver);
     const int32_t stock3 = ConsumesWindow::GetConsumeInfo(3)->inStockCount;
-    CombatMissionsWindow::Instance->OnOpenBox(Helper::FindChild(Item(0), "OpenBtn"));
+    ASSERT_TRUE(player->Click(Helper::FindChild(Item(0), "OpenBtn")));
     ASSERT_TRUE(tw->RunUntil([] {
         return RewardWindow::Instance && RewardWindow::Instance->ProcessState() == WindowProcessState::Shown;
     }));
@@ -108,7 +112,7 @@ TEST_F(Missions, ARunningMissionShowsItsProgressAndIsReplacedForGold) {
     EXPECT_EQ(Text(Item(1), "goldSum"), "10");
 
     const int32_t gold = Money(ObjectProperty::Gold);
-    CombatMissionsWindow::Instance->OnResetTask(Helper::FindChild(Item(1), "ResetBtn_1"));
+    ASSERT_TRUE(player->Click(Helper::FindChild(Item(1), "ResetBtn_1")));
     ConfirmDialog();
     EXPECT_EQ(Money(ObjectProperty::Gold), gold - 10);
     EXPECT_FALSE(SceneManager::LockControls());
@@ -124,7 +128,7 @@ TEST_F(Missions, WithTooLittleGoldReplacingOpensTheShopsMoneyTab) {
     RunningMissions();  // the price is drawn again against the new gold
     EXPECT_EQ(Helper::FindChild(Item(1), "goldSum")->GetComponent<TextThemeController>()->GetTextColorTheme(),
               TextColorTheme::RedText);
-    CombatMissionsWindow::Instance->OnResetTask(Helper::FindChild(Item(1), "ResetBtn_1"));
+    ASSERT_TRUE(player->Click(Helper::FindChild(Item(1), "ResetBtn_1")));
     ConfirmDialog();
     EXPECT_EQ(Money(ObjectProperty::Gold), 9);
     EXPECT_TRUE(ShopWindow::Instance);
@@ -177,8 +181,12 @@ TEST(MissionKinds, TheIdRangesAndTheRewardTexts) {
 
 class VideoReward : public LobbyWorld {
 protected:
+    void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
+        LobbyWorld::SetUp();
+    }
     void Grant() {
-        DismissDialog(*tw);
+        DismissDialog(*tw, *player);
         ServerEmulator::SendTestRewardedVideoRewards();
         ASSERT_TRUE(tw->RunUntil([] {
             return VideoRewardWindow::Instance && VideoRewardWindow::Instance->ProcessState() == WindowProcessState::Shown;
@@ -197,7 +205,7 @@ TEST_F(VideoReward, ThePickedBoxHoldsTheGrantedSilverWhichIsCreditedAtClose) {
     EXPECT_EQ(Money(ObjectProperty::Silver), silver);
     EXPECT_EQ(LabelText("silverLbl"), std::to_string(silver));
 
-    VideoRewardWindow::Instance->OnRewardItemClick(Box(2));
+    ASSERT_TRUE(player->Click(Box(2)));
     tw->RunFrames(1);
     EXPECT_EQ(VideoRewardWindow::Instance->WndInfo()->rewardData[2], (RewardRecord{RewardType::Silver, 100, 0}));
     EXPECT_TRUE(VideoRewardWindow::Instance->IsBoxOpened(2));
@@ -206,10 +214,10 @@ TEST_F(VideoReward, ThePickedBoxHoldsTheGrantedSilverWhichIsCreditedAtClose) {
     tw->RunFor(3.0);
     for (int i = 0; i < 12; ++i) EXPECT_TRUE(VideoRewardWindow::Instance->IsBoxOpened(i)) << i;
     // After a pick Escape no longer closes; OK does, and credits the stash.
-    tw->PressKey(engine::KeyCode::Escape);
+    player->PressKey(engine::KeyCode::Escape);
     tw->RunFrames(5);
     EXPECT_TRUE(VideoRewardWindow::Instance->IsShown());
-    VideoRewardWindow::Instance->OnOkClick();
+    ASSERT_TRUE(player->Click(Helper::FindChild(VideoRewardWindow::Instance->GetGameObject(), "OkBtn")));
     ASSERT_TRUE(tw->RunUntil([] { return VideoRewardWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
     EXPECT_EQ(Money(ObjectProperty::Silver), silver + 100);
     EXPECT_EQ(VideoRewardWindow::StashSilver(), 0);
@@ -219,7 +227,7 @@ TEST_F(VideoReward, ClosedBeforeAPickTheRewardIsCreditedAllTheSame) {
     PlayAsNewGuest();
     Grant();
     const int32_t silver = Money(ObjectProperty::Silver);
-    tw->PressKey(engine::KeyCode::Escape);
+    player->PressKey(engine::KeyCode::Escape);
     ASSERT_TRUE(tw->RunUntil([] { return VideoRewardWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
     EXPECT_EQ(Money(ObjectProperty::Silver), silver + 100);
 }

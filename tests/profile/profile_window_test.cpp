@@ -27,6 +27,7 @@ using engine::GameObject;
 class ProfilePlay : public lobbytest::LobbyWorld {
 protected:
     void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
         LobbyWorld::SetUp();
         PacketsReceiver::SetCallObserver([this](const PacketsReceiver::HandlerCall& c) { calls.push_back(c.handler); });
     }
@@ -40,7 +41,7 @@ protected:
         return tw->RunUntil([w] { return w && w->ProcessState() == WindowProcessState::Shown; });
     }
     ProfileWindow* OpenFromMenu() {
-        EXPECT_TRUE(tw->Click("Menu_profile"));
+        EXPECT_TRUE(player->Click("Menu_profile"));
         EXPECT_TRUE(RunUntilShown(ProfileWindow::Instance.Get()));
         return ProfileWindow::Instance.Get();
     }
@@ -109,7 +110,8 @@ TEST_F(ProfilePlay, TheBlinkingButtonOpensTheAchievementsInTheirOrderAndClaimsPa
     const int32_t gold = Gold();
     GameObject* row3 = w->AchievementItems().at(3)->GetGameObject();
     ASSERT_TRUE(Helper::FindChild(row3, "RewardBtn")->ActiveSelf());
-    Helper::FindChild(row3, "RewardBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    ASSERT_TRUE(player->ScrollIntoView(Helper::FindChild(row3, "RewardBtn")));
+    ASSERT_TRUE(player->Click(Helper::FindChild(row3, "RewardBtn")));
     tw->RunFrames(2);
     EXPECT_EQ(Gold(), gold + 20);
     EXPECT_FALSE(Helper::FindChild(row3, "RewardBtn")->ActiveSelf());
@@ -119,7 +121,9 @@ TEST_F(ProfilePlay, TheBlinkingButtonOpensTheAchievementsInTheirOrderAndClaimsPa
     EXPECT_TRUE(ProfileWindow::AchivRewardReady());  // achievement 9 still waits
 
     // Taking achievement 9 pays too; the emulator sends no new record for it, so it stays.
-    Helper::FindChild(w->AchievementItems().at(9)->GetGameObject(), "RewardBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
+    GameObject* claim9 = Helper::FindChild(w->AchievementItems().at(9)->GetGameObject(), "RewardBtn");
+    ASSERT_TRUE(player->ScrollIntoView(claim9));
+    ASSERT_TRUE(player->Click(claim9));
     tw->RunFrames(2);
     EXPECT_EQ(Gold(), gold + 40);
     EXPECT_EQ(GridOrder(w).front(), 9);
@@ -191,7 +195,7 @@ TEST_F(ProfilePlay, TheLeadersTabPagesForwardAndBackFromItsCacheAndAsksAgainAfte
     EXPECT_TRUE(next->IsEnabled());
 
     const int pagesAsked = Count("OnProfileLeadersPage");
-    next->Clicked.Emit();
+    ASSERT_TRUE(player->Click(next->GetGameObject()));
     ASSERT_TRUE(tw->RunUntil([&] { return w->HasCachedPage(0, 2); }));
     EXPECT_EQ(Count("OnProfileLeadersPage"), pagesAsked + 1);
     EXPECT_EQ(Text(first, "Place"), "4");
@@ -199,7 +203,7 @@ TEST_F(ProfilePlay, TheLeadersTabPagesForwardAndBackFromItsCacheAndAsksAgainAfte
     EXPECT_FALSE(Helper::FindChild(first, "lavr")->ActiveSelf());  // place 4 has no laurel
     EXPECT_TRUE(prev->IsEnabled());
 
-    prev->Clicked.Emit();  // page 1 from the cache
+    ASSERT_TRUE(player->Click(prev->GetGameObject()));  // page 1 from the cache
     tw->RunFrames(3);
     EXPECT_EQ(Count("OnProfileLeadersPage"), pagesAsked + 1);
     EXPECT_EQ(Text(first, "Place"), "1");
@@ -208,7 +212,7 @@ TEST_F(ProfilePlay, TheLeadersTabPagesForwardAndBackFromItsCacheAndAsksAgainAfte
     // summary then asks for the current page of every mode that has pages.
     const int summaries = Count("OnProfileLeadersData");
     tw->RunFor(11);
-    next->Clicked.Emit();
+    ASSERT_TRUE(player->Click(next->GetGameObject()));
     tw->RunFrames(3);
     EXPECT_EQ(Count("OnProfileLeadersData"), summaries + 1);
     EXPECT_EQ(w->CurLeadersPage(0), 2);
@@ -233,7 +237,7 @@ TEST_F(ProfilePlay, AnotherPlayersProfileShowsThatPlayerAndASecondLookAsksNothin
     EXPECT_EQ(Text(tab, "DestroyedTanksVal"), "1200");
 
     // The avatar opens the chat and friends menu of that player.
-    tw->Click("AvatarBG");
+    ASSERT_TRUE(player->Click("AvatarBG"));
     ContextMenuWindow* menu = ContextMenuWindow::Instance.Get();
     ASSERT_TRUE(RunUntilShown(menu));
     // An offline player who is neither friend nor party member: four items, only ignoring enabled.
@@ -245,15 +249,16 @@ TEST_F(ProfilePlay, AnotherPlayersProfileShowsThatPlayerAndASecondLookAsksNothin
                                                                  {"ChatMenu_WritePrivateMsg", false},
                                                                  {"FriendMenu_InviteParty", false},
                                                                  {"FriendMenu_AddFriend", false}}));
-    tw->Click("AvatarBG");  // a second click closes it
+    ASSERT_TRUE(player->Click("AvatarBG"));  // a second click closes it
     EXPECT_TRUE(tw->RunUntil([&] { return menu->ProcessState() == WindowProcessState::Hiden; }, 60));
 
     // Ignoring him asks first; Yes marks his chat record.
-    items->result = "ChatMenu_AddToIgnore";
-    w->OnContextMenuClickResult(menu->WndInfoParams());
+    ASSERT_TRUE(player->Click("AvatarBG"));
+    ASSERT_TRUE(RunUntilShown(menu));
+    ASSERT_TRUE(player->Click(Helper::FindChild(menu->GetGameObject(), "ChatMenu_AddToIgnore")));
     ASSERT_TRUE(tw->RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown; }));
     const WindowInfoRef question = ConfirmWindow::Instance->WndInfoParams();
-    auto yes = [] { Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit(); };
+    auto yes = [&] { ASSERT_TRUE(player->Click(Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "OkBtn"))); };
     yes();
     ASSERT_TRUE(tw->RunUntil([] { return ChatWindow::GetChatPlayer(int64_t{77}, "Player_77")->Ignored(); }));
     // The notice that he is ignored follows.
