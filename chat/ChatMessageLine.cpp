@@ -429,7 +429,7 @@ void ChatMessageLine::OnShowContextMenu() {
     if (known) items.push_back({"Menu_Profile", online, {}});
     if (ChatWindow* window = ChatWindow::Instance.Get()) {
         info->parent = window->GetGameObject();
-        info->localPos = window->MenuPlace();
+        info->localPos = window->MenuPlace(items.size());
     }
     info->data = engine::Ptr<ChatMessageLine>(this);
 }

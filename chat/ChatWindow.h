@@ -64,8 +64,9 @@ public:
     void OnChatMsgLastLineClick();
     // The settings button: the chat settings window, unless the controls are locked.
     void OnChatSettingsBtn();
-    // Where the players' menu of a line opens, in the window's own space.
-    glm::vec3 MenuPlace() const;
+    // Where the players' menu of a line with that many items opens, in the window's own space:
+    // its top edge, high enough that the last item stays on the screen.
+    glm::vec3 MenuPlace(size_t itemCount) const;
     // The preview of a Common line: the text without markup, cut at 54 characters with "...",
     // green up to the first space after the time stamp (and the name).
     static std::string PreviewText(const std::string& lineText, bool printsName);

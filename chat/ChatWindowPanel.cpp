@@ -119,11 +119,17 @@ float ChatWindow::lineWidth(size_t room) const {
     return panel ? panel->ClipSize().x - 8.f : 200.f;
 }
 
-glm::vec3 ChatWindow::MenuPlace() const {
-    // Beside the window, left of it, so that the lines stay in reach; over the maximised one.
+glm::vec3 ChatWindow::MenuPlace(size_t itemCount) const {
+    // Beside the window, left of it and clear of its tabs and lines, so that they stay in reach;
+    // over the maximised one. The menu (about 310 wide, placed by its middle) runs down from its
+    // top edge: its first item 85 and every further one 100 of its units lower, at two thirds of
+    // the window's scale. Its top is raised until the last item ends above the window's bottom
+    // edge, which is on the screen.
     const Layout& l = maximizeChatWindow ? kMaximized : kNormal;
-    if (maximizeChatWindow) return {l.center.x, l.center.y, 0.f};
-    return {l.center.x - l.size.x / 2.f - 110.f, l.center.y + 40.f, 0.f};
+    const float height = (85.f + 100.f * static_cast<float>(itemCount)) * 2.f / 3.f;
+    const float lowestTop = l.center.y - l.size.y / 2.f + height;
+    if (maximizeChatWindow) return {l.center.x, std::max(l.center.y, lowestTop), 0.f};
+    return {l.center.x - l.size.x / 2.f - 165.f, std::max(l.center.y + 40.f, lowestTop), 0.f};
 }
 
 void ChatWindow::OnChatSettingsBtn() {

@@ -5,6 +5,7 @@
 #include "battle/Battlefield.h"
 #include "battle/InputManager.h"
 #include "battle/Unit.h"
+#include "chat/ChatMessageLine.h"
 #include "chat/ChatWindow.h"
 #include "core/AnswerDeadline.h"
 #include "core/ClientEvents.h"
@@ -206,6 +207,24 @@ void CombatResultWindow::OnCombatResults(const Row* commonPart, const Rows* team
     if (SceneManager::Instance && SceneManager::gameMode == GameMode::Battlefield && battle &&
         battle->battleId == info->battleId)
         battle->OnCombatResults(info);
+}
+
+void CombatResultWindow::ConnectChat() {
+    ChatMessageLine::Neighbours& n = ChatMessageLine::neighbours;
+    n.combatSummary = [](const std::any& param) {
+        const CombatResultWindowInfoRef* info = std::any_cast<CombatResultWindowInfoRef>(&param);
+        if (!info || !*info) return std::make_pair(0, 0);
+        const BattleGameMode mode = (*info)->battleGameMode;
+        return std::make_pair((*info)->ResultSign(), isPvE(mode) ? 1 : isBattleRoyal(mode) ? 2 : 0);
+    };
+    n.showCombatResults = [](const std::any& param) {
+        const CombatResultWindowInfoRef* info = std::any_cast<CombatResultWindowInfoRef>(&param);
+        if (!info || !*info) return;
+        // One window at most: a second line's button hands its record to the same window.
+        if (!Instance)
+            Helper::CreateChild(SceneManager::sceneSpecificRoot.Get(), "GUI/Battlefield/CombatResultWindow", true);
+        if (CombatResultWindow* window = Instance.Get()) window->Show(*info);
+    };
 }
 
 void CombatResultWindow::OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike) {

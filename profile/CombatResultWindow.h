@@ -35,6 +35,9 @@ public:
     using Row = engine::peer::Row;
     using Rows = std::vector<Row>;
     static void OnCombatResults(const Row* commonPart, const Rows* team1, const Rows* team2);
+    // The chat's combat line: its text reads the result and the kind of battle from the record it
+    // carries, and its button shows this window with that record.
+    static void ConnectChat();
     static void OnKarmaUpdate(int64_t pGuid, int32_t pLike, int32_t pDislike);
     // The answer to a vote: the controls come back whatever it says.
     static void OnKarmaVoteResult(int32_t code, int64_t pGuid, int32_t pVote);

@@ -14,6 +14,7 @@
 #include "friends/Invitations.h"
 #include "net/ClientManager.h"
 #include "net/MainPlayer.h"
+#include "profile/CombatResultWindow.h"
 #include "profile/ProfileWindow.h"
 
 ENGINE_COMPONENT(PlayerProfileWindow)
@@ -165,6 +166,8 @@ void PlayerProfileWindow::ConnectFriends() {
     n.setProfilePlatform = [](int64_t guid, int32_t platform) { SetPlatformType(guid, static_cast<PlatformType>(platform)); };
     n.showProfile = [](int64_t guid) { Show(guid); };
     n.writePrivateMessage = &WritePersonalMessage;
+    // The chat's combat line opens the results window beside the profile.
+    CombatResultWindow::ConnectChat();
 }
 
 void PlayerProfileWindow::RemoveInfo(int64_t pGuid) {

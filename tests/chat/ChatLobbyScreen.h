@@ -17,6 +17,7 @@
 #include "engine/ui/Button.h"
 #include "friends/FriendsPartyPanel.h"
 #include "friends/Invitations.h"
+#include "profile/CombatResultWindow.h"
 #include "tests/friends/FriendsTestSupport.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -27,8 +28,11 @@ protected:
     void SetUp() override {
         window = engine::testing::TestWorld::Window{1280, 720};
         LobbyWorld::SetUp();
-        // As the executable does at start-up: the friends floor answers the lines' seams.
+        // As the executable does at start-up: the friends floor answers the lines' seams, and the
+        // results window the combat line's (installed here, not before main, where the line's
+        // static would be initialised after it).
         FriendsPartyPanel::Install();
+        CombatResultWindow::ConnectChat();
         PlayAsNewGuest();
         tw->RunFrames(30);
         ASSERT_TRUE(ChatWindow::Instance);

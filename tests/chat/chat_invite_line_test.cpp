@@ -1,10 +1,13 @@
 // The invitation lines of the lobby chat: Refuse and Accept clicked by the player answer once
 // through the invitations' bookkeeping, a party invitation counts down on its Refuse button and
 // refuses itself at the end, and a line printed again from the history stays closed; the combat
-// line's button opens its record.
+// line's button opens its record in the results window.
 #include <functional>
 
+#include "engine/ui/Label.h"
 #include "engine/ui/Markup.h"
+#include "net/MainPlayer.h"
+#include "profile/CombatResultWindow.h"
 #include "tests/chat/ChatLobbyScreen.h"
 
 namespace {
@@ -190,6 +193,8 @@ TEST_F(ChatInviteLine, APartyInvitationCountsDownAndRefusesItselfAtTheEnd) {
 // button hands its record to the combat results window (here the record is a number).
 TEST_F(ChatInviteLine, ACombatLineShowsItsResultAndItsButtonOpensItsRecord) {
     std::vector<int> opened;
+    // The results window's own install is put back afterwards, for the tests that use it.
+    const ChatMessageLine::Neighbours installed = ChatMessageLine::neighbours;
     ChatMessageLine::neighbours.combatSummary = [](const std::any& r) { return std::make_pair(*std::any_cast<int>(&r), 1); };
     ChatMessageLine::neighbours.showCombatResults = [&](const std::any& r) { opened.push_back(std::any_cast<int>(r)); };
     OpenRoom(ChatRoomType::Notifications);
@@ -204,8 +209,56 @@ TEST_F(ChatInviteLine, ACombatLineShowsItsResultAndItsButtonOpensItsRecord) {
         << "a negative result is a victory";
     ASSERT_TRUE(ClickButton(line, 0));
     EXPECT_EQ(opened, (std::vector<int>{-1}));
-    ChatMessageLine::neighbours.combatSummary = {};
-    ChatMessageLine::neighbours.showCombatResults = {};
+    ChatMessageLine::neighbours = installed;
+}
+
+// The combat lines as the results arrive from the server: each tells its own battle's result and
+// kind, and the button of an older line opens the results window on that line's battle.
+TEST_F(ChatInviteLine, ACombatLineOpensTheResultsWindowOnItsOwnBattle) {
+    const int64_t self = MainPlayer::Guid();
+    auto I = [](int32_t v) { return Value::Int32(v); };
+    auto row = [&](int64_t guid, int32_t health) {
+        return Row{Value::Int64(guid), I(1), Value::String("P" + std::to_string(guid)), I(1001), I(health), I(0), I(10),
+                   I(10), Value::Int32Array({}), I(0), I(5), Value::Int64(0)};
+    };
+    struct Case {
+        const char* what;
+        BattleGameMode mode;
+        int64_t battleId;
+        int32_t ownHealth, enemyHealth;
+        const char* status;
+        const char* kind;
+    };
+    const Case cases[] = {
+        {"won by destroying them all", BattleGameMode::PvP3x3, 51, 40, 0, "CombatResultStatus_Victory",
+         "CombatResult_PvP"},
+        {"lost against the bots", BattleGameMode::PvE1x1, 52, 0, 40, "CombatResultStatus_Defeat", "CombatResult_PvE"},
+        {"both still standing", BattleGameMode::PvPBR10, 53, 40, 40, "CombatResultStatus_Draw", "CombatResult_BR"},
+    };
+    OpenRoom(ChatRoomType::Notifications);
+    std::vector<ChatMessageLine*> lines;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const Row common{Value::Int64(self), I(3), I(120), I(65), I(0), I(0), I(0), I(0), I(900), I(7),
+                         I(static_cast<int32_t>(c.mode)), I(100), I(800), Value::Int64(c.battleId)};
+        const std::vector<Row> own{row(self, c.ownHealth)}, enemies{row(900 + c.battleId, c.enemyHealth)};
+        CombatResultWindow::OnCombatResults(&common, &own, &enemies);
+        tw->RunFrames(3);
+        lines.push_back(Newest(ChatRoomType::Notifications));
+        ASSERT_NE(lines.back(), nullptr);
+        const std::string shown = engine::ui::StripMarkup(lines.back()->Text());
+        EXPECT_EQ(shown.rfind(Helper::Localize(c.status) + " (" + Helper::Localize(c.kind) + ") ", 0), 0u) << shown;
+    }
+    EXPECT_FALSE(CombatResultWindow::Instance && CombatResultWindow::Instance->IsShown());
+    ASSERT_TRUE(ClickButton(lines[1], 0));
+    ASSERT_TRUE(tw->RunUntil(
+        [] { return CombatResultWindow::Instance && CombatResultWindow::Instance->ProcessState() == WindowProcessState::Shown; },
+        120));
+    ASSERT_NE(CombatResultWindow::Instance->wndInfo, nullptr);
+    EXPECT_EQ(CombatResultWindow::Instance->wndInfo->battleId, 52);
+    engine::GameObject* status = Helper::FindChild(CombatResultWindow::Instance->GetGameObject(), "resultStatus");
+    ASSERT_NE(status, nullptr);
+    EXPECT_EQ(status->GetComponent<engine::ui::Label>()->Text(), Helper::Localize("CombatResultStatus_Defeat"));
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
 // The players' menu of the lobby chat's lines and the addressing double click, played through
-// real input: the items by room and sender kind, the ignore item's confirmation, and what a
-// double click writes into the input.
+// real input: the items by room and sender kind, the ignore item's confirmation, the profile item,
+// and what a double click writes into the input.
 #include "chat/ChatSettingsWindow.h"
 #include "engine/ui/TextInput.h"
+#include "profile/PlayerProfileWindow.h"
 #include "tests/chat/ChatLobbyScreen.h"
 
 namespace {
@@ -110,6 +111,8 @@ TEST_F(ChatLineMenu, IgnoringFromTheMenuAsksFirstThenSilencesAndRefusesHisInvita
     ASSERT_TRUE(player->Click(Helper::FindChild(Dialog()->GetGameObject(), "OkBtn")));
     ASSERT_TRUE(RunUntilHidden(Dialog()));
     FriendsPartyPanel::unlock();
+    // The list outlives the test; the next ones hear Pal again.
+    ChatSettingsWindow::RemovePlayerFromIgnore(pal);
 }
 
 TEST_F(ChatLineMenu, ADoubleClickAddressesTheSenderByRoom) {
@@ -141,6 +144,28 @@ TEST_F(ChatLineMenu, ADoubleClickAddressesTheSenderByRoom) {
         EXPECT_EQ(ChatWindow::curTabIndex, c.tabAfter);
         EXPECT_EQ(Input(), c.input);
     }
+}
+
+// The menu's Profile item opens the player's profile window on his answer from the server.
+TEST_F(ChatLineMenu, TheProfileItemOpensTheSendersProfile) {
+    ChatPlayerRef pal = ChatWindow::AddChatPlayer("Pal", 7);
+    pal->Online(true);
+    OpenRoom(ChatRoomType::Private);
+    ChatWindow::AddMessage(ChatRoomType::Private, ChatSenderType::Player, pal, "hello", true);
+    tw->RunFrames(3);
+    ASSERT_TRUE(player->Click(Newest(ChatRoomType::Private)->GetGameObject()));
+    ASSERT_TRUE(tw->RunUntil([this] { return MenuReady(); }, 60));
+    ASSERT_TRUE(player->Click(Helper::FindChild(Menu()->GetGameObject(), "Menu_Profile")));
+    ASSERT_TRUE(tw->RunUntil([] { return PlayerProfileWindow::Instance != nullptr; }, 60));
+    EXPECT_EQ(PlayerProfileWindow::Instance->AskedGuid(), 7);
+    // The window comes up once the server answers with his profile.
+    ProfileInfoRecord his;
+    his.guid = 7;
+    his.name = "Pal";
+    PlayerProfileWindow::OnProfileInfo(his);
+    ASSERT_TRUE(tw->RunUntil([] { return PlayerProfileWindow::Instance->ProcessState() == WindowProcessState::Shown; }, 120));
+    ASSERT_NE(PlayerProfileWindow::Instance->ShownRecord(), nullptr);
+    EXPECT_EQ(PlayerProfileWindow::Instance->ShownRecord()->guid, 7);
 }
 
 }  // namespace
