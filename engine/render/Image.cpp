@@ -101,9 +101,11 @@ void JpegErrorExit(j_common_ptr cinfo) {
 void JpegQuiet(j_common_ptr, int) {}  // warnings (a corrupt tail the decoder recovers from) stay silent
 
 // Decodes into storage of the caller's frame: the jump back lands in this function, whose own
-// automatic objects are only the library's records.
+// automatic objects are only the library's records and plain values (no std::string, not even a
+// temporary one: an object alive across the jump may be left half-built). The reason for a
+// refusal goes into the caller's fixed buffer.
 bool DecodeJpegInto(const std::vector<uint8_t>& bytes, int maxSide, std::vector<uint8_t>* pixels, int* width,
-                    int* height, std::string* error) {
+                    int* height, char (&error)[JMSG_LENGTH_MAX + 32]) {
     jpeg_decompress_struct cinfo;
     JpegError err;
     std::memset(&cinfo, 0, sizeof cinfo);
@@ -113,7 +115,7 @@ bool DecodeJpegInto(const std::vector<uint8_t>& bytes, int maxSide, std::vector<
     err.mgr.emit_message = &JpegQuiet;
     if (setjmp(err.jump)) {
         jpeg_destroy_decompress(&cinfo);
-        *error = std::string("damaged JPEG: ") + err.message;
+        std::snprintf(error, sizeof error, "damaged JPEG: %s", err.message);
         return false;
     }
     jpeg_create_decompress(&cinfo);
@@ -121,7 +123,8 @@ bool DecodeJpegInto(const std::vector<uint8_t>& bytes, int maxSide, std::vector<
     jpeg_read_header(&cinfo, TRUE);
     if (cinfo.image_width == 0 || cinfo.image_height == 0 || cinfo.image_width > static_cast<JDIMENSION>(maxSide) ||
         cinfo.image_height > static_cast<JDIMENSION>(maxSide)) {
-        *error = "unsupported size " + std::to_string(cinfo.image_width) + "x" + std::to_string(cinfo.image_height);
+        std::snprintf(error, sizeof error, "unsupported size %ux%u", static_cast<unsigned>(cinfo.image_width),
+                      static_cast<unsigned>(cinfo.image_height));
         jpeg_destroy_decompress(&cinfo);
         return false;
     }
@@ -169,9 +172,9 @@ Image Image::DecodeJpeg(const std::vector<uint8_t>& bytes, int maxSide) {
     }
     std::vector<uint8_t> pixels;
     int width = 0, height = 0;
-    std::string error;
-    if (!DecodeJpegInto(bytes, maxSide, &pixels, &width, &height, &error)) {
-        log::Warning("Image.DecodeJpeg - " + error);
+    char error[JMSG_LENGTH_MAX + 32] = {};
+    if (!DecodeJpegInto(bytes, maxSide, &pixels, &width, &height, error)) {
+        log::Warning(std::string("Image.DecodeJpeg - ") + error);
         return {};
     }
     return Image(width, height, std::move(pixels));
