@@ -56,7 +56,6 @@ const std::map<WindowType, std::string>& TypesWithoutWindow() {
     static const std::map<WindowType, std::string> types = {
         {WindowType::None, "the type of no window"},
         {WindowType::TankInfo, "its two cards are shown at once beside each other, never through the queue"},
-        {WindowType::ChatSettings, "its window comes with the chat windows"},
     };
     return types;
 }
