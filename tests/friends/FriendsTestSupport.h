@@ -13,6 +13,7 @@
 #include "core/SceneManager.h"
 #include "engine/scene/GameObject.h"
 #include "engine/scene/World.h"
+#include "engine/social/SocialPlatform.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/TestWorld.h"
 #include "friends/FriendsPartyPanel.h"
@@ -27,6 +28,18 @@
 #include "tests/fixtures/NullServerEmulator.h"
 
 namespace friendstest {
+
+// A friend of the social platform, online, with no picture of its own.
+struct PlatformProfile : engine::social::UserProfile {
+    explicit PlatformProfile(std::string i) : uid(std::move(i)) {}
+    std::string userName() const override { return uid; }
+    std::string id() const override { return uid; }
+    bool isFriend() const override { return true; }
+    engine::social::UserState state() const override { return engine::social::UserState::Online; }
+    std::shared_ptr<engine::render::Image> image() const override { return nullptr; }
+    std::string uid;
+};
+
 
 using engine::peer::Row;
 using engine::peer::Value;

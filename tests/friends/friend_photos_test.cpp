@@ -14,6 +14,7 @@
 #include "engine/social/SocialPlatform.h"
 #include "engine/testing/LogCapture.h"
 #include "friends/FriendsStorage.h"
+#include "tests/friends/FriendsTestSupport.h"
 #include "friends/PhotoLoader.h"
 #include "tests/fixtures/LocalHttpsServer.h"
 
@@ -69,16 +70,6 @@ std::string Png(int w, int h) {
     return bytes;
 }
 
-struct Profile : engine::social::UserProfile {
-    explicit Profile(std::string i) : uid(std::move(i)) {}
-    std::string userName() const override { return uid; }
-    std::string id() const override { return uid; }
-    bool isFriend() const override { return true; }
-    engine::social::UserState state() const override { return engine::social::UserState::Online; }
-    std::shared_ptr<engine::render::Image> image() const override { return nullptr; }
-    std::string uid;
-};
-
 TEST(JpegDecoding, ColourAndGreyPicturesDecodeAndDamagedOrHugeOnesAreRefused) {
     const std::string colour = Jpeg(40, 20);
     const engine::render::Image img = engine::render::Image::DecodeJpeg({colour.begin(), colour.end()});
@@ -123,7 +114,7 @@ protected:
     }
     GameFriendRef Friend(int64_t guid, const std::string& url) {
         FriendsStorage::AddSocialFriends(AccountSource::Facebook, {});
-        auto social = std::make_shared<SocialFriend>(AccountSource::Facebook, std::make_shared<Profile>("u" + std::to_string(guid)), url);
+        auto social = std::make_shared<SocialFriend>(AccountSource::Facebook, std::make_shared<friendstest::PlatformProfile>("u" + std::to_string(guid)), url);
         GameFriendRef r = FriendsStorage::AddGameFriend(guid, std::nullopt, "P", false, 1, 1, 1, 0);
         r->DisplayedSocialFriend(social);
         return r;

@@ -7,21 +7,12 @@
 #include "core/Helper.h"
 #include "engine/social/SocialPlatform.h"
 #include "friends/FriendsStorage.h"
+#include "tests/friends/FriendsTestSupport.h"
 
 namespace {
 
-struct Profile : engine::social::UserProfile {
-    explicit Profile(std::string i) : uid(std::move(i)) {}
-    std::string userName() const override { return uid; }
-    std::string id() const override { return uid; }
-    bool isFriend() const override { return true; }
-    engine::social::UserState state() const override { return engine::social::UserState::Online; }
-    std::shared_ptr<engine::render::Image> image() const override { return nullptr; }
-    std::string uid;
-};
-
 SocialFriendRef Social(AccountSource source, const std::string& uid) {
-    return std::make_shared<SocialFriend>(source, std::make_shared<Profile>(uid), "https://pictures.test/" + uid + ".jpg");
+    return std::make_shared<SocialFriend>(source, std::make_shared<friendstest::PlatformProfile>(uid), "https://pictures.test/" + uid + ".jpg");
 }
 
 int Bit(AccountSource s) { return 1 << static_cast<int>(s); }
