@@ -187,7 +187,12 @@ private:
 
 }  // namespace
 
-void ChatMessageLine::Awake() {
+void ChatMessageLine::Awake() { findMessageLabel(); }
+
+// A line printed into a room whose tab is not selected is made under an inactive list and is
+// initialised before its Awake runs, so Init looks the label up itself as well.
+void ChatMessageLine::findMessageLabel() {
+    if (msgLabel) return;
     engine::GameObject* go = GetGameObject();
     msgLabel = go->GetComponent<engine::ui::Label>();
     if (!msgLabel) {
@@ -204,6 +209,7 @@ void ChatMessageLine::Init(ChatRoomType room, const ChatMessageRef& message, flo
     GetGameObject()->GetTransform().SetLocalPosition({0.f, 0.f, 0.f});
     chatRoom = room;
     chatMsg = message;
+    findMessageLabel();
     if (msgLabel) msgLabel->SetText(message->MsgType == ChatMsgType::CombatResults ? ComposeCombatText(*message)
                                                                                     : ComposeText(room, *message));
     engine::GameObject* go = GetGameObject();

@@ -101,6 +101,7 @@ protected:
     void Update() override;
 
 private:
+    void findMessageLabel();
     void closeWithAnswer(int32_t answer);
     int64_t menuId() const;
 

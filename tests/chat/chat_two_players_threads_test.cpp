@@ -3,7 +3,7 @@
 // connection. Each side's common, private and party lines reach the other: the lobby window
 // shows the other's lines in their rooms, and what the player types and sends with Return
 // reaches the other's connection in the right channel.
-#include <thread>
+#include <deque>
 
 #include "chat/IrcController.h"
 #include "engine/ui/Markup.h"
@@ -40,22 +40,26 @@ protected:
     }
 
     // Frames run, and the link is drained as the scene's chat tick does, until the condition holds.
-    bool frames(const std::function<bool()>& condition, int most = 600) {
-        return tw->RunUntil(
+    // The other player's connection is read on every frame as well (his lines are kept for
+    // heard()), and the limit is real time, not frames: a still frame costs next to nothing, so a
+    // frame count is over too soon for a loaded machine.
+    bool frames(const std::function<bool()>& condition, std::chrono::milliseconds most = 30s) {
+        return tw->RunUntilRealTime(
             [&] {
                 ChatWindow::UpdateChat();
-                if (condition()) return true;
-                std::this_thread::sleep_for(5ms);
-                return false;
+                while (auto m = pal.Next(0ms)) palLines.push_back(std::move(*m));
+                return condition();
             },
-            most);
+            most, 5ms);
     }
-    // Frames run while the other player's connection is read, until a line of his matches.
+    // Frames run until a line of his matches; the lines before it are passed over.
     std::optional<Message> heard(const std::function<bool(const Message&)>& match) {
         std::optional<Message> found;
         frames([&] {
-            while (auto m = pal.Next(0ms))
-                if (match(*m)) found = m;
+            while (!found && !palLines.empty()) {
+                if (match(palLines.front())) found = palLines.front();
+                palLines.pop_front();
+            }
             return found.has_value();
         });
         return found;
@@ -77,8 +81,12 @@ protected:
         tw->RunFrames(2);
     }
 
-    NgircdServer ngircd;
+    // The other player answers the server's pings only while a test reads his connection, and a
+    // windowed frame under a thread sanitiser on a loaded machine can take a second: typing a
+    // line is longer than the shortest ping time-out, after which ngircd drops him.
+    NgircdServer ngircd{NgircdServer::Options{.maxNickLength = 31, .pingTimeoutSeconds = 120}};
     RawIrcPeer pal;
+    std::deque<Message> palLines;
     IrcController::Neighbours installed;
 };
 

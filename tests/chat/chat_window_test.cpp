@@ -2,6 +2,7 @@
 // a new guest against the local emulator (no chat server: lines are posted, nothing is sent).
 #include <gtest/gtest.h>
 
+#include "chat/ChatMessageLine.h"
 #include "chat/ChatWindow.h"
 #include "core/ClientEvents.h"
 #include "engine/ui/Button.h"
@@ -89,6 +90,25 @@ TEST_F(ChatWindowScreen, HiddenItMarksUnreadRoomsAndTheLobbysButtonOpensTheFirst
     EXPECT_TRUE(ChatWindow::IsShownMaximize());
     ASSERT_TRUE(player->Click(part("MaximizeChk")));
     EXPECT_FALSE(ChatWindow::IsShownMaximize());
+}
+
+// A line that arrives for a room whose tab is not selected is made under a hidden list: it must
+// still carry its text when the player turns to that room.
+TEST_F(ChatWindowScreen, ALineForAnotherRoomShowsItsTextWhenItsTabIsSelected) {
+    ASSERT_TRUE(ChatWindow::IsShown());
+    ASSERT_EQ(ChatWindow::curTabIndex, static_cast<int>(ChatRoomType::Common));
+    ChatPlayerRef pal = ChatWindow::AddChatPlayer("Pal", 7);
+    ChatWindow::AddMessage(ChatRoomType::Private, ChatSenderType::Player, pal, "psst, just you", true);
+    tw->RunFrames(3);
+    ASSERT_TRUE(player->Click(part("ChatTab_2")));
+    tw->RunFrames(3);
+    ASSERT_EQ(ChatWindow::Instance->PrintedLines(ChatRoomType::Private), 1u);
+    engine::GameObject* grid = part("ChatRoom_2")->GetTransform().Find("ScrollView/Grid")->GetGameObject();
+    ASSERT_EQ(grid->GetTransform().Children().size(), 1u);
+    auto* line = grid->GetTransform().Children().front()->GetGameObject()->GetComponent<ChatMessageLine>();
+    ASSERT_NE(line, nullptr);
+    EXPECT_NE(line->Text().find("psst, just you"), std::string::npos) << line->Text();
+    EXPECT_NE(line->Text().find("Pal"), std::string::npos) << line->Text();
 }
 
 TEST_F(ChatWindowScreen, AWaitingHistoryPrintsOneLineThenTenAFrame) {
