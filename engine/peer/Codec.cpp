@@ -10,14 +10,13 @@ namespace engine::peer {
 
 // Lets the decoder build values in place, without a temporary per value.
 struct detail::ValueAccess {
+    // Scalars and strings go into a value known to be null, which has nothing to release.
     template <typename T>
-    static void Scalar(Value& v, ValueType type, T x) {
-        v.reset();
+    static void FreshScalar(Value& v, ValueType type, T x) {
         std::memcpy(static_cast<void*>(&v.u_), &x, sizeof x);
         v.type_ = type;
     }
-    static void String(Value& v, const uint8_t* data, size_t n) {
-        v.reset();
+    static void FreshString(Value& v, const uint8_t* data, size_t n) {
         new (&v.u_.str) std::string(reinterpret_cast<const char*>(data), n);
         v.type_ = ValueType::String;
     }
@@ -111,6 +110,16 @@ public:
     }
     void Finish() { out_.resize(Size()); }
 
+    // A loop that writes many values works on its own copy of the cursor, which stays in a
+    // register where the byte stores cannot alias it: Room() makes sure n bytes follow the
+    // cursor, At() and Limit() hand it out, MoveTo() takes it back.
+    void Room(size_t n) {
+        if (static_cast<size_t>(limit_ - cursor_) < n) [[unlikely]] GrowSlow(n);
+    }
+    uint8_t* At() const { return cursor_; }
+    uint8_t* Limit() const { return limit_; }
+    void MoveTo(uint8_t* p) { cursor_ = p; }
+
 private:
     [[gnu::always_inline]] uint8_t* Grow(size_t n) {
         if (static_cast<size_t>(limit_ - cursor_) < n) [[unlikely]] GrowSlow(n);
@@ -149,29 +158,76 @@ bool CountFits(size_t n) { return n <= std::numeric_limits<uint32_t>::max(); }
 
 [[gnu::noinline]] bool WriteComposite(Writer& w, const Value& v, EncodeContext& ctx, int depth);
 
+inline uint8_t* PutTag32(uint8_t* p, uint8_t tag, uint32_t v) {
+    p[0] = tag;
+    v = __builtin_bswap32(v);
+    std::memcpy(p + 1, &v, 4);
+    return p + 5;
+}
+inline uint8_t* PutTag64(uint8_t* p, uint8_t tag, uint64_t v) {
+    p[0] = tag;
+    v = __builtin_bswap64(v);
+    std::memcpy(p + 1, &v, 8);
+    return p + 9;
+}
+
+// A string's text up to this length is copied as one block of that size: the string's own buffer
+// always holds that many bytes (the inline buffer, or a heap block of a greater capacity), and
+// what is copied past the text lies beyond the cursor, where later bytes overwrite it.
+constexpr size_t kShortText = 16;
+
+// The bytes a scalar or a string needs ahead of the cursor; 0 for the other types.
+inline size_t InlineRoom(const Value& v) {
+    if (v.Type() < ValueType::String) return 9;
+    if (v.Type() == ValueType::String) return 5 + std::max(v.AsString()->size(), kShortText);
+    return 0;
+}
+
+// Writes a scalar or a string (InlineRoom(v) bytes are free at p) and returns the new cursor.
+[[gnu::always_inline]] inline uint8_t* PutInline(uint8_t* p, const Value& v) {
+    switch (v.Type()) {
+        case ValueType::Null: *p = kNull; return p + 1;
+        case ValueType::Byte:
+            p[0] = kByte;
+            p[1] = *v.AsByte();
+            return p + 2;
+        case ValueType::Bool:
+            p[0] = kBool;
+            p[1] = *v.AsBool() ? 1 : 0;
+            return p + 2;
+        case ValueType::Int16: {
+            const auto x = static_cast<uint16_t>(*v.AsInt16());
+            p[0] = kInt16;
+            p[1] = static_cast<uint8_t>(x >> 8);
+            p[2] = static_cast<uint8_t>(x);
+            return p + 3;
+        }
+        case ValueType::Int32: return PutTag32(p, kInt32, static_cast<uint32_t>(*v.AsInt32()));
+        case ValueType::Int64: return PutTag64(p, kInt64, static_cast<uint64_t>(*v.AsInt64()));
+        case ValueType::Float: return PutTag32(p, kFloat, std::bit_cast<uint32_t>(*v.AsFloat()));
+        case ValueType::Double: return PutTag64(p, kDouble, std::bit_cast<uint64_t>(*v.AsDouble()));
+        default: {
+            const std::string& text = *v.AsString();
+            const size_t n = text.size();
+            p = PutTag32(p, kString, static_cast<uint32_t>(n));
+            if (n <= kShortText) {
+                std::memcpy(p, text.data(), kShortText);
+            } else {
+                std::memcpy(p, text.data(), n);
+            }
+            return p + n;
+        }
+    }
+}
+
 // Scalars and strings inline (the loops of rows and maps call this), the rest out of line.
 [[gnu::always_inline]] inline bool WriteValue(Writer& w, const Value& v, EncodeContext& ctx, int depth) {
-    switch (v.Type()) {
-        case ValueType::Null: w.U8(kNull); return true;
-        case ValueType::Byte: w.TagU8(kByte, *v.AsByte()); return true;
-        case ValueType::Bool: w.TagU8(kBool, *v.AsBool() ? 1 : 0); return true;
-        case ValueType::Int16:
-            w.U8(kInt16);
-            w.U16(static_cast<uint16_t>(*v.AsInt16()));
-            return true;
-        case ValueType::Int32: w.TagU32(kInt32, static_cast<uint32_t>(*v.AsInt32())); return true;
-        case ValueType::Int64: w.TagU64(kInt64, static_cast<uint64_t>(*v.AsInt64())); return true;
-        case ValueType::Float: w.TagU32(kFloat, std::bit_cast<uint32_t>(*v.AsFloat())); return true;
-        case ValueType::Double: w.TagU64(kDouble, std::bit_cast<uint64_t>(*v.AsDouble())); return true;
-        case ValueType::String: {
-            const std::string& s = *v.AsString();
-            if (!CountFits(s.size())) return ctx.Fail("string too long");
-            w.TagU32(kString, static_cast<uint32_t>(s.size()));
-            w.Raw(s.data(), s.size());
-            return true;
-        }
-        default: return WriteComposite(w, v, ctx, depth);
-    }
+    const size_t room = InlineRoom(v);
+    if (room == 0) return WriteComposite(w, v, ctx, depth);
+    if (v.IsString() && !CountFits(v.AsString()->size())) return ctx.Fail("string too long");
+    w.Room(room);
+    w.MoveTo(PutInline(w.At(), v));
+    return true;
 }
 
 bool WriteRowBody(Writer& w, const Row& row, EncodeContext& ctx, int depth) {
@@ -180,9 +236,21 @@ bool WriteRowBody(Writer& w, const Row& row, EncodeContext& ctx, int depth) {
     }
     if (!CountFits(row.size())) return ctx.Fail("row too long");
     w.U32(static_cast<uint32_t>(row.size()));
+    uint8_t* p = w.At();
+    uint8_t* limit = w.Limit();
     for (const Value& item : row) {
+        const size_t room = InlineRoom(item);
+        if (room != 0 && static_cast<size_t>(limit - p) >= room && room <= std::numeric_limits<uint32_t>::max()) {
+            p = PutInline(p, item);
+            continue;
+        }
+        // A composite, a string that needs more room than is left, or one too long to write.
+        w.MoveTo(p);
         if (!WriteValue(w, item, ctx, depth)) return false;
+        p = w.At();
+        limit = w.Limit();
     }
+    w.MoveTo(p);
     return true;
 }
 
@@ -411,8 +479,17 @@ public:
         return true;
     }
 
-    // Scalars and strings inline (the loops of rows and maps call this), the rest out of line.
-    [[gnu::always_inline]] inline bool ReadValue(Value& out, int depth);
+    // Reads one value into `out`, which must be null. Scalars and strings inline (the loops of
+    // rows and maps call this), the rest out of line.
+    [[gnu::always_inline]] inline bool ReadValue(Value& out, int depth) {
+        const uint8_t* p = p_;
+        const bool ok = ReadValueAt(out, p, end_, depth);
+        p_ = p;
+        return ok;
+    }
+    // The same on a cursor held by the caller: a loop keeps it and the end in registers, where
+    // the value's byte stores cannot alias them, and stores it back once.
+    [[gnu::always_inline]] inline bool ReadValueAt(Value& out, const uint8_t*& cursor, const uint8_t* end, int depth);
     [[gnu::noinline]] bool ReadComposite(uint8_t tag, Value& out, int depth);
     bool ReadRowBody(Row& row, int depth);
     bool ReadMap(ParameterMap& map);
@@ -435,9 +512,15 @@ bool Reader::ReadRowBody(Row& row, int depth) {
     // level could hold depth times the input in memory before a byte of it is checked.
     if (count <= kReserveLimit) {
         row.resize(count);
+        const uint8_t* p = p_;
+        const uint8_t* const end = end_;
         for (Value& item : row) {
-            if (!ReadValue(item, depth)) return false;
+            if (!ReadValueAt(item, p, end, depth)) [[unlikely]] {
+                p_ = p;
+                return false;
+            }
         }
+        p_ = p;
         return true;
     }
     row.reserve(kReserveLimit);
@@ -458,71 +541,70 @@ inline uint64_t Be64(const uint8_t* p) {
     return __builtin_bswap64(v);
 }
 
-// Works on a local cursor and stores it back after the value is built, so that in the loops of
-// rows and maps the cursor stays in a register rather than going through memory that the value's
-// byte stores might alias.
-inline bool Reader::ReadValue(Value& out, int depth) {
-    const uint8_t* const p = p_;
-    const size_t left = static_cast<size_t>(end_ - p);
+inline bool Reader::ReadValueAt(Value& out, const uint8_t*& cursor, const uint8_t* const end, int depth) {
+    const uint8_t* const p = cursor;
+    const size_t left = static_cast<size_t>(end - p);
     if (left < 1) [[unlikely]] return Truncated("value tag");
     const uint8_t tag = p[0];
     switch (tag) {
         case kNull:
-            out = Value();
-            p_ = p + 1;
+            cursor = p + 1;
             return true;
         case kByte:
             if (left < 2) [[unlikely]] return Truncated("byte");
-            Access::Scalar(out, ValueType::Byte, p[1]);
-            p_ = p + 2;
+            Access::FreshScalar(out, ValueType::Byte, p[1]);
+            cursor = p + 2;
             return true;
         case kBool: {
             if (left < 2) [[unlikely]] return Truncated("bool");
             const uint8_t b = p[1];
-            p_ = p + 2;
+            cursor = p + 2;
             if (b > 1) return Fail("bad bool byte " + std::to_string(b));
-            Access::Scalar(out, ValueType::Bool, b == 1);
+            Access::FreshScalar(out, ValueType::Bool, b == 1);
             return true;
         }
         case kInt16:
             if (left < 3) [[unlikely]] return Truncated("int16");
-            Access::Scalar(out, ValueType::Int16, static_cast<int16_t>((p[1] << 8) | p[2]));
-            p_ = p + 3;
+            Access::FreshScalar(out, ValueType::Int16, static_cast<int16_t>((p[1] << 8) | p[2]));
+            cursor = p + 3;
             return true;
         case kInt32:
             if (left < 5) [[unlikely]] return Truncated("int32");
-            Access::Scalar(out, ValueType::Int32, static_cast<int32_t>(Be32(p + 1)));
-            p_ = p + 5;
+            Access::FreshScalar(out, ValueType::Int32, static_cast<int32_t>(Be32(p + 1)));
+            cursor = p + 5;
             return true;
         case kInt64:
             if (left < 9) [[unlikely]] return Truncated("int64");
-            Access::Scalar(out, ValueType::Int64, static_cast<int64_t>(Be64(p + 1)));
-            p_ = p + 9;
+            Access::FreshScalar(out, ValueType::Int64, static_cast<int64_t>(Be64(p + 1)));
+            cursor = p + 9;
             return true;
         case kFloat:
             if (left < 5) [[unlikely]] return Truncated("float");
-            Access::Scalar(out, ValueType::Float, std::bit_cast<float>(Be32(p + 1)));
-            p_ = p + 5;
+            Access::FreshScalar(out, ValueType::Float, std::bit_cast<float>(Be32(p + 1)));
+            cursor = p + 5;
             return true;
         case kDouble:
             if (left < 9) [[unlikely]] return Truncated("double");
-            Access::Scalar(out, ValueType::Double, std::bit_cast<double>(Be64(p + 1)));
-            p_ = p + 9;
+            Access::FreshScalar(out, ValueType::Double, std::bit_cast<double>(Be64(p + 1)));
+            cursor = p + 9;
             return true;
         case kString: {
             if (left < 5) [[unlikely]] return Truncated("string");
             const uint32_t n = Be32(p + 1);
             if (n > left - 5) [[unlikely]] {
-                p_ = p + 5;
+                cursor = p + 5;
                 return BadCount(n, "string");
             }
-            Access::String(out, p + 5, n);
-            p_ = p + 5 + n;
+            Access::FreshString(out, p + 5, n);
+            cursor = p + 5 + n;
             return true;
         }
-        default:
+        default: {
             p_ = p + 1;
-            return ReadComposite(tag, out, depth);
+            const bool ok = ReadComposite(tag, out, depth);
+            cursor = p_;
+            return ok;
+        }
     }
 }
 
@@ -767,6 +849,7 @@ bool EncodeFrame(const Message& message, Bytes& out, const CodecOptions& options
 
 bool DecodeValue(std::span<const uint8_t> in, Value& out, const CodecOptions& options, std::string* error) {
     Reader r(in, options, error);
+    out = Value();
     if (!r.ReadValue(out, 0)) return false;
     if (!r.AtEnd()) return r.Fail(std::to_string(r.Remaining()) + " trailing bytes after the value");
     return true;
