@@ -1,5 +1,6 @@
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <random>
 #include <unordered_set>
 #include <string>
@@ -481,4 +482,125 @@ TEST(HexPathManager, PathsOfScatteredFieldsStayAsRecorded) {
     }
     EXPECT_EQ(cells, 4036u);
     EXPECT_EQ(digest, 9658897797592112514ull);
+}
+
+// A plain A* kept beside the path finder: a binary heap in a vector, a cheaper way to an open cell
+// found by looking through the heap, coordinates checked against the map at every step. It follows
+// the same rules: step cost 50, 50 x hex distance to the target as the heuristic (0 for the start),
+// new entries rise past parents of higher or equal cost, an entry whose cost fell only past higher
+// ones, a sinking entry goes below the smaller child (the second on equal costs) when that child
+// costs no more than it, and the search ends once the target is on the open list.
+Cells ReferencePath(const HexagonMap& map, const std::function<bool(P)>& blocked, P from, P to) {
+    if (from == to) return {to};
+    if (!map.IsInside(from) || !map.IsInside(to) || blocked(to)) return {};
+    struct Entry {
+        int f;
+        P cell;
+    };
+    enum class State { New, Open, Closed };
+    const int32_t width = map.ICount();
+    const size_t cells = static_cast<size_t>(width * map.JCount());
+    std::vector<State> state(cells, State::New);
+    std::vector<int> g(cells, 0);
+    std::vector<P> parent(cells, Point::Unspecified);
+    auto at = [&](P p) { return static_cast<size_t>(p.Y * width + p.X); };
+    std::vector<Entry> heap{{0, from}};  // the root at index 0
+    auto rise = [&](size_t m, bool onEqual) {
+        while (m > 0) {
+            const size_t up = (m - 1) / 2;
+            const bool passes = onEqual ? heap[m].f <= heap[up].f : heap[m].f < heap[up].f;
+            if (!passes) break;
+            std::swap(heap[m], heap[up]);
+            m = up;
+        }
+    };
+    auto sink = [&](size_t u) {
+        for (;;) {
+            const size_t first = 2 * u + 1;
+            if (first >= heap.size()) return;
+            size_t child = first;
+            if (first + 1 < heap.size() && heap[first + 1].f <= heap[first].f) child = first + 1;
+            if (heap[u].f < heap[child].f) return;
+            std::swap(heap[u], heap[child]);
+            u = child;
+        }
+    };
+    state[at(from)] = State::Open;
+    while (!heap.empty()) {
+        const P p = heap.front().cell;
+        heap.front() = heap.back();
+        heap.pop_back();
+        sink(0);
+        state[at(p)] = State::Closed;
+        for (int k = 0; k < 6; ++k) {
+            const P n(p.X + HexagonMap::NEIGHBORS_DJ[p.Y & 1][k], p.Y + HexagonMap::NEIGHBORS_DI[k]);
+            if (!map.IsInside(n) || blocked(n) || state[at(n)] == State::Closed) continue;
+            const int cost = g[at(p)] + HexPathManager::kStepCost;
+            const int h = HexPathManager::kStepCost * HexagonMap::HexMapDistance(n, to);
+            if (state[at(n)] == State::Open) {
+                if (cost >= g[at(n)]) continue;
+                g[at(n)] = cost;
+                parent[at(n)] = p;
+                size_t m = 0;
+                while (heap[m].cell != n) ++m;
+                heap[m].f = cost + h;
+                rise(m, false);
+                continue;
+            }
+            state[at(n)] = State::Open;
+            g[at(n)] = cost;
+            parent[at(n)] = p;
+            heap.push_back({cost + h, n});
+            rise(heap.size() - 1, true);
+        }
+        if (state[at(to)] == State::Open) {
+            Cells path;
+            for (P c = to; c != from; c = parent[at(c)]) path.push_back(c);
+            path.push_back(from);
+            return path;
+        }
+    }
+    return {};
+}
+
+TEST(HexPathManager, PathsOfRandomFieldsMatchAPlainSearchWithTheSameTieRules) {
+    struct Kind {
+        int32_t columns, rows;
+        unsigned holesInTen, unitsInTen;
+        int rounds;
+    };
+    // Open ground (ties everywhere), scattered holes and units, crowded fields, a wide flat one.
+    const Kind kinds[] = {{64, 64, 0, 0, 40}, {64, 64, 2, 1, 60}, {24, 20, 3, 0, 300},
+                          {15, 15, 2, 3, 300}, {40, 6, 1, 1, 200}};
+    std::mt19937 random(4242);
+    int compared = 0;
+    for (const Kind& kind : kinds) {
+        Field field(Empty(kind.columns, kind.rows));
+        for (int round = 0; round < kind.rounds; ++round) {
+            field.blockedByOwner.clear();
+            for (int32_t j = 0; j < kind.rows; ++j)
+                for (int32_t i = 0; i < kind.columns; ++i) {
+                    const unsigned roll = random() % 10;
+                    field.map.SetCellType(i, j, roll < kind.holesInTen ? HexObstacleType::Hole : HexObstacleType::None);
+                    if (roll >= kind.holesInTen && roll < kind.holesInTen + kind.unitsInTen)
+                        field.blockedByOwner.insert(P(i, j));
+                }
+            field.paths.NotifyObstaclesChanged();
+            // Corner to corner now and then, the longest way over open ground.
+            const bool corners = round % 5 == 0;
+            const P from = corners ? P(0, 0)
+                                   : P(static_cast<int32_t>(random() % static_cast<unsigned>(kind.columns)),
+                                       static_cast<int32_t>(random() % static_cast<unsigned>(kind.rows)));
+            const P to = corners ? P(kind.columns - 1, kind.rows - 1)
+                                 : P(static_cast<int32_t>(random() % static_cast<unsigned>(kind.columns)),
+                                     static_cast<int32_t>(random() % static_cast<unsigned>(kind.rows)));
+            const Cells expected =
+                ReferencePath(field.map, [&](P p) { return p != from && field.Blocked(p); }, from, to);
+            ASSERT_EQ(Text(field.Find(from, to)), Text(expected))
+                << kind.columns << "x" << kind.rows << " round " << round << " " << from.ToString() << " -> "
+                << to.ToString();
+            if (!expected.empty()) ++compared;
+        }
+    }
+    EXPECT_GT(compared, 500);  // most queries have a path, so the comparison is not of empty answers
 }
