@@ -10,6 +10,12 @@ namespace engine::peer {
 
 // Lets the decoder build values in place, without a temporary per value.
 struct detail::ValueAccess {
+    // The eight payload bytes of a scalar, as they lie in memory.
+    static uint64_t ScalarBits(const Value& v) {
+        uint64_t bits;
+        std::memcpy(&bits, static_cast<const void*>(&v.u_), 8);
+        return bits;
+    }
     // Scalars and strings go into a value known to be null, which has nothing to release.
     template <typename T>
     static void FreshScalar(Value& v, ValueType type, T x) {
@@ -183,8 +189,23 @@ inline size_t InlineRoom(const Value& v) {
     return 0;
 }
 
+// The tags of the scalars are their ValueType numbers; after the tag come this many payload
+// bytes, big-endian (none for null, one for a byte or a bool).
+constexpr uint8_t kScalarSize[8] = {0, 1, 1, 2, 4, 8, 4, 8};
+static_assert(static_cast<uint8_t>(ValueType::Double) == kDouble && static_cast<uint8_t>(ValueType::String) == kString);
+
 // Writes a scalar or a string (InlineRoom(v) bytes are free at p) and returns the new cursor.
+// A scalar is written without a branch on its type: the tag, then its payload turned big-endian
+// as eight bytes, of which the cursor keeps the first `size` (what follows is overwritten).
 [[gnu::always_inline]] inline uint8_t* PutInline(uint8_t* p, const Value& v) {
+    const auto type = static_cast<uint8_t>(v.Type());
+    if (type < kString) {
+        const unsigned size = kScalarSize[type];
+        p[0] = type;
+        const uint64_t bits = __builtin_bswap64(Access::ScalarBits(v) << (((8 - size) & 7) * 8));
+        std::memcpy(p + 1, &bits, 8);
+        return p + 1 + size;
+    }
     switch (v.Type()) {
         case ValueType::Null: *p = kNull; return p + 1;
         case ValueType::Byte:
@@ -546,6 +567,21 @@ inline bool Reader::ReadValueAt(Value& out, const uint8_t*& cursor, const uint8_
     const size_t left = static_cast<size_t>(end - p);
     if (left < 1) [[unlikely]] return Truncated("value tag");
     const uint8_t tag = p[0];
+    if (tag <= kDouble && left >= 9) {
+        // A scalar with eight bytes after its tag in the input is read without a branch on its
+        // type: eight bytes big-endian, of which the first `size` are its payload.
+        const unsigned size = kScalarSize[tag];
+        uint64_t wire;
+        std::memcpy(&wire, p + 1, 8);
+        const uint64_t bits = size == 0 ? 0 : __builtin_bswap64(wire) >> ((8 - size) * 8);
+        if (tag == kBool && bits > 1) [[unlikely]] {
+            cursor = p + 2;
+            return Fail("bad bool byte " + std::to_string(bits));
+        }
+        Access::FreshScalar(out, static_cast<ValueType>(tag), bits);
+        cursor = p + 1 + size;
+        return true;
+    }
     switch (tag) {
         case kNull:
             cursor = p + 1;

@@ -413,6 +413,8 @@ TEST(PeerCodec, MalformedFramesAreErrorsWithAReason) {
         {"map over 256 entries", WithHeader({0x06, 1, 0x01, 0x01}), "claims"},
         {"duplicate key", WithHeader({0x06, 1, 0, 2, 5, 0x00, 5, 0x00}), "duplicate"},
         {"bad bool", EventWith({0x02, 2}), "bool"},
+        {"bad bool with more values after it",
+         EventWith({0x0C, 0, 0, 0, 3, 0x02, 2, 0x04, 0, 0, 0, 1, 0x04, 0, 0, 0, 2}), "bool"},
         {"bad parameter flag", WithHeader({0x04, 111, 2}), "flag"},
         {"unknown disconnect reason", WithHeader({0x0B, 9, 0, 0}), "reason"},
         {"nesting too deep", EventWith(DeepRow(40)), "deeper"},
