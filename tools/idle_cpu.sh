@@ -8,6 +8,8 @@
 #            lobby: the lobby of a new guest account on the local emulator;
 #            battle: a battle against the computer from that lobby, measured while the round's
 #            timer runs (the measurement starts as soon as the turn button is up)
+#            after-battle: the lobby again after that battle was left (its exit button, then OK);
+#            the battle's own anonymous memory is printed before it is left
 # The way there goes through real input: the pointer is moved and clicked with xdotool, and each
 # screen is recognised by the colour of one of its buttons (ImageMagick's import reads it), so a
 # slow machine only waits longer. Needs the Debian packages xvfb, xdotool and imagemagick.
@@ -18,7 +20,7 @@ cd "$(dirname "${BASH_SOURCE[0]}")/.."
 secs=${1:-20}
 exe=${2:-build/release/app/hextanks}
 screen=${3:-login}
-case "$screen" in login | lobby | battle) ;; *) echo "idle_cpu: SCREEN is login, lobby or battle, not '$screen'" >&2; exit 2 ;; esac
+case "$screen" in login | lobby | battle | after-battle) ;; *) echo "idle_cpu: SCREEN is login, lobby, battle or after-battle, not '$screen'" >&2; exit 2 ;; esac
 for tool in Xvfb xdotool; do
     command -v "$tool" >/dev/null || { echo "idle_cpu: needs $tool (Debian packages xvfb, xdotool)" >&2; exit 1; }
 done
@@ -36,19 +38,16 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# A display of its own: the server writes the number it took to the descriptor it is given.
-Xvfb -displayfd 3 -screen 0 1280x720x24 -nolisten tcp 3>"$data/display" >"$data/xvfb.log" 2>&1 &
-xvfb=$!
-for _ in $(seq 1 100); do
-    [ -s "$data/display" ] && break
-    sleep 0.1
-done
-[ -s "$data/display" ] || { echo "idle_cpu: Xvfb did not start" >&2; cat "$data/xvfb.log" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$data/display")"
+# shellcheck source=tools/private_display.sh
+. tools/private_display.sh
+private_display idle_cpu
 
 SDL_AUDIODRIVER=dummy "$exe" --data-dir "$data/prefs" >"$data/log" 2>&1 &
 client=$!
 
+anon_mb() {  # the client's anonymous resident memory
+    awk '/^RssAnon:/ { printf "%.1f MB", $2 / 1024 }' "/proc/$client/status"
+}
 ticks() {  # user + system CPU time of the client, in clock ticks
     awk '{ print $14 + $15 }' "/proc/$client/stat"
 }
@@ -119,13 +118,19 @@ if [ "$screen" != login ]; then
         done
     fi
     await 1120 650 "$ORANGE" "the lobby's play button"
-    if [ "$screen" = battle ]; then
+    if [ "$screen" = battle ] || [ "$screen" = after-battle ]; then
         click 1120 650  # PLAY
         # An empty kit asks first whether to fight anyway: OK.
         seen 420 500 "$GREEN" 20 && click 420 500
         await 580 486 "$ORANGE" "the game mode's fight button"
         click 459 296                                                          # against the computer
         click_until 640 473 1206 500 "$GREEN" "the battle's end-turn button"   # Fight
+    fi
+    if [ "$screen" = after-battle ]; then
+        sleep 2
+        echo "anonymous memory in the battle: $(anon_mb)"
+        click_until 873 700 493 513 "$GREEN" "the question whether to leave the battle"  # exit
+        click_until 493 513 1120 650 "$ORANGE" "the lobby after the battle"             # OK
     fi
     xdotool mousemove 1279 360  # the pointer out of the way, over no button
 fi
@@ -135,6 +140,6 @@ t0=$(ticks); s0=$(date +%s.%N)
 sleep "$secs"
 t1=$(ticks); s1=$(date +%s.%N)
 # The client's private memory on that screen (its anonymous resident pages), as a note.
-echo "anonymous memory on the $screen screen: $(awk '/^RssAnon:/ { printf "%.1f MB", $2 / 1024 }' "/proc/$client/status")"
+echo "anonymous memory on the $screen screen: $(anon_mb)"
 awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" -v screen="$screen" \
     'BEGIN { printf "idle in the %s screen: %.2f%% of a core over %.1f s\n", screen, 100 * (t1 - t0) / hz / (s1 - s0), s1 - s0 }'

@@ -2,7 +2,7 @@
 // Where the voices go. The AudioSystem owns one backend:
 //   SilentBackend     no output; the voices keep time with the frame clock, so
 //                     whatever waits for a sound to end behaves as with a device
-//   SdlMixerBackend   the sound device through SDL_mixer
+//   SdlDeviceBackend  the sound device through SDL's audio
 // Every call comes from the main thread.
 #include <cstdint>
 #include <memory>
@@ -56,8 +56,8 @@ private:
 };
 
 // Opens the default sound device (48 kHz float stereo; SDL converts for the
-// hardware) and renders the voices from SDL_mixer's audio thread. Null, with the
+// hardware) and renders the voices from SDL's audio thread. Null, with the
 // reason in error, when no device can be opened.
-std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& error);
+std::unique_ptr<AudioBackend> OpenSdlDeviceBackend(std::string& error);
 
 }  // namespace engine::audio

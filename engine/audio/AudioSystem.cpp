@@ -51,7 +51,7 @@ AudioSystem::AudioSystem(World& world, AudioOptions options)
       decoder_(options.decoder ? std::move(options.decoder) : ClipDecoder(&DecodeClipFile)) {
     if (options.backend == BackendKind::Device) {
         std::string error;
-        backend_ = OpenSdlMixerBackend(error);
+        backend_ = OpenSdlDeviceBackend(error);
         if (!backend_) {
             // Said once per process: a machine without sound stays without it.
             static bool warned = false;
@@ -181,8 +181,10 @@ void AudioSystem::Deliver() {
 
 void AudioSystem::EndFrame() {
     // Sounds asked for while the client starts (the scene's loading, the first Awake and Start)
-    // wait until the first frame's logic is done, so that they do not hold up the first picture.
-    if (!decodingOpen_) {
+    // wait until the first picture is on the screen, so that decoding them does not hold it up.
+    // The first frame is drawn after its logic ends here, so decoding opens at the end of the
+    // second frame's logic.
+    if (!decodingOpen_ && ++framesEnded_ >= 2) {
         decodingOpen_ = true;
         {
             std::lock_guard lock(mutex_);

@@ -150,10 +150,11 @@ private:
     std::deque<Job> jobs_;
     std::vector<Result> results_;
     bool stopping_ = false;
-    // The worker decodes once the first frame's logic has run (its AfterLateUpdate); requests
-    // made before wait in jobs_.
+    // The worker decodes once the first frame has been drawn (at the second frame's
+    // AfterLateUpdate); requests made before wait in jobs_.
     bool decoding_ = false;
     bool decodingOpen_ = false;  // the main thread's copy
+    int framesEnded_ = 0;        // frames whose logic ended before decoding opened
     std::thread worker_;
 };
 

@@ -137,6 +137,10 @@ std::shared_ptr<const Template> Content::LoadTemplate(std::string_view path) {
     return result;
 }
 
+size_t Content::ReleaseUnusedTemplates() {
+    return std::erase_if(templates_, [](const auto& entry) { return entry.second.use_count() == 1; });
+}
+
 std::optional<std::string> Content::LoadText(std::string_view relativePath) const {
     if (!IsSafeRelativePath(relativePath)) {
         log::Error("Resources.LoadText: '" + std::string(relativePath) + "' is not a valid resource path");

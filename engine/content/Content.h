@@ -41,6 +41,10 @@ public:
     // A template by resource path ("GUI/ConfirmWindow"); null and a logged error when
     // it is missing or does not parse. Parsed templates are kept for the next call.
     std::shared_ptr<const Template> LoadTemplate(std::string_view path);
+    // Forgets the parsed templates nothing else holds (a scene that was left built its objects
+    // from them); a later load reads the file again. Returns how many were forgotten.
+    size_t ReleaseUnusedTemplates();
+    size_t CachedTemplates() const { return templates_.size(); }
     // The text of a content file by relative path; nothing (and logged) when missing.
     std::optional<std::string> LoadText(std::string_view relativePath) const;
 

@@ -213,11 +213,19 @@ struct Client::Worker {
     bool stop = false;
 
     CURLM* multi = nullptr;
+    bool started = false;  // main thread only
     std::thread thread;
 
     explicit Worker(Settings s) : settings(std::move(s)) {
-        InitCurl();
         if (settings.userAgent.empty()) settings.userAgent = std::string("hextanks/") + HEXTANKS_VERSION;
+    }
+
+    // Main thread, at the first request: libcurl and the thread are set up only when there is
+    // something to send, so a client made at start costs the start nothing.
+    void Start() {
+        if (started) return;
+        started = true;
+        InitCurl();
         multi = curl_multi_init();
         if (multi == nullptr) {
             log::Error("HTTP: libcurl could not make a transfer set; every request will fail");
@@ -400,6 +408,7 @@ RequestId Client::Send(Request request, Callback callback) {
     }
     RequestId id = w.nextId++;
     w.callbacks.emplace(id, std::move(callback));
+    w.Start();
 
     UrlParts parts = ParseUrl(request.url);
     if (!parts.valid) {

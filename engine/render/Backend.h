@@ -2,6 +2,7 @@
 // What the frame loop needs of a display: read the platform's events into the input
 // state, and draw the frame's draw list. The backend knows nothing of scenes, widgets or
 // cameras: the frame loop composes the list (engine/frame) and hands it over.
+#include <cstddef>
 #include <string_view>
 
 #include "engine/render/DrawList.h"
@@ -30,6 +31,12 @@ public:
     virtual void Draw(const DrawList& list) = 0;
     // Number of frames drawn so far.
     virtual unsigned long FramesDrawn() const = 0;
+    // Gives back what was kept for earlier frames (textures of texts and images, a kept
+    // layer): called when a scene is left, whose pictures the next scene mostly does not show.
+    // Whatever the next frame draws is made again on demand.
+    virtual void ReleaseCaches() {}
+    // How many such things are kept now.
+    virtual size_t CachedObjects() const { return 0; }
 };
 
 }  // namespace engine::render

@@ -533,6 +533,17 @@ void SdlBackend::DrawText(const TextCommand& c, const Rotation& r) {
     }
 }
 
+void SdlBackend::ReleaseCaches() {
+    for (auto& [k, t] : textCache_) SDL_DestroyTexture(t.texture);
+    textCache_.clear();
+    for (auto& [k, t] : imageCache_) SDL_DestroyTexture(t.texture);
+    imageCache_.clear();
+    if (sceneLayer_) SDL_DestroyTexture(sceneLayer_);
+    sceneLayer_ = nullptr;
+    sceneLayerW_ = sceneLayerH_ = 0;
+    sceneLayerSignature_ = 0;
+}
+
 void SdlBackend::EvictTextures() {
     // Texts not drawn for two seconds' worth of frames give their textures back.
     if (frames_ % 60 != 0) return;

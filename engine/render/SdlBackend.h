@@ -47,6 +47,10 @@ public:
     bool WantsFrame() const override { return exposed_ || !screenshotPath_.empty(); }
     void WaitForEvents(double seconds) override;
     unsigned long FramesDrawn() const override { return frames_; }
+    void ReleaseCaches() override;
+    size_t CachedObjects() const override {
+        return textCache_.size() + imageCache_.size() + (sceneLayer_ ? 1 : 0);
+    }
 
     int Width() const override { return width_; }
     int Height() const override { return height_; }

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <exception>
 
+#if defined(__GLIBC__)
+#include <malloc.h>
+#endif
+
 #include "engine/content/Content.h"
 #include "engine/input/Input.h"
 #include "engine/frame/Frame.h"
@@ -269,8 +273,16 @@ void World::ProcessSceneLoad() {
     for (GameObject* root : roots) {
         if (!root->persistent_ && objects_.count(root)) DestroyNow(*root);
     }
+    // What the scene left behind kept for its pictures and objects goes with it.
+    if (backend_) backend_->ReleaseCaches();
+    content_->ReleaseUnusedTemplates();
     sceneName_ = name;
     content_->InstantiateScene(name, *this);
+#if defined(__GLIBC__)
+    // glibc keeps freed memory for later allocations; the scene that was left freed a lot, and
+    // the new one has taken what it needs by now, so the rest goes back to the system.
+    malloc_trim(0);
+#endif
     SceneLoaded.Emit(sceneName_);
 }
 

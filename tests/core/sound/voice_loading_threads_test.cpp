@@ -59,7 +59,7 @@ TEST(VoiceLoading, FramesGoOnWhileAVoiceDecodesAndFilesLoadOneAtATime) {
                                                            std::string& error) {
                                          return decoder->Decode(file, std::move(name), error);
                                      }}};
-    tw.RunFrames(1);
+    tw.RunFrames(2);  // past the start, when decoding opens once the first frame is drawn
     auto* sc = tw.GetWorld().CreateGameObject("SoundsManager")->AddComponent<SoundController>();
     // However the test ends, the loader's thread is let go before the system joins it.
     struct OpenOnExit {

@@ -3,6 +3,7 @@
 // worker is.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -10,6 +11,7 @@
 #include <fstream>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <unistd.h>
 
@@ -18,6 +20,7 @@
 #include "engine/audio/AudioSource.h"
 #include "engine/audio/AudioSystem.h"
 #include "engine/content/Fields.h"
+#include "engine/render/Backend.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/testing/TestWorld.h"
 
@@ -90,20 +93,72 @@ TEST_F(ClipLoaderTest, ALoadNeverHoldsUpAFrameAndCompletesInALaterOne) {
     EXPECT_EQ(audio.PendingLoads(), 0u);
 }
 
-// The sounds asked for while the client starts wait for the end of the first frame's logic: the
-// worker takes nothing before, and then decodes them as usual.
-TEST_F(ClipLoaderTest, NothingIsDecodedBeforeTheFirstFrame) {
-    GatedDecoder counter;
-    counter.Open();
-    AudioSystem audio(tw.GetWorld(), AudioOptions{.decoder = counter.Decoder()});
-    auto request = audio.LoadClipAsync("Russian/attack_2_1");
+// A backend that writes each presented frame into the shared log of events. Its first frame
+// waits a while for a decode that should not come, so that a worker let loose before the
+// picture has every chance to get into the log first.
+class LoggingBackend final : public engine::render::Backend {
+public:
+    explicit LoggingBackend(std::vector<std::string>& log, std::mutex& mutex, std::condition_variable& cv)
+        : log_(log), mutex_(mutex), cv_(cv) {}
+    std::string_view Name() const override { return "logging"; }
+    void PollEvents() override {}
+    int Width() const override { return 640; }
+    int Height() const override { return 480; }
+    void Draw(const engine::render::DrawList&) override {
+        std::unique_lock lock(mutex_);
+        if (frames_ == 0) cv_.wait_for(lock, std::chrono::milliseconds(300), [this] { return !log_.empty(); });
+        log_.push_back("present");
+        ++frames_;
+    }
+    unsigned long FramesDrawn() const override { return frames_; }
+
+private:
+    std::vector<std::string>& log_;
+    std::mutex& mutex_;
+    std::condition_variable& cv_;
+    unsigned long frames_ = 0;
+};
+
+// The sounds asked for while the client starts wait until the first frame is on the screen:
+// the worker takes nothing before the first present, and then decodes them as usual.
+TEST_F(ClipLoaderTest, NothingIsDecodedBeforeTheFirstFrameIsPresented) {
+    std::vector<std::string> events;
+    std::mutex mutex;
+    std::condition_variable cv;
+    LoggingBackend backend(events, mutex, cv);
+    tw.GetWorld().SetBackend(&backend);
+    AudioSystem audio(tw.GetWorld(), AudioOptions{.decoder = [&](const fs::path& file, std::string name,
+                                                                 std::string& error) {
+                                                      {
+                                                          std::lock_guard lock(mutex);
+                                                          events.push_back("decode " + name);
+                                                      }
+                                                      cv.notify_all();
+                                                      return engine::audio::DecodeClipFile(file, std::move(name), error);
+                                                  }});
+    auto first = audio.LoadClipAsync("Russian/attack_2_1");
     // Time enough for a free worker to have taken the job many times over.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_EQ(counter.calls.load(), 0);
-    EXPECT_FALSE(request->IsDone());
-    ASSERT_TRUE(RunUntil(tw, [&] { return request->IsDone(); }));
-    EXPECT_NE(request->Clip(), nullptr);
-    EXPECT_EQ(counter.calls.load(), 1);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(events.empty());
+    }
+    EXPECT_FALSE(first->IsDone());
+    // A sound asked for in the first frame's logic waits as well.
+    std::shared_ptr<engine::audio::ClipRequest> second;
+    auto asked = tw.GetWorld().AfterLateUpdate.Connect([&] {
+        if (!second) second = audio.LoadClipAsync("Russian/attack_2_2");
+    });
+    ASSERT_TRUE(RunUntil(tw, [&] { return first->IsDone() && second && second->IsDone(); }));
+    tw.GetWorld().AfterLateUpdate.Disconnect(asked);
+    tw.GetWorld().SetBackend(&tw.Backend());
+    EXPECT_NE(first->Clip(), nullptr);
+    EXPECT_NE(second->Clip(), nullptr);
+    std::lock_guard lock(mutex);
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(events.front(), "present");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "decode Russian/attack_2_1"), 1);
+    EXPECT_EQ(std::count(events.begin(), events.end(), "decode Russian/attack_2_2"), 1);
 }
 
 TEST_F(ClipLoaderTest, OneDecodePerNameWhileAnythingHoldsTheClip) {

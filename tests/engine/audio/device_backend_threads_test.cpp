@@ -1,4 +1,4 @@
-// The SDL_mixer backend on SDL's "dummy" driver, which consumes samples in real
+// The device backend on SDL's "dummy" driver, which consumes samples in real
 // time on an audio thread without any hardware: the voices must end, loop and
 // stop just as on a sound card, with the bank shared between the two threads.
 #include <gtest/gtest.h>
@@ -39,7 +39,7 @@ protected:
         engine::log::SetEchoToStderr(false);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         std::string error;
-        backend = engine::audio::OpenSdlMixerBackend(error);
+        backend = engine::audio::OpenSdlDeviceBackend(error);
         if (!backend) GTEST_SKIP() << "SDL's dummy audio driver is not available: " << error;
     }
     std::unique_ptr<engine::audio::AudioBackend> backend;

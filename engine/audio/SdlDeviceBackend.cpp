@@ -1,5 +1,4 @@
 #include <SDL.h>
-#include <SDL_mixer.h>
 
 #include <mutex>
 
@@ -8,18 +7,44 @@
 namespace engine::audio {
 namespace {
 
-// SDL_mixer opens the device and runs the audio thread; the voices are mixed by
-// our own bank through the music hook, because SDL_mixer's channels have no pitch.
-class SdlMixerBackend final : public AudioBackend {
+// SDL opens the device and runs the audio thread; the voices are mixed by our own bank in the
+// device's callback, so nothing but SDL itself is loaded for sound.
+class SdlDeviceBackend final : public AudioBackend {
 public:
-    explicit SdlMixerBackend(int rate) : rate_(rate) { Mix_HookMusic(&SdlMixerBackend::Fill, this); }
-    ~SdlMixerBackend() override {
-        Mix_HookMusic(nullptr, nullptr);
-        Mix_CloseAudio();
+    SdlDeviceBackend() = default;
+    ~SdlDeviceBackend() override {
+        // Closing waits for a callback that is running, so the bank outlives the audio thread.
+        if (device_ != 0) SDL_CloseAudioDevice(device_);
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
     }
 
-    std::string_view Name() const override { return "SDL_mixer"; }
+    // Opens the default device in float stereo at 48 kHz; false (with the error) when it cannot.
+    bool Open(std::string& error) {
+        SDL_AudioSpec want{};
+        want.freq = 48000;
+        want.format = AUDIO_F32SYS;
+        want.channels = 2;
+        want.samples = 1024;
+        want.callback = &SdlDeviceBackend::Fill;
+        want.userdata = this;
+        SDL_AudioSpec have{};
+        // No changes allowed: SDL converts to whatever the hardware takes, so the callback
+        // always receives float stereo at this rate.
+        device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+        if (device_ == 0) {
+            error = std::string("SDL audio device: ") + SDL_GetError();
+            return false;
+        }
+        if (have.format != AUDIO_F32SYS || have.channels != 2) {
+            error = "SDL opened the sound device in an unexpected format";
+            return false;
+        }
+        rate_ = have.freq;
+        SDL_PauseAudioDevice(device_, 0);
+        return true;
+    }
+
+    std::string_view Name() const override { return "SDL audio device"; }
     bool IsAudible() const override { return true; }
 
     VoiceId Start(std::shared_ptr<const AudioClip> clip, double delaySeconds, double offsetSeconds,
@@ -56,41 +81,29 @@ public:
 
 private:
     static void Fill(void* self, Uint8* stream, int bytes) {
-        auto* backend = static_cast<SdlMixerBackend*>(self);
+        auto* backend = static_cast<SdlDeviceBackend*>(self);
         std::lock_guard lock(backend->mutex_);
         backend->bank_.Render(reinterpret_cast<float*>(stream), bytes / static_cast<int>(2 * sizeof(float)),
                               backend->rate_);
     }
 
-    int rate_;
+    SDL_AudioDeviceID device_ = 0;
+    int rate_ = 48000;
     mutable std::mutex mutex_;
     VoiceBank bank_;
 };
 
 }  // namespace
 
-std::unique_ptr<AudioBackend> OpenSdlMixerBackend(std::string& error) {
+std::unique_ptr<AudioBackend> OpenSdlDeviceBackend(std::string& error) {
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
         error = std::string("SDL audio: ") + SDL_GetError();
         return nullptr;
     }
-    // No changes allowed: SDL converts to whatever the hardware takes, so the hook
-    // always receives float stereo at this rate.
-    if (Mix_OpenAudioDevice(48000, AUDIO_F32SYS, 2, 1024, nullptr, 0) != 0) {
-        error = std::string("SDL_mixer: ") + Mix_GetError();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    int rate = 0;
-    Uint16 format = 0;
-    int channels = 0;
-    if (Mix_QuerySpec(&rate, &format, &channels) == 0 || format != AUDIO_F32SYS || channels != 2) {
-        error = "SDL_mixer opened the device in an unexpected format";
-        Mix_CloseAudio();
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return nullptr;
-    }
-    return std::make_unique<SdlMixerBackend>(rate);
+    // Made first, so that a device that fails half way is closed by its destructor.
+    auto backend = std::make_unique<SdlDeviceBackend>();
+    if (!backend->Open(error)) return nullptr;
+    return backend;
 }
 
 }  // namespace engine::audio
