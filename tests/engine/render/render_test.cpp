@@ -319,7 +319,7 @@ TEST(PartialRedraw, EveryChangeGivesThePictureOfAWholeFrame) {
         {"a turned command taken away", {.fill = 0.8f, .text = "12:33", .turned = false}, true},
         {"the panel moved under the rest", {.fill = 0.3f, .text = "9:59", .panelX = 14.f, .turned = false}, true},
         {"no layer: drawn whole at first", {.layer = false}, false},
-        {"then in part over the clear colour", {.fill = 0.9f, .text = "1:00", .layer = false}, true},
+        {"then in part over the clear colour", {.text = "1:00", .layer = false}, true},
     };
     // The screen (here the backend's own surface) keeps the picture; or a texture keeps it.
     for (const bool onScreen : {true, false}) {
