@@ -137,8 +137,24 @@ fi
 sleep 2  # what the arrival started (tweens, a fade) settles
 hz=$(getconf CLK_TCK)
 t0=$(ticks); s0=$(date +%s.%N)
-sleep "$secs"
+if [ -n "${IDLE_CPU_PERF:-}" ]; then
+    # IDLE_CPU_PERF=FILE records where the client's time goes over the period (perf record).
+    # IDLE_CPU_PERF_EVENTS="-e EVENT ..." records those events instead of the CPU's cycles.
+    # shellcheck disable=SC2086
+    perf record -q -g ${IDLE_CPU_PERF_EVENTS:-} -p "$client" -o "$IDLE_CPU_PERF" -- sleep "$secs" >/dev/null 2>&1
+else
+    sleep "$secs"
+fi
 t1=$(ticks); s1=$(date +%s.%N)
+if [ -n "${IDLE_CPU_CHECK:-}" ]; then
+    # IDLE_CPU_CHECK=DIR: the picture shown after idling (DIR/idle.png) against the same one drawn
+    # whole (the window unmapped and mapped again, DIR/whole.png); prints how many pixels differ.
+    window=$(xdotool search --pid "$client" | head -n1)
+    "$import" -window root "$IDLE_CPU_CHECK/idle.png"
+    xdotool windowunmap "$window"; sleep 0.5; xdotool windowmap "$window"; sleep 1
+    "$import" -window root "$IDLE_CPU_CHECK/whole.png"
+    echo "pixels that differ from a whole frame: $(compare -metric AE "$IDLE_CPU_CHECK/idle.png" "$IDLE_CPU_CHECK/whole.png" null: 2>&1)"
+fi
 # The client's private memory on that screen (its anonymous resident pages), as a note.
 echo "anonymous memory on the $screen screen: $(anon_mb)"
 awk -v t0="$t0" -v t1="$t1" -v s0="$s0" -v s1="$s1" -v hz="$hz" -v screen="$screen" \

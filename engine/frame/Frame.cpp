@@ -6,6 +6,7 @@
 #include <string>
 #include <type_traits>
 #include <variant>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/scene/World.h"
@@ -114,40 +115,50 @@ void AddCommand(Digest& d, const render::MeshCommand& c) {
 
 namespace {
 
+void AddCommand(Digest& d, const render::DrawCommand& command) {
+    d.Add(command.item.index());
+    std::visit([&](const auto& c) { AddCommand(d, c); }, command.item);
+    d.Add(command.clip.enabled), d.Add(command.clip.x), d.Add(command.clip.y), d.Add(command.clip.w);
+    d.Add(command.clip.h);
+    d.Add(command.rotation.angle), d.Add(command.rotation.pivot.x), d.Add(command.rotation.pivot.y);
+}
+
 void AddCommands(Digest& d, const render::DrawList& list, size_t from, size_t to) {
-    for (size_t i = from; i < to; ++i) {
-        const render::DrawCommand& command = list.commands[i];
-        d.Add(command.item.index());
-        std::visit([&](const auto& c) { AddCommand(d, c); }, command.item);
-        d.Add(command.clip.enabled), d.Add(command.clip.x), d.Add(command.clip.y), d.Add(command.clip.w);
-        d.Add(command.clip.h);
-        d.Add(command.rotation.angle), d.Add(command.rotation.pivot.x), d.Add(command.rotation.pivot.y);
-    }
+    for (size_t i = from; i < to; ++i) AddCommand(d, list.commands[i]);
 }
 
 // 0 stands for "nothing on screen yet" (and for an unknown layer).
 uint64_t NonZero(uint64_t h) { return h == 0 ? 1 : h; }
 
 // The whole list's digest and, on the way, that of its 3D layer (the size and the first
-// sceneCommands commands).
-uint64_t Signatures(const render::DrawList& list, uint64_t* scene) {
+// sceneCommands commands) and each later command's own digest, which the whole one folds in (a
+// backend that keeps the last picture redraws only where one of those changed).
+uint64_t Signatures(const render::DrawList& list, uint64_t* scene, std::vector<uint64_t>* digests) {
     Digest d;
     const size_t layer = std::min(list.sceneCommands, list.commands.size());
     d.Add(list.width), d.Add(list.height), d.Add(layer);
     AddCommands(d, list, 0, layer);
     if (scene) *scene = NonZero(d.h);
     d.Add(list.commands.size());
-    AddCommands(d, list, layer, list.commands.size());
+    if (digests) digests->clear();
+    for (size_t i = layer; i < list.commands.size(); ++i) {
+        Digest one;
+        AddCommand(one, list.commands[i]);
+        if (digests) digests->push_back(one.h);
+        d.Word(one.h);
+    }
     return NonZero(d.h);
 }
 
 }  // namespace
 
-uint64_t Signature(const render::DrawList& list) { return Signatures(list, nullptr); }
+uint64_t Signature(const render::DrawList& list) { return Signatures(list, nullptr, nullptr); }
+
+uint64_t Digests(render::DrawList& list) { return Signatures(list, &list.sceneSignature, &list.overlayDigests); }
 
 uint64_t SceneSignature(const render::DrawList& list) {
     uint64_t scene = 0;
-    Signatures(list, &scene);
+    Signatures(list, &scene, nullptr);
     return scene;
 }
 
@@ -157,7 +168,7 @@ bool DrawFrame(World& world, render::Backend& backend, uint64_t& lastSignature, 
         return true;
     }
     Compose(world, backend.Width(), backend.Height(), list);
-    const uint64_t signature = Signatures(list, &list.sceneSignature);
+    const uint64_t signature = Digests(list);
     if (signature == lastSignature && !Input::AnyEventThisFrame() && !backend.WantsFrame()) return false;
     backend.Draw(list);
     lastSignature = signature;

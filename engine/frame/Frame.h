@@ -24,6 +24,9 @@ uint64_t Signature(const render::DrawList& list);
 // The digest of the list's 3D layer (its size and its first sceneCommands commands), never 0:
 // what DrawFrame hands the backend as the list's sceneSignature.
 uint64_t SceneSignature(const render::DrawList& list);
+// Stamps the list with what a backend reads to redraw only what changed (its sceneSignature and
+// one digest per command after the 3D layer, overlayDigests) and returns its signature.
+uint64_t Digests(render::DrawList& list);
 
 // Composes and draws; a backend that shows nothing gets an empty list. A frame that would draw
 // the picture already on screen, with no input since, is not drawn again: the answer is then

@@ -137,6 +137,9 @@ struct DrawList {
     // while the signature stays, draw only the commands after it over the kept picture.
     size_t sceneCommands = 0;
     uint64_t sceneSignature = 0;
+    // One digest per command after the 3D layer, in order (empty: not known): a backend that
+    // keeps the last picture redraws only where a command's digest changed.
+    std::vector<uint64_t> overlayDigests;
 
     // Empties the list for the next frame, keeping its commands aside: the command added in
     // place i then takes over the buffers of the one that was in place i, so that a frame that
@@ -154,6 +157,7 @@ struct DrawList {
         }
         sceneCommands = 0;
         sceneSignature = 0;
+        overlayDigests.clear();
         nextRecycled_ = 0;
         spareRuns_.clear();  // what the last frame did not take back
     }

@@ -9,11 +9,11 @@
 #include <filesystem>
 
 #include "engine/input/Input.h"
+#include "engine/render/FontMetrics.h"
 #include "engine/render/Skin.h"
 #include "engine/render/Tessellate.h"
 #include "engine/system/Application.h"
 #include "engine/system/Log.h"
-#include "engine/render/FontMetrics.h"
 
 namespace engine::render {
 
@@ -174,15 +174,19 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
         if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
         if (!b->renderer_) return fail(std::string("SDL renderer: ") + SDL_GetError());
         SDL_StartTextInput();
-        Application::SetClipboardBackend({[] {
-                                              char* t = SDL_GetClipboardText();
-                                              std::string s = t ? t : "";
-                                              SDL_free(t);
-                                              return s;
-                                          },
-                                          [](std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); }});
+        Application::SetClipboardBackend(
+            {[] {
+                 char* t = SDL_GetClipboardText();
+                 std::string s = t ? t : "";
+                 SDL_free(t);
+                 return s;
+             },
+             [](std::string_view text) { SDL_SetClipboardText(std::string(text).c_str()); }});
     }
     SDL_SetRenderDrawBlendMode(b->renderer_, SDL_BLENDMODE_BLEND);
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(b->renderer_, &info) == 0) b->softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
+    if (options.offscreen) b->screenKept_ = ScreenKept::Yes;  // a surface of our own
     b->fonts_ = std::make_shared<SdlFonts>(FontDir());
     if (!b->fonts_->Usable()) return fail("no DejaVu fonts in " + FontDir().string() + " (install fonts-dejavu-core)");
     Fonts::SetMetrics(b->fonts_);
@@ -195,6 +199,7 @@ SdlBackend::~SdlBackend() {
     for (auto& [k, t] : textCache_) SDL_DestroyTexture(t.texture);
     for (auto& [k, t] : imageCache_) SDL_DestroyTexture(t.texture);
     if (sceneLayer_) SDL_DestroyTexture(sceneLayer_);
+    if (composed_) SDL_DestroyTexture(composed_);
     fonts_.reset();
     if (window_) Application::SetClipboardBackend({});
     if (renderer_) SDL_DestroyRenderer(renderer_);
@@ -301,7 +306,23 @@ void SdlBackend::Draw(const DrawList& list) {
         if (screenshotState_ > 0) log::Info("SdlBackend - screenshot written to " + screenshotPath_);
         screenshotPath_.clear();
     }
-    if (window_) SDL_RenderPresent(renderer_);
+    if (window_) {
+        // Whether the screen keeps its picture after a present is the driver's to decide: the
+        // first time a whole frame is composed after the window has settled, its pixels are
+        // read before and after the present, and only a screen that kept them is redrawn in
+        // part (else the composed picture is kept in a texture and copied over every frame).
+        const bool check = screenKept_ == ScreenKept::Unknown && composedWhole_ && frames_ >= 10;
+        Image before = check ? Capture() : Image();
+        SDL_RenderPresent(renderer_);
+        if (check) {
+            const Image after = Capture();
+            screenKept_ = before.Pixels() == after.Pixels() ? ScreenKept::Yes : ScreenKept::No;
+            composedValid_ = false;
+            log::Info(std::string("SdlBackend - the screen ") +
+                      (screenKept_ == ScreenKept::Yes ? "keeps" : "does not keep") + " its picture after a present");
+        }
+    }
+    composedWhole_ = false;
     exposed_ = false;
     ++frames_;
     EvictTextures();
@@ -316,7 +337,10 @@ void SdlBackend::Render(const DrawList& list) {
                        (list.sceneSignature == sceneLayerSignature_ || list.sceneSignature == lastSceneSignature_);
     lastSceneSignature_ = list.sceneSignature;
     size_t first = 0;
-    if (layer > 0 && still && KeepSceneLayer(list, layer)) {
+    const bool layerKept = layer > 0 && still && KeepSceneLayer(list, layer);
+    if ((layer == 0 || layerKept) && RedrawChanges(list, layer)) return;
+    composedValid_ = false;
+    if (layerKept) {
         // The kept 3D layer replaces the clear and the cameras' commands.
         SDL_RenderSetClipRect(renderer_, nullptr);
         SDL_RenderCopy(renderer_, sceneLayer_, nullptr, nullptr);
@@ -354,13 +378,69 @@ bool SdlBackend::KeepSceneLayer(const DrawList& list, size_t layer) {
     return true;
 }
 
-void SdlBackend::RenderCommands(const DrawList& list, size_t from, size_t to) {
+namespace {
+
+SDL_Rect ClipOf(const ClipRect& clip) {
+    return {static_cast<int>(std::floor(clip.x)), static_cast<int>(std::floor(clip.y)),
+            static_cast<int>(std::ceil(clip.w)), static_cast<int>(std::ceil(clip.h))};
+}
+
+bool Empty(const SDL_Rect& r) { return r.w <= 0 || r.h <= 0; }
+
+SDL_Rect Intersection(const SDL_Rect& a, const SDL_Rect& b) {
+    SDL_Rect r{};
+    if (Empty(a) || Empty(b) || !SDL_IntersectRect(&a, &b, &r)) return {0, 0, 0, 0};
+    return r;
+}
+
+SDL_Rect Union(const SDL_Rect& a, const SDL_Rect& b) {
+    if (Empty(a)) return b;
+    if (Empty(b)) return a;
+    SDL_Rect r{};
+    SDL_UnionRect(&a, &b, &r);
+    return r;
+}
+
+bool Contains(const SDL_Rect& outer, const SDL_Rect& inner) {
+    return Empty(inner) || (inner.x >= outer.x && inner.y >= outer.y && inner.x + inner.w <= outer.x + outer.w &&
+                            inner.y + inner.h <= outer.y + outer.h);
+}
+
+// Float bounds grown as points come in.
+struct Box {
+    float x0 = 1e30f, y0 = 1e30f, x1 = -1e30f, y1 = -1e30f;
+    void Add(glm::vec2 p) {
+        x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
+    }
+    void AddRect(float x, float y, float w, float h, const Rotation& r) {
+        for (glm::vec2 p : {glm::vec2{x, y}, {x + w, y}, {x, y + h}, {x + w, y + h}}) Add(r.Any() ? Rotate(r, p) : p);
+    }
+    // Whole pixels, two more on each side: the renderers round positions to pixels and a turned
+    // picture is sampled between them.
+    SDL_Rect Pixels() const {
+        if (x1 < x0 || y1 < y0) return {0, 0, 0, 0};
+        const int left = static_cast<int>(std::floor(std::max(x0, -1e6f))) - 2;
+        const int top = static_cast<int>(std::floor(std::max(y0, -1e6f))) - 2;
+        const int right = static_cast<int>(std::ceil(std::min(x1, 1e6f))) + 2;
+        const int bottom = static_cast<int>(std::ceil(std::min(y1, 1e6f))) + 2;
+        return {left, top, right - left, bottom - top};
+    }
+};
+
+}  // namespace
+
+void SdlBackend::RenderCommands(const DrawList& list, size_t from, size_t to, const SDL_Rect* within,
+                                const std::vector<SDL_Rect>* bounds) {
     for (size_t i = from; i < to; ++i) {
         const DrawCommand& cmd = list.commands[i];
-        if (cmd.clip.enabled) {
-            SDL_Rect r{static_cast<int>(std::floor(cmd.clip.x)), static_cast<int>(std::floor(cmd.clip.y)),
-                       static_cast<int>(std::ceil(cmd.clip.w)), static_cast<int>(std::ceil(cmd.clip.h))};
-            if (r.w <= 0 || r.h <= 0) continue;
+        if (within) {
+            if (Empty(Intersection((*bounds)[i - from], *within))) continue;
+            const SDL_Rect r = cmd.clip.enabled ? Intersection(ClipOf(cmd.clip), *within) : *within;
+            if (Empty(r)) continue;
+            SDL_RenderSetClipRect(renderer_, &r);
+        } else if (cmd.clip.enabled) {
+            const SDL_Rect r = ClipOf(cmd.clip);
+            if (Empty(r)) continue;
             SDL_RenderSetClipRect(renderer_, &r);
         } else {
             SDL_RenderSetClipRect(renderer_, nullptr);
@@ -377,6 +457,169 @@ void SdlBackend::RenderCommands(const DrawList& list, size_t from, size_t to) {
             cmd.item);
     }
     SDL_RenderSetClipRect(renderer_, nullptr);
+}
+
+bool SdlBackend::RedrawChanges(const DrawList& list, size_t layer) {
+    const bool onScreen = screenKept_ == ScreenKept::Yes;
+    if (composed_ && (onScreen || composedW_ != width_ || composedH_ != height_)) {
+        SDL_DestroyTexture(composed_);
+        composed_ = nullptr;
+        composedValid_ = false;
+    }
+    if (!composed_ && !onScreen) {
+        // The screen's own format, so that blending onto it gives what blending onto the screen
+        // would (the software renderer's blitters differ by the format they write).
+        Uint32 format = SDL_PIXELFORMAT_ARGB8888;
+        if (softwareRenderer_) format = surface_ ? surface_->format->format : SDL_GetWindowPixelFormat(window_);
+        composed_ = SDL_CreateTexture(renderer_, format, SDL_TEXTUREACCESS_TARGET, width_, height_);
+        if (!composed_) return false;
+        SDL_SetTextureBlendMode(composed_, SDL_BLENDMODE_NONE);
+        composedW_ = width_;
+        composedH_ = height_;
+        composedValid_ = false;
+    }
+    const size_t count = list.commands.size() - layer;
+    const bool known = list.overlayDigests.size() == count;
+    // An uncovered or resized window has lost the picture on it.
+    const bool kept = known && composedValid_ && composedScene_ == list.sceneSignature && !(onScreen && exposed_);
+    bounds_.resize(count);
+    SDL_Rect damage{0, 0, 0, 0};
+    for (size_t i = 0; i < count; ++i) {
+        const bool same = kept && i < composedDigests_.size() && composedDigests_[i] == list.overlayDigests[i];
+        bounds_[i] = same ? composedBounds_[i] : BoundsOf(list.commands[layer + i]);
+        if (same) continue;
+        damage = Union(damage, bounds_[i]);
+        if (kept && i < composedBounds_.size()) damage = Union(damage, composedBounds_[i]);
+    }
+    for (size_t i = count; kept && i < composedBounds_.size(); ++i) damage = Union(damage, composedBounds_[i]);
+    const SDL_Rect screen{0, 0, width_, height_};
+    damage = Intersection(damage, screen);
+    // Where clipping a draw changes the pixels of the rest of it, the part redrawn takes in the
+    // whole of every such command it reaches, so that each is drawn as a whole frame draws it.
+    for (bool grown = kept; grown;) {
+        grown = false;
+        for (size_t i = 0; i < count && !Empty(damage); ++i) {
+            const SDL_Rect& b = bounds_[i];
+            if (Contains(damage, Intersection(b, screen)) || Empty(Intersection(b, damage))) continue;
+            if (!ClipChangesPixels(list.commands[layer + i])) continue;
+            damage = Intersection(Union(damage, b), screen);
+            grown = true;
+        }
+    }
+    // What lies under the widgets: the kept 3D layer, or the clear colour.
+    auto background = [&](const SDL_Rect* r) {
+        if (layer > 0) {
+            SDL_RenderCopy(renderer_, sceneLayer_, r, r);
+            return;
+        }
+        SDL_SetRenderDrawColor(renderer_, 24, 30, 38, 255);
+        if (!r) {
+            SDL_RenderClear(renderer_);
+            return;
+        }
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_NONE);
+        SDL_RenderFillRect(renderer_, r);
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    };
+    // A change over most of the screen costs less drawn whole.
+    const bool partial = kept && static_cast<long>(damage.w) * damage.h * 3 < static_cast<long>(width_) * height_;
+    if (!partial || !Empty(damage)) {
+        if (!onScreen && SDL_SetRenderTarget(renderer_, composed_) != 0) return false;
+        if (partial) {
+            SDL_RenderSetClipRect(renderer_, &damage);
+            background(&damage);
+            RenderCommands(list, layer, list.commands.size(), &damage, &bounds_);
+        } else {
+            SDL_RenderSetClipRect(renderer_, nullptr);
+            background(nullptr);
+            RenderCommands(list, layer, list.commands.size());
+            composedWhole_ = true;
+        }
+        if (!onScreen) SDL_SetRenderTarget(renderer_, nullptr);
+    }
+    partialFrames_ += partial;
+    composedValid_ = known;
+    composedScene_ = list.sceneSignature;
+    composedDigests_.assign(list.overlayDigests.begin(), list.overlayDigests.end());
+    composedBounds_.assign(bounds_.begin(), bounds_.end());
+    SDL_RenderSetClipRect(renderer_, nullptr);
+    if (!onScreen) SDL_RenderCopy(renderer_, composed_, nullptr, nullptr);
+    return true;
+}
+
+SdlBackend::CachedTexture* SdlBackend::RunTexture(const TextRunCommand& run) {
+    const int style = (run.bold ? 1 : 0) | (run.italic ? 2 : 0);
+    const int size = static_cast<int>(std::lround(run.size));
+    const int decoration = (run.underline ? TTF_STYLE_UNDERLINE : 0) | (run.strike ? TTF_STYLE_STRIKETHROUGH : 0);
+    CachedTexture& t = textCache_[std::make_tuple(style | (decoration << 2), size, run.text)];
+    t.lastUsed = frames_;
+    if (t.texture) return &t;
+    TTF_Font* font = fonts_->Get(style, size);
+    if (!font) return nullptr;
+    TTF_SetFontStyle(font, decoration);
+    SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
+    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    if (!s) return &t;
+    t.texture = SDL_CreateTextureFromSurface(renderer_, s);
+    t.w = s->w;
+    t.h = s->h;
+    SDL_FreeSurface(s);
+    if (t.texture) SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
+    return &t;
+}
+
+SDL_Rect SdlBackend::BoundsOf(const DrawCommand& cmd) {
+    Box box;
+    const Rotation& r = cmd.rotation;
+    auto mesh = [&](const MeshCommand& m) {
+        for (const MeshVertex& v : m.Vertices()) box.Add(v.position);
+    };
+    std::visit(
+        [&](const auto& item) {
+            using T = std::decay_t<decltype(item)>;
+            if constexpr (std::is_same_v<T, ShapeCommand>) {
+                if (const SpriteStyle* style = Skin::Find(item.atlas, item.sprite)) {
+                    Blank(scratchMesh_);  // the tessellation appends
+                    TessellateShape(item, *style, scratchMesh_);
+                    RotateMesh(r, scratchMesh_);
+                    mesh(scratchMesh_);
+                }
+            }
+            if constexpr (std::is_same_v<T, TextCommand>) {
+                const float d = std::max(item.effectDistance.x, item.effectDistance.y);
+                for (const TextRunCommand& run : item.runs) {
+                    if (run.text.empty()) continue;
+                    const CachedTexture* t = RunTexture(run);
+                    if (!t || !t->texture) continue;
+                    const float x = std::round(run.x), y = std::round(run.y);
+                    const float w = static_cast<float>(t->w), h = static_cast<float>(t->h);
+                    // The effect's offsets, every way, both cover the shadow and the outline.
+                    const float e =
+                        item.effect == TextCommand::Effect::None
+                            ? 0.f
+                            : std::max({d, std::abs(item.effectDistance.x), std::abs(item.effectDistance.y)}) + 1.f;
+                    box.AddRect(x - e, y - e, w + 2 * e, h + 2 * e, r);
+                }
+            }
+            if constexpr (std::is_same_v<T, ImageCommand> || std::is_same_v<T, RectCommand>) {
+                box.AddRect(item.x, item.y, item.w, item.h, r);
+            }
+            if constexpr (std::is_same_v<T, MeshCommand>) mesh(item);
+        },
+        cmd.item);
+    SDL_Rect bounds = box.Pixels();
+    if (cmd.clip.enabled) bounds = Intersection(bounds, ClipOf(cmd.clip));
+    return bounds;
+}
+
+bool SdlBackend::ClipChangesPixels(const DrawCommand& cmd) const {
+    // A clip only cuts fragments away when the rasteriser is a graphics library's.
+    if (!softwareRenderer_) return false;
+    if (cmd.rotation.Any()) return true;
+    if (std::holds_alternative<RectCommand>(cmd.item)) return false;
+    // Text runs are copied pixel for pixel.
+    if (std::holds_alternative<TextCommand>(cmd.item)) return false;
+    return true;
 }
 
 void SdlBackend::DrawMesh(const MeshCommand& c) {
@@ -405,7 +648,8 @@ void SdlBackend::DrawGeometry(SDL_Texture* texture, const MeshCommand& c) {
                        static_cast<int>(indices.size()));
 }
 
-void SdlBackend::DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color, const Rotation& r) {
+void SdlBackend::DrawTurnedQuad(SDL_Texture* texture, const SDL_FRect& rect, const glm::vec4& color,
+                                const Rotation& r) {
     if (texture) {
         // A turned picture is sampled between its pixels, so the edges inside it stay smooth
         // instead of stepping to the nearest pixel; straight draws keep their exact pixels. (The
@@ -452,8 +696,8 @@ SDL_Texture* SdlBackend::TextureOf(const Image& img) {
     CachedTexture& t = imageCache_[img.Id()];
     if (!t.texture || t.version != img.Version() || t.w != img.Width() || t.h != img.Height()) {
         if (t.texture) SDL_DestroyTexture(t.texture);
-        t.texture = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.Width(),
-                                      img.Height());
+        t.texture =
+            SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ABGR8888, SDL_TEXTUREACCESS_STATIC, img.Width(), img.Height());
         if (!t.texture) return nullptr;
         SDL_UpdateTexture(t.texture, nullptr, img.Pixels().data(), img.Width() * 4);
         SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
@@ -485,27 +729,12 @@ void SdlBackend::DrawText(const TextCommand& c, const Rotation& r) {
         if (pass == 0 && c.effect == TextCommand::Effect::None) continue;
         for (const TextRunCommand& run : c.runs) {
             if (run.text.empty()) continue;
-            int style = (run.bold ? 1 : 0) | (run.italic ? 2 : 0);
-            int size = static_cast<int>(std::lround(run.size));
-            int decoration = (run.underline ? TTF_STYLE_UNDERLINE : 0) | (run.strike ? TTF_STYLE_STRIKETHROUGH : 0);
-            auto key = std::make_tuple(style | (decoration << 2), size, run.text);
-            CachedTexture& t = textCache_[key];
-            if (!t.texture) {
-                TTF_Font* font = fonts_->Get(style, size);
-                if (!font) return;
-                TTF_SetFontStyle(font, decoration);
-                SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
-                TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
-                if (!s) continue;
-                t.texture = SDL_CreateTextureFromSurface(renderer_, s);
-                t.w = s->w;
-                t.h = s->h;
-                SDL_FreeSurface(s);
-                if (!t.texture) continue;
-                SDL_SetTextureBlendMode(t.texture, SDL_BLENDMODE_BLEND);
-            }
-            t.lastUsed = frames_;
-            glm::vec4 color = pass == 0 ? glm::vec4(glm::vec3(c.effectColor), c.effectColor.a * run.color.a) : run.color;
+            CachedTexture* cached = RunTexture(run);
+            if (!cached) return;
+            if (!cached->texture) continue;
+            CachedTexture& t = *cached;
+            glm::vec4 color =
+                pass == 0 ? glm::vec4(glm::vec3(c.effectColor), c.effectColor.a * run.color.a) : run.color;
             SDL_Color col = ToSdl(color);
             SDL_SetTextureColorMod(t.texture, col.r, col.g, col.b);
             SDL_SetTextureAlphaMod(t.texture, col.a);
@@ -525,7 +754,8 @@ void SdlBackend::DrawText(const TextCommand& c, const Rotation& r) {
                 blit(c.effectDistance.x, c.effectDistance.y);
             } else {
                 float d = std::max(c.effectDistance.x, c.effectDistance.y);
-                for (auto [dx, dy] : {std::pair{-d, 0.f}, {d, 0.f}, {0.f, -d}, {0.f, d}, {-d, -d}, {d, d}, {-d, d}, {d, -d}}) {
+                for (auto [dx, dy] :
+                     {std::pair{-d, 0.f}, {d, 0.f}, {0.f, -d}, {0.f, d}, {-d, -d}, {d, d}, {-d, d}, {d, -d}}) {
                     blit(dx, dy);
                 }
             }

@@ -10,6 +10,7 @@
 #include <memory>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "engine/input/Input.h"
 #include "engine/render/Backend.h"
@@ -21,6 +22,7 @@ struct SDL_Renderer;
 struct SDL_Surface;
 struct SDL_Texture;
 struct SDL_FRect;
+struct SDL_Rect;
 typedef struct _TTF_Font TTF_Font;
 
 namespace engine::render {
@@ -59,12 +61,20 @@ public:
     // The pixels of the frame drawn last.
     Image Capture() const;
     // The next Draw writes its frame to a PNG file; ScreenshotDone tells how it went.
-    void RequestScreenshot(std::string path) { screenshotPath_ = std::move(path); screenshotState_ = 0; }
+    void RequestScreenshot(std::string path) {
+        screenshotPath_ = std::move(path);
+        screenshotState_ = 0;
+    }
     // 0 nothing written yet, 1 written, -1 failed.
     int ScreenshotState() const { return screenshotState_; }
     // How many times the 3D layer was drawn into the kept picture, which happens once a layer
     // has stood still for a frame (the rest of the frames with that layer copy it as it was).
     unsigned long SceneLayersDrawn() const { return sceneLayersDrawn_; }
+    // How many frames redrew only the part of the kept picture whose widget commands changed.
+    unsigned long PartialFramesDrawn() const { return partialFrames_; }
+    // Keeps the composed picture in a texture copied to the screen every frame, as for a screen
+    // that does not keep its picture after a present.
+    void KeepPictureOffScreen() { screenKept_ = ScreenKept::No; }
     // The SDL key code that arrives as the key (0 for a key SDL events never give).
     static int SdlKeyOf(KeyCode key);
     // The window's id in SDL's events (0 offscreen).
@@ -78,7 +88,23 @@ private:
     void DrawImage(const ImageCommand& c, const Rotation& r);
     void DrawRect(const RectCommand& c, const Rotation& r);
     void DrawMesh(const MeshCommand& c);
-    void RenderCommands(const DrawList& list, size_t from, size_t to);
+    // With `within`, only the commands whose bounds (one per command from `from`) meet it, each
+    // clipped to it as well.
+    void RenderCommands(const DrawList& list, size_t from, size_t to, const SDL_Rect* within = nullptr,
+                        const std::vector<SDL_Rect>* bounds = nullptr);
+    // Draws the widgets over the kept 3D layer (`layer` commands; none: over the clear colour),
+    // only where they changed since the last frame when the picture kept is up to date: on the
+    // screen when it keeps its picture after a present, else into a texture copied to the screen.
+    // False when the renderer cannot keep one.
+    bool RedrawChanges(const DrawList& list, size_t layer);
+    // The pixels a command may touch (its clip included), a little generously; empty when none.
+    SDL_Rect BoundsOf(const DrawCommand& cmd);
+    // Whether clipping a draw of this command to part of it may change the pixels of the rest
+    // (the software renderer samples a scaled or turned picture from where the clip starts).
+    bool ClipChangesPixels(const DrawCommand& cmd) const;
+    // The texture of a text run in its style and size (made on first use), null without a font.
+    struct CachedTexture;
+    CachedTexture* RunTexture(const TextRunCommand& run);
     // Brings the kept picture of the list's 3D layer (its first `layer` commands over the clear
     // colour) up to date, drawing it only when the list's sceneSignature differs from the kept
     // one; false when the renderer cannot keep one.
@@ -117,6 +143,20 @@ private:
     uint64_t sceneLayerSignature_ = 0;
     uint64_t lastSceneSignature_ = 0;  // that of the list drawn last
     unsigned long sceneLayersDrawn_ = 0;
+    // The last frame as composed over the kept 3D layer (a render target in the screen's own
+    // format), the layer it was composed over, and the digests and bounds of its widget commands.
+    SDL_Texture* composed_ = nullptr;
+    int composedW_ = 0, composedH_ = 0;
+    uint64_t composedScene_ = 0;
+    bool composedValid_ = false;
+    std::vector<uint64_t> composedDigests_;
+    std::vector<SDL_Rect> composedBounds_;
+    std::vector<SDL_Rect> bounds_;  // this frame's, kept for their buffer
+    MeshCommand scratchMesh_;
+    bool softwareRenderer_ = false;
+    enum class ScreenKept { Unknown, Yes, No } screenKept_ = ScreenKept::Unknown;
+    bool composedWhole_ = false;  // this frame composed the widgets whole
+    unsigned long partialFrames_ = 0;
 };
 
 }  // namespace engine::render

@@ -9,6 +9,7 @@
 
 #include "engine/content/Content.h"
 #include "engine/content/Resources.h"
+#include "engine/frame/Frame.h"
 #include "engine/render/Image.h"
 #include "engine/render/SdlBackend.h"
 #include "engine/render/Skin.h"
@@ -52,7 +53,8 @@ TEST(Tessellate, FillAmountCoversThatShareOfTheRectangle) {
         cmd.fillAmount = c.amount;
         MeshCommand mesh;
         TessellateShape(cmd, plain, mesh);
-        EXPECT_NEAR(MeshArea(mesh), 200 * 100 * c.share, 200 * 100 * 0.01f) << static_cast<int>(c.type) << " " << c.amount;
+        EXPECT_NEAR(MeshArea(mesh), 200 * 100 * c.share, 200 * 100 * 0.01f)
+            << static_cast<int>(c.type) << " " << c.amount;
         for (const auto& v : mesh.vertices) {
             EXPECT_GE(v.position.x, 10 - 0.01f);
             EXPECT_LE(v.position.y, 120 + 0.01f);
@@ -106,8 +108,8 @@ TEST(ImageTest, PngRoundTripAndDamagedFiles) {
 TEST(SkinTest, BadValuesAreReportedAndUnknownSpritesWarnOnce) {
     engine::log::SetEchoToStderr(false);
     engine::testing::LogCapture logs;
-    ASSERT_TRUE(Skin::AddAtlas("T", R"({"sprites": {"A": {"color": "#12345", "radius": 4, "shap": "x"}, "B": {"icon": "check"}}})",
-                               "t.json"));
+    ASSERT_TRUE(Skin::AddAtlas(
+        "T", R"({"sprites": {"A": {"color": "#12345", "radius": 4, "shap": "x"}, "B": {"icon": "check"}}})", "t.json"));
     EXPECT_TRUE(logs.Contains(engine::log::Level::Error, "/sprites/A/color"));
     EXPECT_TRUE(logs.Contains(engine::log::Level::Warning, "/sprites/A/shap"));
     ASSERT_NE(Skin::Find("T", "A"), nullptr);
@@ -227,6 +229,115 @@ TEST_P(GalleryScreenshot, IsNotBlankAndHasText) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, GalleryScreenshot, ::testing::Values(glm::ivec2{1280, 720}, glm::ivec2{1920, 1080}),
-                         [](const auto& info) { return std::to_string(info.param.x) + "x" + std::to_string(info.param.y); });
+                         [](const auto& info) {
+                             return std::to_string(info.param.x) + "x" + std::to_string(info.param.y);
+                         });
 
 }  // namespace
+
+// Over a kept 3D layer the backend redraws only where a widget command changed: the old and the
+// new place of each changed, added or removed command, and (with the software renderer, which
+// samples a scaled picture from where a clip starts) the whole of every scaled picture that
+// place reaches. Every frame must be the one a list drawn whole gives, pixel for pixel.
+TEST(PartialRedraw, EveryChangeGivesThePictureOfAWholeFrame) {
+    engine::log::SetEchoToStderr(false);
+    constexpr int kW = 200, kH = 150;
+    std::string error;
+    auto reference = SdlBackend::Create({kW, kH, "test", true}, &error);
+    ASSERT_NE(reference, nullptr) << error;
+    ASSERT_TRUE(Skin::AddAtlas("Partial", R"({"sprites": {
+        "Panel": {"color": "#336699", "color2": "#aa2233", "border": "#ffffff", "borderWidth": 2, "radius": 7},
+        "Bar": {"color": "#22cc44", "radius": 2}}})",
+                               "partial.json"));
+    auto picture = std::make_shared<Image>(5, 3);
+    for (int y = 0; y < 3; ++y) {
+        for (int x = 0; x < 5; ++x) picture->SetPixel(x, y, 0x80000000u | static_cast<uint32_t>(x * 50 << 8 | y * 90));
+    }
+    picture->Touch();
+
+    // What a frame shows: a layer of many coloured triangles, a scaled sliced panel, a scaled
+    // picture half over it, a bar filled to `fill`, an outlined text, a turned rectangle.
+    struct Look {
+        float fill = 0.5f;
+        std::string text = "12:34";
+        float panelX = 10.f;
+        bool extra = false;  // one more rectangle at the end
+        bool turned = true;
+        bool layer = true;  // without one, the widgets lie over the clear colour
+    };
+    auto list = [&](const Look& look) {
+        DrawList l;
+        l.width = kW;
+        l.height = kH;
+        MeshCommand mesh;
+        for (int i = 0; i < 40; ++i) {
+            const float x = static_cast<float>(i % 8) * 20.f, y = static_cast<float>(i / 8) * 24.f;
+            TessellateQuad(x, y, 19.f, 23.f, glm::vec4(i % 3 / 2.f, i % 5 / 4.f, i % 7 / 6.f, 1.f), mesh);
+        }
+        if (look.layer) l.commands.push_back({std::move(mesh), {}, 1, {}});
+        l.sceneCommands = l.commands.size();
+        ShapeCommand panel{look.panelX, 12.f, 90.f, 60.f, "Partial", "Panel"};
+        panel.type = ShapeCommand::Type::Sliced;
+        panel.scale = 1.5f;
+        l.commands.push_back({panel, {}, 2, {}});
+        l.commands.push_back({ImageCommand{picture, 70.f, 30.f, 53.f, 31.f, glm::vec4(1.f)}, {}, 3, {}});
+        ShapeCommand bar{20.f, 80.f, 101.f, 7.f, "Partial", "Bar"};
+        bar.type = ShapeCommand::Type::Filled;
+        bar.fillAmount = look.fill;
+        l.commands.push_back({bar, {true, 15.f, 10.f, 120.f, 100.f}, 4, {}});
+        TextCommand text;
+        TextRunCommand run;
+        run.text = look.text;
+        run.x = 30.f, run.y = 40.f, run.size = 14.f;
+        text.runs.push_back(run);
+        text.effect = TextCommand::Effect::Outline;
+        l.commands.push_back({text, {}, 5, {}});
+        if (look.turned) {
+            l.commands.push_back({RectCommand{110.f, 90.f, 30.f, 12.f, glm::vec4(1.f, 1.f, 0.f, 0.6f)},
+                                  {},
+                                  6,
+                                  Rotation{0.4f, {125.f, 96.f}}});
+        }
+        if (look.extra)
+            l.commands.push_back({RectCommand{5.f, 100.f, 12.f, 12.f, glm::vec4(1.f, 0.f, 1.f, 0.7f)}, {}, 7, {}});
+        engine::frame::Digests(l);
+        return l;
+    };
+    struct Step {
+        const char* what;
+        Look look;
+        bool partial;  // redrawn in part
+    };
+    const Step steps[] = {
+        {"the first frame", {}, false},
+        {"the layer kept", {}, false},
+        {"nothing changed", {}, true},
+        {"the bar's fill, over the panel", {.fill = 0.8f}, true},
+        {"the text, over the panel and the picture", {.fill = 0.8f, .text = "12:33"}, true},
+        {"a command added", {.fill = 0.8f, .text = "12:33", .extra = true}, true},
+        {"and taken away again", {.fill = 0.8f, .text = "12:33"}, true},
+        {"a turned command taken away", {.fill = 0.8f, .text = "12:33", .turned = false}, true},
+        {"the panel moved under the rest", {.fill = 0.3f, .text = "9:59", .panelX = 14.f, .turned = false}, true},
+        {"no layer: drawn whole at first", {.layer = false}, false},
+        {"then in part over the clear colour", {.text = "1:00", .layer = false}, true},
+    };
+    // The screen (here the backend's own surface) keeps the picture; or a texture keeps it.
+    for (const bool onScreen : {true, false}) {
+        auto backend = SdlBackend::Create({kW, kH, "test", true}, &error);
+        ASSERT_NE(backend, nullptr) << error;
+        if (!onScreen) backend->KeepPictureOffScreen();
+        unsigned long partials = 0;
+        for (const Step& step : steps) {
+            const DrawList shown = list(step.look);
+            backend->Draw(shown);
+            partials += step.partial;
+            EXPECT_EQ(backend->PartialFramesDrawn(), partials) << step.what << (onScreen ? "" : ", off screen");
+            DrawList whole = shown;
+            whole.sceneSignature = 0;
+            whole.overlayDigests.clear();
+            reference->Render(whole);
+            EXPECT_EQ(Differing(backend->Capture(), reference->Capture()), 0u)
+                << step.what << (onScreen ? "" : ", off screen");
+        }
+    }
+}
