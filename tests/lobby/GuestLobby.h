@@ -43,6 +43,10 @@ struct EmulatorProcess {
         ServerEmulator::SetRandomSeed(seed);
         engine::Application::SetScreenSize(width, height);
     }
+    // The log-in keeps the secrets' callbacks for the process; they point here.
+    ~EmulatorProcess() { Login::SetSecrets({}); }
+    EmulatorProcess(const EmulatorProcess&) = delete;
+    EmulatorProcess& operator=(const EmulatorProcess&) = delete;
 };
 
 // Loads the login scene, creates a new account on the confirm screen and runs until the lobby
