@@ -25,6 +25,7 @@
 #include "core/FifoQueue.h"
 #include "engine/scene/Component.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/Signal.h"
 
 class IrcController;
 namespace engine::ui {
@@ -173,6 +174,7 @@ private:
     engine::Ptr<engine::ui::Sprite> windowBG;
     engine::Ptr<engine::ui::Toggle> maximizeChk;
     engine::Ptr<engine::ui::TextInput> chatInput;
+    engine::Connection languageConnection;  // the input's hint follows the language
     engine::Ptr<engine::ui::Label> chatMsgLastLine;
     std::array<engine::Ptr<engine::GameObject>, 4> rooms;
     std::array<engine::Ptr<engine::ui::ScrollView>, 4> scrollViews;

@@ -15,6 +15,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Markup.h"
 #include "engine/ui/ProgressBar.h"
 #include "engine/ui/ScrollView.h"
@@ -219,6 +220,10 @@ void ChatWindow::Awake() {
     }
     if (chatInput) {
         chatInput->SetPlaceholder(Helper::Localize("ChatWindow_InputDefault"));
+        languageConnection = engine::ui::Localization::LanguageChanged().Connect([self](const std::string&) {
+            if (ChatWindow* w = self.Get())
+                if (engine::ui::TextInput* in = w->chatInput.Get()) in->SetPlaceholder(Helper::Localize("ChatWindow_InputDefault"));
+        });
         chatInput->SetValue("");
         chatInput->Submitted.Connect([self](const std::string&) {
             if (ChatWindow* w = self.Get()) w->OnSubmit();
@@ -256,6 +261,7 @@ void ChatWindow::Start() {
 }
 
 void ChatWindow::OnDestroy() {
+    engine::ui::Localization::LanguageChanged().Disconnect(languageConnection);
     if (fadeTaken) {
         if (GameObject* fade = SceneManager::FadePanel.Get()) fade->SetActive(false);
     }

@@ -688,11 +688,6 @@ void ConsumesWindow::OnScrollbarChanged(float value) {
     setViewPosition(w + (y - w) * (1.f - value));
 }
 
-void ConsumesWindow::updateLanguageText() {
-    for (auto& [id, card] : shopConsumeItems)
-        if (ShopConsumeItem* c = card.Get()) c->updateLanguageText();
-}
-
 void ConsumesWindow::Update() {
     WindowBase::Update();
     if (!GetGameObject()->ActiveInHierarchy()) return;

@@ -93,7 +93,6 @@ public:
     void MarkCostChanged() { needUpdateBattlefieldKitCost = true; }
     void ScrollCameraToItem(ShopConsumeItem* pItem);
     void ScrollCameraToItem(int32_t pTemplId);
-    void updateLanguageText();
     void OnScrollbarChanged(float value);
 
     ConsumeInfo* SelectedItemInfo() const;

@@ -37,6 +37,11 @@ void ShopConsumeItem::setLabel(std::string_view name, const std::string& text) c
         if (auto* l = go->GetComponent<engine::ui::Label>()) l->SetText(text);
 }
 
+void ShopConsumeItem::composeLabel(std::string_view name, std::function<std::string()> compose) const {
+    GameObject* go = find(name);
+    engine::ui::ComposeText(go ? go->GetComponent<engine::ui::Label>() : nullptr, std::move(compose));
+}
+
 void ShopConsumeItem::Awake() {
     if (GameObject* go = find("RemoveLbl")) {
         removeLbl = go->GetComponent<engine::ui::Label>();
@@ -58,8 +63,11 @@ void ShopConsumeItem::Init(const ConsumeInfoRef& pInfo) {
     if (!pInfo) return;
     if (GameObject* go = find("icon"))
         if (auto* s = go->GetComponent<engine::ui::Sprite>()) s->SetSpriteName(pInfo->ConsumeIconName());
-    setLabel("ItemName", ShopName(pInfo->templateId));
-    setLabel("ItemDescription", Description(*pInfo));
+    // Composed from a copy of the record's figures, since the card outlives none of them.
+    const int32_t templateId = pInfo->templateId;
+    const ConsumeInfo figures = *pInfo;
+    composeLabel("ItemName", [templateId] { return ShopName(templateId); });
+    composeLabel("ItemDescription", [figures] { return Description(figures); });
     setLabel("LabelL", pInfo->silverPrice == -1 ? std::string() : std::to_string(pInfo->silverPrice));
     setLabel("LabelR", pInfo->goldPrice == -1 ? std::string() : std::to_string(pInfo->goldPrice));
     engine::ui::Toggle* chk = costTypeChk.Get();
@@ -126,23 +134,16 @@ void ShopConsumeItem::UpdateData() {
             if (inStockCountLbl) inStockCountLbl->SetText(stock);
             if (iconBg) iconBg->SetSpriteName("button_icon_hover");
             if (removeLbl) {
-                removeLbl->SetText(Helper::Localize("ConsumesWindow_RemoveConsumeItem"));
+                engine::ui::SetKeyText(removeLbl.Get(), "ConsumesWindow_RemoveConsumeItem");
                 removeLbl->GetGameObject()->SetActive(true);
             }
             return;
         }
         if (slot->consumeType == consumeInfo->consumeType && removeLbl) {
-            removeLbl->SetText(Helper::Localize("ConsumesWindow_SameTypeConsumeItem"));
+            engine::ui::SetKeyText(removeLbl.Get(), "ConsumesWindow_SameTypeConsumeItem");
             removeLbl->GetGameObject()->SetActive(true);
         }
     }
     if (iconBg) iconBg->SetSpriteName("button_icon");
     if (inStockCountLbl) inStockCountLbl->SetText(stock);
-}
-
-void ShopConsumeItem::updateLanguageText() {
-    if (!consumeInfo) return;
-    setLabel("ItemName", ShopName(consumeInfo->templateId));
-    setLabel("ItemDescription", Description(*consumeInfo));
-    UpdateData();
 }

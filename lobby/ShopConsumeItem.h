@@ -2,6 +2,7 @@
 // ShopConsumeItem: one card of the kit window's list ("GUI/Lobby/ShopConsumeItem"): the
 // consumable's icon, name, description, stock and its price switch (off = silver, on = gold).
 // A consumable sold in one currency only has its switch fixed on that currency.
+#include <functional>
 #include <string>
 
 #include "core/ConsumeInfo.h"
@@ -20,7 +21,6 @@ public:
 
     void Init(const ConsumeInfoRef& pInfo);
     void UpdateData();
-    void updateLanguageText();
     // Whether the purchase is paid in gold; writing changes the switch only when both prices exist.
     bool GoldBuy() const;
     void SetGoldBuy(bool gold);
@@ -42,6 +42,7 @@ protected:
 private:
     engine::GameObject* find(std::string_view name) const;
     void setLabel(std::string_view name, const std::string& text) const;
+    void composeLabel(std::string_view name, std::function<std::string()> compose) const;
     void disableChk(bool gold);
 
     ConsumeInfoRef consumeInfo;

@@ -15,6 +15,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "engine/ui/TextInput.h"
 #include "lobby/HangarItem.h"
@@ -205,6 +206,11 @@ void TankInfoWindow::setText(std::string_view name, const std::string& text) {
     if (auto* label = go ? go->GetComponent<engine::ui::Label>() : nullptr) label->SetText(text);
 }
 
+void TankInfoWindow::composeText(std::string_view name, std::function<std::string()> compose) {
+    GameObject* go = find(name);
+    engine::ui::ComposeText(go ? go->GetComponent<engine::ui::Label>() : nullptr, std::move(compose));
+}
+
 bool TankInfoWindow::Lock() const { return processState != WindowProcessState::Shown || SceneManager::LockControls(); }
 
 void TankInfoWindow::initData(const WindowInfoRef& request) {
@@ -230,8 +236,10 @@ void TankInfoWindow::UpdateInfo() {
     if (!wndInfo || !wndInfo->tankInfo) return;
     const ObjectInfoRef& record = wndInfo->tankInfo;
     const ObjectInfo& t = *record;
-    setText("tankClassLbl", Helper::Localize("TankClass_" + std::to_string(t.GetIntProperty(ObjectProperty::Class))));
-    setText("tankLevelLbl", Log::FormatArgs("{0} {1}", Helper::Localize("Level"), t.GetIntProperty(ObjectProperty::Level)));
+    const std::string classKey = "TankClass_" + std::to_string(t.GetIntProperty(ObjectProperty::Class));
+    const int32_t level = t.GetIntProperty(ObjectProperty::Level);
+    composeText("tankClassLbl", [classKey] { return Helper::Localize(classKey); });
+    composeText("tankLevelLbl", [level] { return Log::FormatArgs("{0} {1}", Helper::Localize("Level"), level); });
     setText("tankNameLbl", t.GetStringProperty(ObjectProperty::Name));
     static const std::pair<const char*, ObjectProperty> lines[] = {
         {"tankDmgValLbl", ObjectProperty::Damage},         {"tankArmorValLbl", ObjectProperty::Health},
@@ -268,7 +276,7 @@ void TankInfoWindow::UpdateInfo() {
             passive->GetTransform().SetLocalPosition(bonus ? glm::vec3(0.f) : glm::vec3(0.f, 93.f, 0.f));
             if (GameObject* d = Helper::FindChild(passive, "AbilityDescriptionLbl")) {
                 if (auto* label = d->GetComponent<engine::ui::Label>()) {
-                    label->SetText(TanksShopItem::PassiveAbilityText(ability, param, "     "));
+                    engine::ui::ComposeText(label, [ability, param] { return TanksShopItem::PassiveAbilityText(ability, param, "     "); });
                     const float scale = d->GetTransform().Parent() ? d->GetTransform().Parent()->LocalScale().y : 1.f;
                     h += static_cast<float>(static_cast<int32_t>(label->PrintedSize().y * scale)) + 30.f;
                 }

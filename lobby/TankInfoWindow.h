@@ -7,6 +7,7 @@
 // without the fade; any tap closes a fully shown card.
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -67,6 +68,7 @@ private:
     int baseDepth = -1;  // the card's own panel depth, before it is raised over a window
     engine::GameObject* find(std::string_view name) const;
     void setText(std::string_view name, const std::string& text);
+    void composeText(std::string_view name, std::function<std::string()> compose);
 
     TankInfoWindowInfoRef wndInfo;
     bool skipClose = false;

@@ -10,6 +10,7 @@
 #include "engine/scene/World.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/Lobby.h"
 #include "lobby/HangarItem.h"
@@ -76,8 +77,10 @@ void TanksShopItem::Init(ObjectInfoRef record, ShopCamera*) {
     const ObjectInfo& t = *tankInfo;
     GameObject* root = GetGameObject();
     auto get = [&t](ObjectProperty p) { return t.GetIntProperty(p); };
-    setText("TankName", Log::FormatArgs("{0} {1}", Helper::Localize("TankClass_" + std::to_string(get(ObjectProperty::Class))),
-                                        t.GetStringProperty(ObjectProperty::Name)));
+    const std::string classKey = "TankClass_" + std::to_string(get(ObjectProperty::Class));
+    const std::string tankName = t.GetStringProperty(ObjectProperty::Name);
+    engine::ui::ComposeText(LabelIn(root, "TankName"),
+                            [classKey, tankName] { return Log::FormatArgs("{0} {1}", Helper::Localize(classKey), tankName); });
     setText("Param1Val", DamageText(get(ObjectProperty::MinDamage), get(ObjectProperty::MaxDamage)));
     setText("Param2Val", std::to_string(get(ObjectProperty::MaxHealth)));
     setText("Param3Val", std::to_string(get(ObjectProperty::Speed)));
@@ -104,7 +107,8 @@ void TanksShopItem::Init(ObjectInfoRef record, ShopCamera*) {
         if (ability > 0) {
             const int32_t param = get(ObjectProperty::PassiveAbilityParam);
             if (auto* sprite = p->GetComponent<engine::ui::Sprite>()) sprite->SetSpriteName(PassiveAbilityIcon(ability, param));
-            if (engine::ui::Label* text = LabelIn(p, "AbilityDescriptionLbl")) text->SetText(PassiveAbilityText(ability, param, ""));
+            engine::ui::ComposeText(LabelIn(p, "AbilityDescriptionLbl"),
+                                    [ability, param] { return PassiveAbilityText(ability, param, ""); });
         }
     }
     setText("tankLevel", std::to_string(get(ObjectProperty::Level)));

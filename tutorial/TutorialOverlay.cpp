@@ -724,10 +724,8 @@ void TutorialOverlay::OnLanguageChanged(engine::ui::PopupList* list) {
     }
     EndStep(step);
     manager.StartCurStep();
-    if (step.Type == T::SelectConsume || (step.Type == T::WaitWindowClose && step.Window() == WindowType::Consumes)) {
-        if (ConsumesWindow* w = ConsumesWindow::Instance.Get()) w->updateLanguageText();
-    } else if (step.Type == T::TakeDaylyReward ||
-               (step.Type == T::WaitWindowClose && step.Window() == WindowType::CombatMissions)) {
+    // The kit's cards follow the language by themselves; the missions window is filled again.
+    if (step.Type == T::TakeDaylyReward || (step.Type == T::WaitWindowClose && step.Window() == WindowType::CombatMissions)) {
         if (CombatMissionsWindow* w = CombatMissionsWindow::Instance.Get()) w->updateLanguageText();
     }
 }

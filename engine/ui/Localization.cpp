@@ -228,15 +228,22 @@ std::string Localization::Format(std::string_view format, const std::vector<std:
 
 void Localize::SetKey(std::string key) {
     key_ = std::move(key);
+    compose_ = nullptr;
+    Apply();
+}
+
+void Localize::SetComposer(std::function<std::string()> compose) {
+    compose_ = std::move(compose);
+    key_.clear();
     Apply();
 }
 
 void Localize::Apply() {
-    if (key_.empty()) return;
-    if (Label* l = GetGameObject()->GetComponent<Label>()) l->SetText(Localization::Get(key_));
+    if (key_.empty() && !compose_) return;
+    if (Label* l = GetGameObject()->GetComponent<Label>()) l->SetText(compose_ ? compose_() : Localization::Get(key_));
 }
 
-void Localize::Start() {
+void Localize::Awake() {
     connection_ = Localization::LanguageChanged().Connect([this](const std::string&) { Apply(); });
     Apply();
 }
@@ -244,5 +251,22 @@ void Localize::Start() {
 void Localize::OnDestroy() { Localization::LanguageChanged().Disconnect(connection_); }
 
 void Localize::Deserialize(content::Fields& f) { f.Get("key", key_); }
+
+namespace {
+Localize* LocalizeOf(Label* label) {
+    if (!label) return nullptr;
+    GameObject* go = label->GetGameObject();
+    Localize* l = go->GetComponent<Localize>();
+    return l ? l : go->AddComponent<Localize>();
+}
+}  // namespace
+
+void ComposeText(Label* label, std::function<std::string()> compose) {
+    if (Localize* l = LocalizeOf(label)) l->SetComposer(std::move(compose));
+}
+
+void SetKeyText(Label* label, std::string key) {
+    if (Localize* l = LocalizeOf(label)) l->SetKey(std::move(key));
+}
 
 }  // namespace engine::ui

@@ -11,6 +11,7 @@
 // Format replaces "{0}", "{1}", ... with its arguments and "{{" / "}}" with braces; a
 // placeholder without an argument stays as it is and is logged once per format text.
 // Process-wide, main thread.
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,6 +24,8 @@ class Content;
 }
 
 namespace engine::ui {
+
+class Label;
 
 class Localization {
 public:
@@ -62,22 +65,34 @@ private:
 };
 
 // Sets the label on the same object to the text of a key, again whenever the language
-// changes. Registered as UILocalize.
+// changes, from the moment it is made. Registered as UILocalize.
 class Localize : public Component {
 public:
     std::string_view TypeName() const override { return "UILocalize"; }
     const std::string& Key() const { return key_; }
     void SetKey(std::string key);
+    // A text made in code (texts of the table with a price, a count, a name): shown now and
+    // made again at each language change, in place of the key.
+    void SetComposer(std::function<std::string()> compose);
+    bool Composed() const { return static_cast<bool>(compose_); }
     void Apply();
     void Deserialize(content::Fields& fields) override;
 
 protected:
-    void Start() override;
+    void Awake() override;
     void OnDestroy() override;
 
 private:
     std::string key_;
+    std::function<std::string()> compose_;
     Connection connection_;
 };
+
+// Gives a label a text that follows the language: the composer runs now and at every change.
+// It must hold copies of the values it needs, not the window's fields, since it may run
+// after them. A later ComposeText or SetKeyText on the same label replaces it.
+void ComposeText(Label* label, std::function<std::string()> compose);
+// The same for the plain text of one key.
+void SetKeyText(Label* label, std::string key);
 
 }  // namespace engine::ui

@@ -129,8 +129,9 @@ TEST_F(SettingsInLobby, OkStoresTheTogglesAndEnergySavingSetsTheSyncAtOnce) {
     Toggle("DynamicShadowsChk")->Set(false);
     Toggle("ShowHPValueChk")->Set(true);
     int told = 0;
-    ClientEvents::settingsChanged.Connect([&] { ++told; });
+    const engine::Connection listening = ClientEvents::settingsChanged.Connect([&] { ++told; });
     w->OnOkClick();
+    ClientEvents::settingsChanged.Disconnect(listening);  // a later case's OK must not reach this frame
     EXPECT_EQ(told, 1);  // whoever applies settings (the battle) hears of the save
     EXPECT_FALSE(GlobalSettings::GetBool("DynamicShadows", true));
     EXPECT_TRUE(GlobalSettings::GetBool("ShowHPValue", false));

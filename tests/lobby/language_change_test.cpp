@@ -1,12 +1,24 @@
 // A language chosen in the settings, as a player chooses it: every text on the screen follows at
-// once (the window's options, the lobby behind it), the choice holds after Escape and
-// in the next window, and the languages are listed in their own names.
+// once (the window's options, the lobby behind it, the chat and the friends panel), windows built
+// before the change show it when opened again, the choice holds after Escape and in the next
+// window, and the languages are listed in their own names.
+#include <regex>
+
+#include "chat/ChatWindow.h"
+#include "core/ContextMenuWindow.h"
 #include "core/GlobalSettings.h"
 #include "core/SettingsWindow.h"
 #include "engine/system/Application.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 #include "engine/ui/PopupList.h"
+#include "engine/ui/TextInput.h"
+#include "friends/FriendItems.h"
+#include "friends/FriendsPartyPanel.h"
+#include "lobby/ConsumesWindow.h"
+#include "lobby/ShopConsumeItem.h"
+#include "lobby/ShopWindow.h"
+#include "lobby/TanksShopItem.h"
 #include "profile/ChangeNameWindow.h"
 #include "tests/lobby/LobbyFixture.h"
 
@@ -15,11 +27,22 @@ namespace {
 using namespace lobbytest;
 using engine::ui::Localization;
 
-class LanguageChange : public WindowedLobby {
+class LanguageChange : public LobbyWorld {
 protected:
+    // The lobby in a 1280x720 window with its friends panel, entered as a new guest.
+    void SetUp() override {
+        window = engine::testing::TestWorld::Window{1280, 720};
+        LobbyWorld::SetUp();
+        FriendsPartyPanel::Install();
+        PlayAsNewGuest();
+        // A settings edit an earlier case left open through an account button is cancelled as its
+        // scene goes, here, and brings back the language that edit remembered.
+        Localization::SetLanguage("English");
+        tw->RunFrames(2);
+    }
     void TearDown() override {
         Localization::SetLanguage("English");
-        WindowedLobby::TearDown();
+        LobbyWorld::TearDown();
     }
     static std::string Text(engine::GameObject* root, const char* name) {
         engine::GameObject* go = Helper::FindChild(root, name);
@@ -39,6 +62,36 @@ protected:
         ASSERT_TRUE(popup->IsOpen());
         ASSERT_TRUE(player->Click(Helper::FindChild(popup->ListObject(), SettingsWindow::LanguageEntryPrefix + language)));
         tw->RunFrames(2);
+    }
+    // Escape closes the window shown on top, as the player closes it.
+    void Escape(WindowBase* w) {
+        player->PressKey(engine::KeyCode::Escape);
+        ASSERT_TRUE(tw->RunUntil([w] { return w->ProcessState() == WindowProcessState::Hiden && !SceneManager::LockControls(); }));
+    }
+    ShopWindow* OpenShop() {
+        EXPECT_TRUE(player->Click(Helper::FindChild(Lobby::Instance->LobbyScreen(), "Menu_shop")));
+        EXPECT_TRUE(tw->RunUntil([] {
+            ShopWindow* s = ShopWindow::Instance.Get();
+            return s && s->ProcessState() == WindowProcessState::Shown && !s->GridCards().empty() && !SceneManager::LockControls();
+        }, 300));
+        return ShopWindow::Instance.Get();
+    }
+    ConsumesWindow* OpenKit() {
+        engine::GameObject* panel = Helper::FindChild(Lobby::Instance->LobbyScreen(), "ConsumesPanel");
+        EXPECT_TRUE(player->Click(Helper::FindChild(panel, "ConsumeItem_0")));
+        EXPECT_TRUE(tw->RunUntil([] {
+            ConsumesWindow* w = ConsumesWindow::Instance.Get();
+            return w && w->ProcessState() == WindowProcessState::Shown && w->GetShopConsumeItem(5) && !SceneManager::LockControls();
+        }));
+        return ConsumesWindow::Instance.Get();
+    }
+    // The texts of the shop's cards, name and ability, one line each.
+    static std::string CardTexts(ShopWindow* shop) {
+        std::string out;
+        for (TanksShopItem* card : shop->GridCards())
+            out += Text(card->GetGameObject(), "TankName") + " / " + Text(card->GetGameObject(), "AbilityDescriptionLbl") + " / " +
+                   Text(card->GetGameObject(), "compareBtn") + "\n";
+        return out;
     }
 };
 
@@ -75,6 +128,72 @@ TEST_F(LanguageChange, EveryTextFollowsAtOnceAndTheChoiceHoldsAfterEscape) {
     ASSERT_TRUE(player->Click(Helper::FindChild(w->GetGameObject(), "ChangeNameBtn")));
     ASSERT_TRUE(tw->RunUntil([] { return ChangeNameWindow::Instance && ChangeNameWindow::Instance->ProcessState() == WindowProcessState::Shown; }));
     EXPECT_EQ(Text(ChangeNameWindow::Instance->GetGameObject(), "TitleLbl"), "Namen ändern");
+}
+
+// Windows that stay open (the chat, the friends panel) and windows built before the change and
+// shown again (the shop's cards, the kit's cards, a friend's menu) read the new language, also
+// where the text is made in code from a key and a figure.
+TEST_F(LanguageChange, OpenAndAlreadyBuiltWindowsShowTheNewLanguage) {
+    ASSERT_TRUE(tw->RunUntil([] { return FriendsPartyPanel::Instance && !FriendsPartyPanel::Instance->FriendPageItems().empty() &&
+                                         FriendsPartyPanel::FriendsCount() > 0; }, 600));
+    // Built in English first.
+    ShopWindow* shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    // The emulator deals the classes; the tank's name and its ability are fixed.
+    EXPECT_TRUE(std::regex_search(CardTexts(shop), std::regex("(tank|destroyer|Artillery) Recruit / Calls an airdrop every 7 rounds / Compare")))
+        << CardTexts(shop);
+    Escape(shop);
+    ConsumesWindow* kit = OpenKit();
+    ASSERT_NE(kit, nullptr);
+    Escape(kit);
+
+    SettingsWindow* settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    Choose(settings, "German");
+    // Escape keeps the language without a reload (OK would load the lobby again): every window
+    // built so far stays as it is.
+    Escape(settings);
+
+    engine::GameObject* chat = ChatWindow::Instance->GetGameObject();
+    engine::GameObject* friends = FriendsPartyPanel::Instance->GetGameObject();
+    const struct {
+        engine::GameObject* root;
+        const char* control;
+        std::string german;
+    } open[] = {
+        {chat, "ChatTab_0", "Alle"},
+        {chat, "ChatTab_1", "Gruppe"},
+        {chat, "ChatTab_3", "News"},
+        {friends, "ToPartyLbl", "Gruppe"},
+    };
+    for (const auto& o : open) EXPECT_EQ(Text(o.root, o.control), o.german) << o.control;
+    auto* input = Helper::FindChild(chat, "ChatInput")->GetComponent<engine::ui::TextInput>();
+    EXPECT_EQ(input->Placeholder(), "Nachricht eingeben");
+
+    shop = OpenShop();
+    ASSERT_NE(shop, nullptr);
+    EXPECT_TRUE(std::regex_search(CardTexts(shop), std::regex("(Panzer|Jagdpanzer|Artillerie) Recruit / Ruft alle 7 Runden einen Abwurf / Vergleichen")))
+        << CardTexts(shop);
+    EXPECT_EQ(Text(shop->GridCards().front()->GetGameObject(), "Param1"), "Schaden");
+    Escape(shop);
+
+    kit = OpenKit();
+    ASSERT_NE(kit, nullptr);
+    engine::GameObject* card = kit->GetShopConsumeItem(5)->GetGameObject();
+    EXPECT_EQ(Text(card, "ItemName"), "Großes Reparaturset");
+    EXPECT_EQ(Text(card, "ItemDescription").rfind("Repariert ", 0), 0u) << Text(card, "ItemDescription");
+    Escape(kit);
+
+    // A friend's menu, opened where his slot shows.
+    FriendItem* slot = nullptr;
+    for (const auto& s : FriendsPartyPanel::Instance->FriendPageItems())
+        if (s && s->Record() && s->GetGameObject()->ActiveInHierarchy()) slot = s.Get();
+    ASSERT_NE(slot, nullptr);
+    ASSERT_TRUE(player->Click(Helper::FindChild(slot->GetGameObject(), "FriendInfo")));
+    ASSERT_TRUE(tw->RunUntil([] { return ContextMenuWindow::Instance && ContextMenuWindow::Instance->ProcessState() == WindowProcessState::Shown; }, 120));
+    engine::GameObject* menu = ContextMenuWindow::Instance->GetGameObject();
+    EXPECT_EQ(Text(menu, "FriendMenu_InviteParty"), "In die Gruppe einladen");
+    EXPECT_EQ(Text(menu, "ChatMenu_WritePrivateMsg"), "Private Nachricht");
 }
 
 TEST_F(LanguageChange, TheLanguagesAreListedInTheirOwnNames) {

@@ -1,7 +1,9 @@
 // The lobby's windows in every language the settings offer: each text key their templates name
 // reads as a text in each of them (a language without its own text falls back to English), every
-// window's title and tabs have a row in the table of languages, and a row of that table is either
-// the same in every language or has a text in each language the table translates to.
+// window's title and tabs have a row in the table of languages, every text the lobby, the chat
+// and the friends panel show (from a template, named in code, or made from a key and a number)
+// has one, and a row of that table is either the same in every language or has a text in each
+// language the table translates to.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -59,12 +61,44 @@ std::vector<std::vector<std::string>> CsvRows(const std::string& text) {
     return rows;
 }
 
+std::set<std::string> TemplateKeys(const std::vector<fs::path>& files);
+
 // The keys the lobby's windows name: the lobby screen, its windows and the reward window (the
 // chat's windows are the chat's own).
 std::set<std::string> LobbyWindowKeys() {
     std::vector<fs::path> files{kContent / "templates/GUI/RewardWindow.json"};
     for (const auto& e : fs::directory_iterator(kContent / "templates/GUI/Lobby"))
         if (e.path().extension() == ".json" && !e.path().filename().string().starts_with("Chat")) files.push_back(e.path());
+    return TemplateKeys(files);
+}
+
+// Everything drawn in the lobby's scene from a template: its windows, the chat's, and the shared
+// windows it opens (tank info, dialogs, menus, settings, the name change).
+std::set<std::string> LobbySceneKeys() {
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(kContent / "templates/GUI/Lobby"))
+        if (e.path().extension() == ".json") files.push_back(e.path());
+    for (const char* shared : {"RewardWindow", "RewardItem", "TankInfoWindow", "ConfirmWindow", "SellConfirmLine", "ContextMenuItem",
+                               "ContextMenuWindow", "SettingsWindow", "ChangeNameWindow", "PlayerInfoPanel", "BuyForMsgLine"})
+        files.push_back(kContent / "templates/GUI" / (std::string(shared) + ".json"));
+    return TemplateKeys(files);
+}
+
+// The keys of the text table that the sources of a folder name in quotes, of the given families.
+std::set<std::string> KeysNamedInCode(const char* folder, const std::regex& family) {
+    std::set<std::string> keys;
+    const std::regex quoted("\"([A-Za-z0-9_]+)\"");
+    for (const auto& e : fs::directory_iterator(fs::path(HEXTANKS_SOURCE_DIR) / folder)) {
+        const std::string text = Read(e.path());
+        for (std::sregex_iterator m(text.begin(), text.end(), quoted), end; m != end; ++m) {
+            const std::string key = (*m)[1];
+            if (std::regex_match(key, family) && Localization::Exists(key)) keys.insert(key);
+        }
+    }
+    return keys;
+}
+
+std::set<std::string> TemplateKeys(const std::vector<fs::path>& files) {
     std::set<std::string> keys;
     for (const fs::path& f : files) {
         std::function<void(const nlohmann::json&)> walk = [&](const nlohmann::json& n) {
@@ -126,6 +160,35 @@ TEST_F(LobbyTranslations, EveryWindowsTitleAndTabsAreInTheTableOfLanguages) {
         EXPECT_TRUE(inTable.count(key)) << key;
     }
     EXPECT_GT(checked, 15u);
+}
+
+TEST_F(LobbyTranslations, EveryTextTheLobbyShowsHasARowInTheTableOfLanguages) {
+    std::set<std::string> inTable;
+    for (size_t r = 1; r < rows.size(); ++r) inTable.insert(rows[r][0]);
+    // Keys made from a family name and a number: every one the text table has.
+    auto numbered = [](const std::regex& family) {
+        std::set<std::string> keys;
+        for (const auto& row : CsvRows(Read(kContent / "localization/English.csv")))
+            if (!row.empty() && std::regex_match(row[0], family)) keys.insert(row[0]);
+        return keys;
+    };
+    const std::regex shownByCode("(FriendMenu|ChatMenu|ChatTab|ChatWindow|PlayerState|PlayerPartyState|FriendsPanel|PartyBonus|"
+                                 "TankInfo|ShopWindow|ShopBuyWindow|ConsumesWindow)_\\w+");
+    const struct {
+        const char* what;
+        std::set<std::string> keys;
+        size_t atLeast;
+    } sources[] = {
+        {"the lobby's, the chat's and their shared windows' templates", LobbySceneKeys(), 150},
+        {"menus and labels the friends panel names", KeysNamedInCode("friends", shownByCode), 8},
+        {"tabs, menus and hints the chat names", KeysNamedInCode("chat", shownByCode), 4},
+        {"labels the shop, the kit and the tank cards name", KeysNamedInCode("lobby", shownByCode), 5},
+        {"descriptions made from a number", numbered(std::regex("(PassiveAbility|ShopItem|ConsumeName|ConsumeDescription|TankClass)_\\d+")), 50},
+    };
+    for (const auto& source : sources) {
+        EXPECT_GE(source.keys.size(), source.atLeast) << source.what;
+        for (const std::string& key : source.keys) EXPECT_TRUE(inTable.count(key)) << source.what << ": " << key;
+    }
 }
 
 TEST_F(LobbyTranslations, ARowIsTheSameInEveryLanguageOrTranslatedIntoEachOne) {

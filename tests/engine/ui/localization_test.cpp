@@ -7,6 +7,8 @@
 #include "engine/content/Content.h"
 #include "engine/system/Log.h"
 #include "engine/testing/LogCapture.h"
+#include "engine/testing/TestWorld.h"
+#include "engine/ui/Label.h"
 #include "engine/ui/Localization.h"
 
 using engine::ui::Localization;
@@ -116,6 +118,29 @@ TEST_F(LocalizationTest, LoadsEveryTableOfTheContentFolder) {
     EXPECT_EQ(Localization::Get("A"), "from csv");
     EXPECT_EQ(Localization::Get("B"), "from json");
     std::filesystem::remove_all(dir);
+}
+
+// A text a window makes in code from a key and a figure follows every change of language; a
+// later key or composer on the same label takes its place, so an old text never comes back.
+TEST_F(LocalizationTest, AComposedTextFollowsTheLanguageUntilAnotherTakesItsPlace) {
+    ASSERT_TRUE(Localization::LoadCsv("KEY,English,German\nDamage,Damage {0},Schaden {0}\nSell,Sell,Verkaufen\n", "t.csv"));
+    engine::testing::TestWorld tw;
+    auto* label = tw.GetWorld().CreateGameObject("Lbl")->AddComponent<engine::ui::Label>();
+    const int figure = 12;
+    engine::ui::ComposeText(label, [figure] { return Localization::FormatArgs(Localization::Get("Damage"), figure); });
+    EXPECT_EQ(label->Text(), "Damage 12");
+    ASSERT_TRUE(Localization::SetLanguage("German"));
+    EXPECT_EQ(label->Text(), "Schaden 12");
+
+    engine::ui::SetKeyText(label, "Sell");
+    EXPECT_EQ(label->Text(), "Verkaufen");
+    ASSERT_TRUE(Localization::SetLanguage("English"));
+    EXPECT_EQ(label->Text(), "Sell");
+    engine::ui::ComposeText(label, [] { return Localization::Get("Sell") + "!"; });
+    ASSERT_TRUE(Localization::SetLanguage("German"));
+    EXPECT_EQ(label->Text(), "Verkaufen!");
+    EXPECT_EQ(label->GetGameObject()->GetComponents<engine::ui::Localize>().size(), 1u);
+    Localization::SetLanguage("English");
 }
 
 }  // namespace
