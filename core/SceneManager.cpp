@@ -18,6 +18,7 @@
 #include "core/sound/SoundManager.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
+#include "engine/scene/Time.h"
 #include "engine/scene/World.h"
 #include "engine/system/Application.h"
 #include "engine/ui/Anchor.h"
@@ -444,6 +445,13 @@ std::vector<WindowBase*> SceneManager::OpenWindows() const {
 
 WindowBase* SceneManager::LastOpenedWindow() const {
     return openedWindows.empty() ? nullptr : openedWindows.back().Get();
+}
+
+bool SceneManager::TakeEscapeRelease() {
+    const uint64_t frame = engine::Time::FrameCount();
+    if (escapeTakenFrame == frame) return false;
+    escapeTakenFrame = frame;
+    return true;
 }
 
 void SceneManager::SetLastOpenedWindow(WindowBase* window) {

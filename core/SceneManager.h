@@ -139,6 +139,9 @@ public:
     // Takes a window's entry off the stack wherever it is (used when a closing window is shown
     // again before its close finished).
     void RemoveOpenedWindow(WindowBase* window);
+    // A window closing on Escape takes the key's release; false when a window of this stack
+    // already took it in this frame, so that the window uncovered by that close stays open.
+    bool TakeEscapeRelease();
 
     // Starts one notification text now (the per-frame step when the queue allows one).
     void ShowNotification(const NotificationTextRef& data);
@@ -169,5 +172,8 @@ private:
     // In registration order, so that a search by name finds the first registered object.
     std::vector<std::pair<int64_t, engine::Ptr<engine::Component>>> objects;
     std::vector<engine::Ptr<WindowBase>> openedWindows;
+    // Kept with the stack, not for the process: a new scene framework (a new world's clock
+    // starting again at frame 0) must not find an old frame number taken.
+    uint64_t escapeTakenFrame = ~uint64_t{0};
     std::map<CameraType, engine::Ptr<engine::GameObject>> cameras;
 };

@@ -11,7 +11,6 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/input/Input.h"
-#include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Tween.h"
 #include "engine/ui/Widget.h"
@@ -25,10 +24,6 @@ namespace {
 
 constexpr const char* kShowRoutine = "show";
 constexpr const char* kCloseRoutine = "close";
-
-// The frame in which a window took the Escape key: a window uncovered by that close must not
-// take the same release.
-uint64_t gEscapeFrame = ~uint64_t{0};
 
 void SetFade(bool active, int depth) {
     GameObject* fade = SceneManager::FadePanel.Get();
@@ -227,11 +222,9 @@ engine::Routine WindowBase::close(bool useWait) {
 
 void WindowBase::Update() {
     if (!GetGameObject()->ActiveInHierarchy()) return;
-    if (engine::Input::GetKeyUp(engine::KeyCode::Escape) && gEscapeFrame != engine::Time::FrameCount() &&
-        CanProcessKeyClick()) {
-        gEscapeFrame = engine::Time::FrameCount();
+    if (engine::Input::GetKeyUp(engine::KeyCode::Escape) && CanProcessKeyClick() &&
+        SceneManager::Instance->TakeEscapeRelease())
         OnClose(nullptr);
-    }
 }
 
 // ---- Animation ----

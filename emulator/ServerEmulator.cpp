@@ -116,7 +116,7 @@ void Prices(int32_t thirdPackPrice) {
                          ServerEmulator::kTankFromCombatBasePrice, ServerEmulator::kTankFromCombatLevelStep, &packs);
 }
 
-void Premium(int32_t secondsLeft) { PR::OnPremiumInfo(&ServerEmulator::premiumPrices(), secondsLeft); }
+void Premium() { PR::OnPremiumInfo(&ServerEmulator::premiumPrices(), ServerEmulator::PremiumSecondsLeft()); }
 
 Row SpecialOfferRecord() {
     auto set = [](std::initializer_list<std::pair<int32_t, int32_t>> pairs) {
@@ -143,6 +143,13 @@ int32_t ServerEmulator::turnShots = 1;
 int64_t ServerEmulator::selfUnitGuid = 1;
 std::string ServerEmulator::playerName = "Emulator";
 int32_t ServerEmulator::newAccountTutorialProgress = 0;
+double ServerEmulator::premiumEndsAt = 0;
+
+int32_t ServerEmulator::PremiumSecondsLeft() {
+    const double left = premiumEndsAt - engine::Time::RealTime();
+    if (premiumEndsAt <= 0 || left < 1) return 0;
+    return left >= static_cast<double>(INT32_MAX) ? INT32_MAX : static_cast<int32_t>(left);
+}
 
 namespace {
 constexpr const char* kTutorialProgressKey = "emulator_tutorial_progress";
@@ -211,6 +218,7 @@ void ServerEmulator::Install() {
     static ServerEmulator emulator;
     IServerEmulator::Instance = &emulator;
     playerName = "Emulator";
+    premiumEndsAt = 0;
     // The tutorial's battle is scripted here too.
     TutorialBattleEmulator::Install();
 }
@@ -314,7 +322,7 @@ void ServerEmulator::enterWorldPackets() {
     PR::OnHangarTanksList(&hangar);
     Prices(1300);
     PR::OnLobbyConstants(50, 5, 10);
-    Premium(70);
+    Premium();
     SendAchievementsData();
     SendCombatMissionsInfo();
     PR::OnPostMessagesCount(1);
@@ -323,7 +331,7 @@ void ServerEmulator::enterWorldPackets() {
 void ServerEmulator::lobbyEntryPrices() {
     Prices(1100);
     PR::OnLobbyConstants(50, 5, 10);
-    Premium(10);
+    Premium();
 }
 
 // ---- account and lobby entry ----
@@ -335,6 +343,7 @@ void ServerEmulator::SendCreateAccount(const std::string& name, int32_t, const s
                                        int32_t, const std::string&, const std::string&, int32_t) {
     // The account is the player's: its name is the one given.
     if (!name.empty()) playerName = name;
+    premiumEndsAt = 0;
     SetTutorialProgress(newAccountTutorialProgress);
     PR::OnEnterLobby();
     enterWorldPackets();

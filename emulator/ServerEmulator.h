@@ -49,6 +49,11 @@ public:
     // until an account is made. The console's `tutorial N` sets it.
     static int32_t TutorialProgress();
     static void SetTutorialProgress(int32_t progress);
+    // The moment the player's premium ends, on the unscaled real-time clock; 0: none. A new
+    // account has none; bought days are added to it, and every premium information the
+    // emulator sends counts the seconds left from it.
+    static double premiumEndsAt;
+    static int32_t PremiumSecondsLeft();
     // Where a new account's tutorial starts: 0, the tutorial from its beginning. The tests set
     // -1 for every test that does not play the tutorial.
     static int32_t newAccountTutorialProgress;

@@ -83,9 +83,8 @@ void ServerEmulator::SendShopBuyOperation(int32_t itemType, int32_t id, int32_t 
             const auto& prices = premiumPrices();
             for (size_t i = 0; i < std::size(kDays) && i < prices.size(); ++i)
                 if (kDays[i] == id) price.gold = prices[i];
-            const float now = static_cast<float>(engine::Time::RealTime());
-            const int32_t left = Lobby::premiumEndTime > now ? static_cast<int32_t>(Lobby::premiumEndTime - now) : 0;
-            PR::OnPremiumInfo(&prices, left + id * kSecondsPerDay);
+            premiumEndsAt = engine::Time::RealTime() + PremiumSecondsLeft() + static_cast<double>(id) * kSecondsPerDay;
+            PR::OnPremiumInfo(&prices, PremiumSecondsLeft());
             break;
         }
         default: break;

@@ -1,6 +1,7 @@
 // Windows at scene level: the queue, the confirmation dialog, the open-window stack and the
 // context menu, driven through the frame loop with the real templates.
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -14,6 +15,7 @@
 #include "core/WindowBase.h"
 #include "core/WindowsQueue.h"
 #include "engine/input/Input.h"
+#include "engine/scene/Time.h"
 #include "engine/testing/LogCapture.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
@@ -47,6 +49,16 @@ WindowInfoRef Request(WindowType type, int priority, WindowShowFlags show = Wind
                       SceneTypeFlags scenes = SceneTypeFlags::None) {
     return std::make_shared<WindowInfoParams>(type, scenes, WindowInfoFlags::None, priority, std::any{}, show);
 }
+
+// A listener on a process-wide signal that lives only as long as the test's locals it writes to.
+template <typename S>
+struct Listening {
+    S& signal;
+    engine::Connection connection;
+    template <typename F>
+    Listening(S& s, F&& f) : signal(s), connection(s.Connect(std::forward<F>(f))) {}
+    ~Listening() { signal.Disconnect(connection); }
+};
 
 ContextMenuItemRecord Item(std::string key) { return {std::move(key), true, std::nullopt}; }
 
@@ -199,10 +211,57 @@ TEST_F(Windows, EscapeGoesToTheTopWindowOnlyAndNotWhileLocked) {
     EXPECT_FALSE(SceneManager::FadePanel->ActiveSelf());
 }
 
+TEST_F(Windows, OneEscapeClosesOneWindowWhicheverOfTheTwoUpdatesFirst) {
+    // Windows without a hide clip leave the stack inside the frame of the key: the one
+    // uncovered must not take the same release, whether it updates before or after.
+    window = engine::testing::TestWorld::Window{640, 360};
+    tw.reset();
+    Start("login");
+    for (bool upperMadeFirst : {false, true}) {
+        SCOPED_TRACE(upperMadeFirst);
+        TestWindow* upper = upperMadeFirst ? MakeWindow(tw->GetWorld(), "Upper") : nullptr;
+        TestWindow* lower = MakeWindow(tw->GetWorld(), "Lower");
+        if (!upper) upper = MakeWindow(tw->GetWorld(), "Upper");
+        lower->Show(Request(WindowType::Settings, 0, WindowShowFlags::DontUseQueue));
+        upper->Show(Request(WindowType::Shop, 0, WindowShowFlags::DontUseQueue | WindowShowFlags::DontCloseOther));
+        ASSERT_TRUE(RunUntilShown(upper));
+        ASSERT_TRUE(RunUntilShown(lower));
+        player->PressKey(KeyCode::Escape);
+        tw->RunFrames(30);
+        EXPECT_EQ(upper->ProcessState(), WindowProcessState::Hiden);
+        EXPECT_EQ(lower->ProcessState(), WindowProcessState::Shown);
+        lower->Close(true);
+        tw->RunFrames(2);
+    }
+}
+
+// The release of Escape is taken once per frame by the window stack. The memory of that frame
+// belongs to the scene framework that took it: a new one (here a new world, whose clock starts
+// again at frame 0) closes its window on a release at the same frame number.
+TEST_F(Windows, EscapeClosesTheTopWindowOfANewSceneFrameworkAtAFrameNumberAnOldOneUsed) {
+    window = engine::testing::TestWorld::Window{640, 360};
+    const uint64_t releaseFrame = 40;
+    for (int world = 0; world < 2; ++world) {
+        SCOPED_TRACE(world);
+        player.reset();
+        tw.reset();
+        Start("login");
+        auto* w = MakeWindow(tw->GetWorld(), "Plain");
+        w->Show(Request(WindowType::Settings, 0, WindowShowFlags::DontUseQueue));
+        ASSERT_TRUE(RunUntilShown(w));
+        // The key goes down one frame and comes up the next.
+        ASSERT_LT(engine::Time::FrameCount(), releaseFrame - 2);
+        while (engine::Time::FrameCount() < releaseFrame - 2) tw->RunFrames(1);
+        player->PressKey(KeyCode::Escape);
+        ASSERT_EQ(engine::Time::FrameCount(), releaseFrame);
+        EXPECT_TRUE(RunUntilHidden(w));
+    }
+}
+
 TEST_F(Windows, StackedWindowsAreToldOpenAndClosedAndTakeNoKeysWhileTheTutorialRuns) {
     std::vector<std::pair<char, WindowType>> told;
-    ClientEvents::windowOpened.Connect([&](WindowType t) { told.emplace_back('O', t); });
-    ClientEvents::windowClosed.Connect([&](WindowType t) { told.emplace_back('C', t); });
+    Listening opened(ClientEvents::windowOpened, [&](WindowType t) { told.emplace_back('O', t); });
+    Listening closed(ClientEvents::windowClosed, [&](WindowType t) { told.emplace_back('C', t); });
     auto* w = MakeWindow(tw->GetWorld(), "Plain");
     w->Show(Request(WindowType::Settings, 0, WindowShowFlags::DontUseQueue));
     ASSERT_TRUE(RunUntilShown(w));
@@ -220,7 +279,7 @@ TEST_F(Windows, StackedWindowsAreToldOpenAndClosedAndTakeNoKeysWhileTheTutorialR
 
 TEST_F(Windows, TheChatTickRunsEveryFrameBeforeTheWindowQueue) {
     std::vector<size_t> waiting;  // requests in the queue at each tick
-    ClientEvents::chatTick.Connect([&] { waiting.push_back(WindowsQueue::Requests().size()); });
+    Listening tick(ClientEvents::chatTick, [&] { waiting.push_back(WindowsQueue::Requests().size()); });
     ConfirmWindow::ShowConfirmWindow(ConfirmBtnType::Ok, "T", "queued", nullptr);
     tw->RunFrames(2);
     EXPECT_EQ(waiting, (std::vector<size_t>{1, 0}));

@@ -4,6 +4,7 @@
 // executable installs it, with a seeded world, and the login's default server (the emulator).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -51,8 +52,9 @@ protected:
     }
 
     // A first run of the device: "Play as guest" ends on the confirm screen, where a new account
-    // is made; the emulator then brings the player to the lobby.
-    void PlayAsNewGuest() {
+    // is made; the emulator then brings the player to the lobby. `eachFrame` looks at every
+    // frame of the way until the lobby is ready.
+    void PlayAsNewGuest(const std::function<void()>& eachFrame = {}) {
         Start("login");
         ASSERT_TRUE(tw->RunUntil([] { return Login::Instance && Login::Instance->CurScreen() == LoginScreen::ConfirmAcc; }));
         engine::GameObject* screen = Login::Instance->GetLoginScreen(LoginScreen::ConfirmAcc);
@@ -64,11 +66,12 @@ protected:
             Helper::FindChild(screen, "NewAccountLine")->GetComponent<engine::ui::Toggle>()->Set(true);
             Helper::FindChild(screen, "OkBtn")->GetComponent<engine::ui::Button>()->Clicked.Emit();
         }
-        ASSERT_TRUE(RunUntilLobbyReady());
+        ASSERT_TRUE(RunUntilLobbyReady(eachFrame));
     }
     // The lobby is up: its own player exists and the hangar has been built.
-    bool RunUntilLobbyReady() {
-        return tw->RunUntil([] {
+    bool RunUntilLobbyReady(const std::function<void()>& eachFrame = {}) {
+        return tw->RunUntil([eachFrame] {
+            if (eachFrame) eachFrame();
             return Lobby::Instance && MainPlayer::Instance && !Lobby::Instance->needUpdateHangar &&
                    !Lobby::Instance->HangarTanksItems().empty();
         });

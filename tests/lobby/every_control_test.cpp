@@ -30,7 +30,8 @@ const std::map<std::string, std::string> kNotClicked = {
     {"LobbyScreen/PlayBtn", "starts a fight: the scene changes (the whole-game test plays it)"},
     {"LobbyScreen/MenuPanel/Menu_exit", "leaves the lobby for the login: the scene changes (the login's tests)"},
     {"LobbyScreen/HangarBG/HangarPrevBtn", "disabled while the strip shows its first card"},
-    {"LobbyScreen/PremiumTimerPanel/PremiumOff", "shown only without premium; the emulator's new player has premium"},
+    {"LobbyScreen/PremiumTimerPanel/PremiumOn/PremiumOnBG",
+     "shown only with premium; a new player has none (it opens the shop as PremiumOff does)"},
     {"FriendsPartyPanel/FriendsPanel/FriendPrevBtn", "disabled while the friends page shows its first page"},
 };
 

@@ -255,9 +255,34 @@ TEST_F(ShopFlow, GoldExactlyThePriceBuysAndAnOverflowingPriceIsNeverAfforded) {
     }
 }
 
+// A player without premium never sees a premium time: not in the lobby's first frames, nor
+// while it waits on its own.
+TEST_F(ShopFlow, ANewPlayerSeesNoPremiumFromTheLobbysFirstFrameOn) {
+    std::vector<std::string> premiumSeen;  // what the panel showed, in the frames it showed premium
+    auto look = [&premiumSeen] {
+        engine::GameObject* panel = Lobby::Instance ? Helper::FindInScene("PremiumTimerPanel") : nullptr;
+        if (!panel) return;
+        engine::GameObject* off = Helper::FindChild(panel, "PremiumOff");
+        auto* timer = Helper::FindChild(panel, "timerLbl")->GetComponent<engine::ui::Label>();
+        if (Helper::FindChild(panel, "PremiumOn")->ActiveInHierarchy() || !off->ActiveInHierarchy() ||
+            !timer->Text().empty())
+            premiumSeen.push_back("frame " + std::to_string(engine::Time::FrameCount()) + ": '" + timer->Text() + "'");
+    };
+    PlayAsNewGuest(look);
+    ASSERT_FALSE(HasFatalFailure());
+    const double until = engine::Time::RealTime() + 15.0;
+    tw->RunUntil([&] {
+        look();
+        return engine::Time::RealTime() >= until;
+    });
+    EXPECT_TRUE(premiumSeen.empty()) << premiumSeen.size() << " frames, first " << premiumSeen.front();
+    EXPECT_EQ(Lobby::PremiumEndTime(), 0.f);
+    EXPECT_EQ(Helper::FindChild(Helper::FindInScene("PremiumOff"), "Lbl")->GetComponent<engine::ui::Label>()->Text(),
+              Helper::Localize("Lobby_NoPremium"));
+}
+
 TEST_F(ShopFlow, BoughtPremiumShowsItsCountdown) {
     PlayAsNewGuest();
-    Lobby::SetPremiumEndTime(0.f);
     engine::GameObject* panel = Helper::FindInScene("PremiumTimerPanel");
     ASSERT_FALSE(Helper::FindChild(panel, "PremiumOn")->ActiveSelf());
     ASSERT_TRUE(OpenShop("PremiumTabChk"));
@@ -275,6 +300,11 @@ TEST_F(ShopFlow, BoughtPremiumShowsItsCountdown) {
     tw->RunFrames(2);
     EXPECT_TRUE(Helper::FindChild(panel, "PremiumOn")->ActiveSelf());
     EXPECT_NE(LabelText("timerLbl"), "");
+    // The server keeps the bought days: the next lobby entry's premium information holds them.
+    ClientManager::SendLobbyLoadComplete();
+    tw->RunFrames(2);
+    EXPECT_NEAR(Lobby::PremiumEndTime() - static_cast<float>(engine::Time::RealTime()), 86400.f, 5.f);
+    EXPECT_TRUE(Helper::FindChild(panel, "PremiumOn")->ActiveSelf());
 }
 
 }  // namespace

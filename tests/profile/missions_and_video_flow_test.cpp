@@ -240,13 +240,13 @@ TEST_F(VideoReward, TwoGrantsInARowAreEachHeldBackAndCreditedOnce) {
     EXPECT_EQ(VideoRewardWindow::StashSilver(), 200);
     ServerMoney(ObjectProperty::Silver, silver + 200);
     EXPECT_EQ(Money(ObjectProperty::Silver), silver);
-    tw->PressKey(engine::KeyCode::Escape);
+    player->PressKey(engine::KeyCode::Escape);
     ASSERT_TRUE(tw->RunUntil([] { return VideoRewardWindow::StashSilver() == 100; }));
     EXPECT_EQ(Money(ObjectProperty::Silver), silver + 100);
     ASSERT_TRUE(tw->RunUntil([] {
         return VideoRewardWindow::Instance->ProcessState() == WindowProcessState::Shown;
     }));
-    tw->PressKey(engine::KeyCode::Escape);
+    player->PressKey(engine::KeyCode::Escape);
     ASSERT_TRUE(tw->RunUntil([] { return VideoRewardWindow::StashSilver() == 0 && VideoRewardWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
     EXPECT_EQ(Money(ObjectProperty::Silver), silver + 200);
 }
