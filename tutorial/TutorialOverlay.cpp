@@ -423,15 +423,15 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             GameObject* go = UnderSceneRoot(p.highlight);
             lift(go);
             if (p.highlight.value == "Menu_daily") {
-                setTip(p.key, go, {140, 5}, 1);
+                setTip(p.key, go, {140, 5}, 1, go);
             } else if (p.highlight.value == "ConsumeItem_0") {
                 SetBlinkEffect(go, kIconSet);
                 ShowHighlight(go, Mode::Blink);
-                setTip(p.key, go, {93, 15}, 1);
+                setTip(p.key, go, {93, 15}, 1, go);
             } else if (p.highlight.value == "PlayBtn") {
                 SetBlinkEffect(go, kOkSet);
                 ShowHighlight(go, Mode::Blink);
-                setTip(p.key, go, {-352, 180}, 0);
+                setTip(p.key, go, {-352, 180}, 0, go);
             }
             return true;
         }
