@@ -85,7 +85,7 @@ TEST_F(FlareLight, ThePoolOfLightFadesToItsRimAndTheMarkerOnTheLitCellShowsOverI
     ASSERT_TRUE(screenshot::Drawn(shown, 1280, 720));
     // The same frame without the light, to see what it lies on.
     glow->GetGameObject()->SetActive(false);
-    const engine::render::Image ground = screenshot::Take(*tw, "flare-ground.png");
+    const engine::render::Image ground = screenshot::TakeUnkept(*tw, "flare-ground.png");
     glow->GetGameObject()->SetActive(true);
 
     const glm::vec3 middle = glow->GetGameObject()->GetTransform().Position();
@@ -106,7 +106,7 @@ TEST_F(FlareLight, ThePoolOfLightFadesToItsRimAndTheMarkerOnTheLitCellShowsOverI
     ASSERT_EQ(server.calls.size(), 1u) << "the tap gave no order";
     const engine::render::Image marked = screenshot::Take(*tw, "flare-light-marked-1280x720.png");
     glow->GetGameObject()->SetActive(false);
-    const engine::render::Image bare = screenshot::Take(*tw, "flare-marked-ground.png");
+    const engine::render::Image bare = screenshot::TakeUnkept(*tw, "flare-marked-ground.png");
     glow->GetGameObject()->SetActive(true);
     // The marker's red reticle is drawn after the light: it takes little of the light's colour,
     // where the light over it would tint it as much as it tints the bare ground.
