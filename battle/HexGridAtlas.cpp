@@ -93,10 +93,13 @@ std::shared_ptr<const engine::render::Image> HexGridAtlas::Build(BattlefieldType
     at(0, 0) = [&](float d, glm::vec2) { return Edge(d, p.grid, 0.9f); };  // Normal
     at(1, 0) = [&](float d, glm::vec2) { return Over(Fill(d, Color(glm::vec3(p.self), 0.30f)), Edge(d, p.self, 0.8f)); };
     at(4, 0) = [&](float d, glm::vec2 q) { return Over(Edge(d, p.radar, 0.88f), Ring(q, 0.1f, 0.16f, p.radar)); };
-    at(0, 1) = [&](float d, glm::vec2) { return Over(Fill(d, p.move), Edge(d, Color(glm::vec3(p.move), 0.8f), 0.9f)); };
+    auto moveZone = [&](float d) { return Over(Fill(d, p.move), Edge(d, Color(glm::vec3(p.move), 0.8f), 0.9f)); };
+    at(0, 1) = [&](float d, glm::vec2) { return moveZone(d); };
     at(3, 0) = [&](float d, glm::vec2 q) { return Over(Edge(d, p.grid, 0.9f), Dot(q, 0.16f, p.friendly)); };
     at(1, 1) = [&](float d, glm::vec2 q) { return Over(Edge(d, p.grid, 0.9f), Dot(q, 0.16f, p.enemy)); };
-    at(2, 0) = [&](float d, glm::vec2 q) { return Over(Edge(d, p.grid, 0.9f), Ring(q, 0.10f, 0.20f, p.self)); };
+    // The own tank's planned move lies in its move zone, and the marker takes the zone's place on
+    // the cell: it carries the zone's green, so the marked cell stays part of the green area.
+    at(2, 0) = [&](float d, glm::vec2 q) { return Over(moveZone(d), Ring(q, 0.10f, 0.20f, p.self)); };
     at(4, 3) = [&](float d, glm::vec2) { return Fill(d, p.fog); };  // Fog and the thermal marker
     at(2, 1) = [&](float, glm::vec2 q) { return Cross(q, p.ap); };
     at(3, 1) = [&](float, glm::vec2 q) { return Cross(q, p.light); };

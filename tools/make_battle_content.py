@@ -274,6 +274,9 @@ def hud():
     shop_items = [ui("ShopItem_" + str(100 + i), [sprite("Frame", "Item", (56, 56), depth=1), {"type": "UICollider"},
                                                  {"type": "UIButton"}],
                      [ui("Background", [sprite("Default", "White", (56, 56), depth=2, alpha=0.0)]),
+                      # The item's picture, the one the results window lights for an item used.
+                      ui("Icon", [sprite("CombatResult", "BattleItem_" + str(100 + i), (34, 34), depth=2)],
+                         pos=(0, 8, 0)),
                       ui("Price", [label("", (56, 18), font=14, depth=3)], pos=(0, -20, 0)),
                       ui("Checkmark", [sprite("Default", "Checkmark", (24, 24), depth=3)], pos=(18, 18, 0)),
                       ui("cooldown", [sprite("Default", "White", (56, 56), depth=4, type="Filled", fillAmount=0.0,

@@ -107,7 +107,10 @@ effect("Effects/HitExplosive", [
     2.0, "Effects/explosion", [{"type": "Light", "fields": {"color": "#ffc070", "range": 6, "intensity": 0}},
                                {"type": "ExplosionFlash"}])
 effect("Effects/HitLight", [
-    solid("Glow", "disc", (0, 0.04, 0), "#fff6c0", sides=16, radius=1.3),
+    # A pool of light that fades towards its rim, drawn under the cells' markers.
+    {"name": "Glow", "layer": "Units", "transform": {"position": [0, 0.04 * SCALE, 0]},
+     "components": [{"type": "FlareGlow", "fields": {"radius": round(1.3 * SCALE, 3), "color": "#fff6c08c", "sides": 32,
+                                                     "rings": 6}}]},
     particles("Sparkle", 20, 1.2, 1.5, 60, "#ffffff", "#fff6c000", size=(0.2, 0.05), rot=[-90, 0, 0])],
     0.0, None, mode=-1)
 effect("Effects/TankExplosion", [

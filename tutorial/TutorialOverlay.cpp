@@ -18,6 +18,7 @@
 #include "core/TooltipController.h"
 #include "core/WindowBase.h"
 #include "engine/scene/Time.h"
+#include "engine/system/Application.h"
 #include "engine/scene/World.h"
 #include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
@@ -293,7 +294,8 @@ void TutorialOverlay::hideChild(GameObject* parent, std::string_view child) {
 
 // ---- the hint ----
 
-void TutorialOverlay::SetTipText(const std::string& text, GameObject* anchor, glm::vec2 offset, int arrowMode) {
+void TutorialOverlay::SetTipText(const std::string& text, GameObject* anchor, glm::vec2 offset, int arrowMode,
+                                 GameObject* target) {
     GameObject* tip = textTooltip.Get();
     if (!tip) return;
     SetActive(tip, true);
@@ -337,10 +339,72 @@ void TutorialOverlay::SetTipText(const std::string& text, GameObject* anchor, gl
         Log::warning("TutorialManager.SetTipText - no anchor for the hint '{0}'; it is shown in the middle", text);
         t.SetLocalPosition({-centre.x, 0.f, 0.f});
     }
+    keepTipClear(arrowMode, target);
 }
 
-void TutorialOverlay::setTip(const TextKey& key, GameObject* anchor, glm::vec2 offset, int arrowMode) {
-    SetTipText(Localized(key.value), anchor, offset, arrowMode);
+namespace {
+// The screen rectangle (y up) that holds what an object draws and takes clicks on, its children's
+// included; empty when it has none.
+engine::ui::Rect ScreenRectOf(GameObject* go) {
+    engine::ui::Rect r;
+    if (!go) return r;
+    auto add = [&r](const engine::ui::Rect& more) {
+        if (more.Empty()) return;
+        r = r.Empty() ? more : r.Union(more);
+    };
+    for (auto* w : go->GetComponentsInChildren<engine::ui::Widget>(false)) add(w->ScreenRect());
+    if (auto* c = go->GetComponent<engine::ui::Collider>()) add(c->ScreenRect());
+    return r;
+}
+bool Overlap(const engine::ui::Rect& a, const engine::ui::Rect& b) {
+    return !a.Empty() && !b.Empty() && a.xMin < b.xMax && b.xMin < a.xMax && a.yMin < b.yMax && b.yMin < a.yMax;
+}
+}  // namespace
+
+void TutorialOverlay::keepTipClear(int arrowMode, GameObject* target) {
+    GameObject* tip = textTooltip.Get();
+    auto* frame = tip ? Helper::FindChild(tip, "frame") : nullptr;
+    auto* frameSprite = frame ? frame->GetComponent<engine::ui::Sprite>() : nullptr;
+    if (!frameSprite || frameSprite->Width() <= 0) return;
+    static constexpr const char* kArrows[] = {"arrowLeft", "arrowRight", "arrowUp", "arrowDown"};
+    GameObject* arrow = arrowMode >= 1 && arrowMode <= 4 ? Helper::FindChild(tip, kArrows[arrowMode - 1]) : nullptr;
+    auto extent = [&] {
+        engine::ui::Rect r = frameSprite->ScreenRect();
+        if (arrow) r = r.Union(ScreenRectOf(arrow));
+        return r;
+    };
+    engine::ui::Rect r = extent();
+    // Screen pixels per unit of the hint's parent, from the frame's drawn width.
+    const float scale = r.Empty() ? 0.f : frameSprite->ScreenRect().Width() / static_cast<float>(frameSprite->Width());
+    if (scale <= 0.f) return;
+    engine::Transform& t = tip->GetTransform();
+    auto moveBy = [&](glm::vec2 pixels) {
+        const glm::vec3 p = t.LocalPosition();
+        t.SetLocalPosition({p.x + pixels.x / scale, p.y + pixels.y / scale, p.z});
+        r = extent();
+    };
+    constexpr float kGap = 6.f;
+    const engine::ui::Rect aim = ScreenRectOf(target);
+    if (Overlap(r, aim)) {
+        switch (arrowMode) {
+            case 1: moveBy({aim.xMax + kGap - r.xMin, 0.f}); break;   // the target on the left
+            case 2: moveBy({aim.xMin - kGap - r.xMax, 0.f}); break;   // on the right
+            case 3: moveBy({0.f, aim.yMin - kGap - r.yMax}); break;   // above: the hint goes below it
+            default: moveBy({0.f, aim.yMax + kGap - r.yMin}); break;  // below, or no arrow: above it
+        }
+    }
+    const float w = static_cast<float>(engine::Application::ScreenWidth());
+    const float h = static_cast<float>(engine::Application::ScreenHeight());
+    glm::vec2 in{0.f};
+    if (r.xMax > w - kGap) in.x = w - kGap - r.xMax;
+    if (r.xMin + in.x < kGap) in.x = kGap - r.xMin;
+    if (r.yMax > h - kGap) in.y = h - kGap - r.yMax;
+    if (r.yMin + in.y < kGap) in.y = kGap - r.yMin;
+    if (in != glm::vec2(0.f)) moveBy(in);
+}
+
+void TutorialOverlay::setTip(const TextKey& key, GameObject* anchor, glm::vec2 offset, int arrowMode, GameObject* target) {
+    SetTipText(Localized(key.value), anchor, offset, arrowMode, target);
 }
 
 // ---- steps ----
@@ -359,15 +423,15 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             GameObject* go = UnderSceneRoot(p.highlight);
             lift(go);
             if (p.highlight.value == "Menu_daily") {
-                setTip(p.key, go, {140, 5}, 1);
+                setTip(p.key, go, {140, 5}, 1, go);
             } else if (p.highlight.value == "ConsumeItem_0") {
                 SetBlinkEffect(go, kIconSet);
                 ShowHighlight(go, Mode::Blink);
-                setTip(p.key, go, {93, 15}, 1);
+                setTip(p.key, go, {93, 15}, 1, go);
             } else if (p.highlight.value == "PlayBtn") {
                 SetBlinkEffect(go, kOkSet);
                 ShowHighlight(go, Mode::Blink);
-                setTip(p.key, go, {-352, 180}, 0);
+                setTip(p.key, go, {-352, 180}, 0, go);
             }
             return true;
         }
@@ -396,7 +460,7 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             GameObject* button = UnderSceneRoot(p.button);
             liftAndBlink(button, kOkSet);
             if (p.tip == StartTip::BesideButton) {
-                setTip(p.key, button, {-360, 146}, 0);
+                setTip(p.key, button, {-360, 146}, 0, button);
             } else if (p.tip == StartTip::StayOnBase) {
                 GameObject* base = UnderSceneRoot({"EnemyBase"});
                 lift(base);
@@ -410,7 +474,7 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             EnablePanels(true);
             GameObject* add = Helper::FindChild(UnderSceneRoot(p.button), "Add_bullet");
             liftAndBlink(add, kAddSet);
-            setTip(p.key, add, {90, 3}, 1);
+            setTip(p.key, add, {90, 3}, 1, UnderSceneRoot(p.button));
             return true;
         }
         case T::SelectBullet: {
@@ -422,7 +486,7 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
                 disabled.emplace_back(add);
             }
             liftAndBlink(button, kAmmoSet);
-            setTip(p.key, button, {175, 4}, 1);
+            setTip(p.key, button, {175, 4}, 1, button);
             return true;
         }
         case T::UseConsume: {
@@ -432,7 +496,7 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             GameObject* slot = Helper::FindChild(SceneRoot(), "ConsumeItem" + suffix);
             liftAndBlink(slot, kIconSet);
             SetTipText(Log::FormatArgs(Localized("Tutorial_Tooltip_SelectBattleConsume" + suffix), ConsumeName(p.consume)),
-                       slot, p.tipOffset, 1);
+                       slot, p.tipOffset, 1, slot);
             return true;
         }
         case T::BuyShopItem: {
@@ -440,7 +504,7 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             EnablePanels(true);
             GameObject* button = UnderSceneRoot(p.button);
             liftAndBlink(button, kIconSet);
-            setTip(p.key, button, p.tipOffset, 2);
+            setTip(p.key, button, p.tipOffset, 2, button);
             return true;
         }
         default: return true;
@@ -515,7 +579,8 @@ bool TutorialOverlay::showSelectConsume(const TutorialStep& step) {
     // The list is brought to the card for every hint: the list keeps where the player left it
     // scrolled, and the hint's arrow points at the card's place in the view.
     window->ScrollCameraToItem(item);
-    SetTipText(Log::FormatArgs(Localized(p.key.value), ConsumeName(p.consume)), view, placement->offset, placement->arrow);
+    SetTipText(Log::FormatArgs(Localized(p.key.value), ConsumeName(p.consume)), view, placement->offset, placement->arrow,
+               go);
     if (placement->liftSlots) {
         GameObject* w = window->GetGameObject();
         for (int i = 0; i < 3; ++i) {

@@ -86,7 +86,10 @@ public:
     static void SetBlinkEffect(engine::GameObject* go, const std::optional<BlinkSet>& set);
     // The hint: the text, next to the anchor (moved by offset), with the arrow of the mode
     // (0 none, 1 left, 2 right, 3 up, 4 down). A missing anchor puts the hint in the middle.
-    void SetTipText(const std::string& text, engine::GameObject* anchor, glm::vec2 offset, int arrowMode);
+    // The hint, arrow included, is kept on the screen; given the object it points at, it also
+    // moves away from it along its arrow (up, for a hint without one) so as not to cover it.
+    void SetTipText(const std::string& text, engine::GameObject* anchor, glm::vec2 offset, int arrowMode,
+                    engine::GameObject* target = nullptr);
     void EnablePanels(bool state) { EnablePanels(state, state, state, state); }
     void EnablePanels(bool exit, bool fade, bool panel, bool language);
     void ShowHidePanels(bool state, bool exit, bool tip, bool fade, bool language);
@@ -117,7 +120,10 @@ private:
     void lift(engine::GameObject* go) { ShowHighlight(go, Mode::Lift); }
     void liftAndBlink(engine::GameObject* go, const BlinkSet& set);
     void hideChild(engine::GameObject* parent, std::string_view child);
-    void setTip(const tutorial::TextKey& key, engine::GameObject* anchor, glm::vec2 offset, int arrowMode);
+    void setTip(const tutorial::TextKey& key, engine::GameObject* anchor, glm::vec2 offset, int arrowMode,
+                engine::GameObject* target = nullptr);
+    // Moves the shown hint clear of the target, then inside the screen.
+    void keepTipClear(int arrowMode, engine::GameObject* target);
     void restoreCover();
     WindowInfoRef ask(std::string_view titleKey, std::string_view textKey, int priority, WindowShowFlags flags,
                       int depth, WindowInfoRef TutorialOverlay::*slot, void (TutorialManager::*answer)(bool));

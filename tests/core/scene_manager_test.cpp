@@ -214,10 +214,19 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
 
 TEST_F(Scenes, ScenesAndBattlesAreToldAsTheyAreEnteredAndLeft) {
     std::vector<std::string> told;
-    ClientEvents::sceneEntered.Connect([&](GameMode m) { told.push_back("entered " + GameModeName(m)); });
-    ClientEvents::sceneLeft.Connect([&](GameMode m) { told.push_back("left " + GameModeName(m)); });
-    ClientEvents::battleEntered.Connect([&] { told.push_back("battle entered"); });
-    ClientEvents::battleLeft.Connect([&] { told.push_back("battle left"); });
+    // The signals outlive the test: its listeners, which write into `told`, leave with it.
+    struct Listeners {
+        engine::Connection entered, left, battleIn, battleOut;
+        ~Listeners() {
+            ClientEvents::sceneEntered.Disconnect(entered);
+            ClientEvents::sceneLeft.Disconnect(left);
+            ClientEvents::battleEntered.Disconnect(battleIn);
+            ClientEvents::battleLeft.Disconnect(battleOut);
+        }
+    } listeners{ClientEvents::sceneEntered.Connect([&](GameMode m) { told.push_back("entered " + GameModeName(m)); }),
+                ClientEvents::sceneLeft.Connect([&](GameMode m) { told.push_back("left " + GameModeName(m)); }),
+                ClientEvents::battleEntered.Connect([&] { told.push_back("battle entered"); }),
+                ClientEvents::battleLeft.Connect([&] { told.push_back("battle left"); })};
     Start("login");
     ASSERT_TRUE(LoadLevel("battlefield1"));
     tw->RunFrames(2);

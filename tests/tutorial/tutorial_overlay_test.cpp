@@ -311,3 +311,56 @@ TEST_F(KitBeforeTutorial, KitCardIsBroughtIntoViewWhereverThePlayerLeftTheList) 
 }
 
 }  // namespace
+
+namespace {
+
+// What an object draws and takes clicks on, its children's included, on the screen (y up).
+engine::ui::Rect DrawnRect(GameObject* go) {
+    engine::ui::Rect r;
+    auto add = [&r](const engine::ui::Rect& more) {
+        if (!more.Empty()) r = r.Empty() ? more : r.Union(more);
+    };
+    for (auto* w : go->GetComponentsInChildren<engine::ui::Widget>(false)) add(w->ScreenRect());
+    if (auto* c = go->GetComponent<engine::ui::Collider>()) add(c->ScreenRect());
+    return r;
+}
+
+TEST_F(TutorialWorld, HintStaysOnTheScreenAndOffWhatItPointsAt) {
+    EnterLobbyWithProgress(110);
+    GameObject* tip = Overlay().Tooltip();
+    GameObject* play = Helper::FindInScene("PlayBtn");
+    GameObject* daily = Helper::FindInScene("Menu_daily");
+    ASSERT_NE(play, nullptr);
+    ASSERT_NE(daily, nullptr);
+    const struct {
+        const char* text;
+        GameObject* at;
+        glm::vec2 offset;
+        int arrow;
+    } cases[] = {
+        // Written for a short text beside a button at the right edge: a longer one ran past it.
+        {"Orders given. End the round, then watch the replay of what everybody did.", play, {-360, 146}, 0},
+        {"Beside it, over it", play, {-60, 0}, 0},
+        {"Pointing left at it", daily, {10, 0}, 1},
+        {"Pointing right at it", daily, {-100, 0}, 2},
+        {"Pointing up at it", daily, {-60, 10}, 3},
+        {"Pointing down at it", play, {-60, -10}, 4},
+        {"Far off the left and the bottom", daily, {-900, -900}, 1},
+    };
+    const engine::ui::Rect screen{0.f, 0.f, 1280.f, 720.f};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        Overlay().SetTipText(c.text, c.at, c.offset, c.arrow, c.at);
+        tw->RunFrames(1);
+        engine::ui::Rect r = Helper::FindChild(tip, "frame")->GetComponent<engine::ui::Sprite>()->ScreenRect();
+        for (const char* a : {"arrowLeft", "arrowRight", "arrowUp", "arrowDown"})
+            if (GameObject* arrow = Helper::FindChild(tip, a); Active(arrow)) r = r.Union(DrawnRect(arrow));
+        EXPECT_TRUE(screen.Contains({r.xMin, r.yMin}) && screen.Contains({r.xMax, r.yMax}))
+            << r.xMin << ".." << r.xMax << " x " << r.yMin << ".." << r.yMax;
+        const engine::ui::Rect target = DrawnRect(c.at);
+        EXPECT_FALSE(r.xMin < target.xMax && target.xMin < r.xMax && r.yMin < target.yMax && target.yMin < r.yMax)
+            << "the hint covers what it points at";
+    }
+}
+
+}  // namespace
