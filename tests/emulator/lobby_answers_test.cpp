@@ -70,7 +70,7 @@ TEST_F(EmulatorAnswers, ALogInDeliversTheEnterWorldSetBeforeItsResult) {
         EXPECT_NE(hangar[i][12].AsFloat(), nullptr);
         EXPECT_EQ(*hangar[i][19].AsInt32(), 100);
     }
-    EXPECT_EQ(Only("OnPremiumInfo").args[1], Value::Int32(70));
+    EXPECT_EQ(Only("OnPremiumInfo").args[1], Value::Int32(0)) << "no premium until some is bought";
     EXPECT_EQ(Only("OnLobbyConstants").args, (std::vector<Value>{Value::Int32(50), Value::Int32(5), Value::Int32(10)}));
     EXPECT_EQ(Only("OnDiamondsPrices").args[6], Value::Int32Array({10, 250, 540, 15, 600, 1340, 20, 1300, 2640}));
     EXPECT_EQ(Only("OnAchievementsData").args[0].AsRowArray()->size(), 18u);
@@ -97,7 +97,7 @@ TEST_F(EmulatorAnswers, TheLobbyEntryRepeatsTheEnterWorldSetOnlyForAFirstScene) 
         ASSERT_GE(names.size(), tail.size());
         EXPECT_EQ(std::vector<std::string>(names.end() - tail.size(), names.end()), tail);
     }
-    // The main player, with the same money on every entry; the second price set; 10 s of premium.
+    // The main player, with the same money on every entry; the second price set; still no premium.
     const Call& create = calls[0].handler == "OnCreate" ? calls[0] : Only("OnCreate");
     const auto& rows = *create.args[2].AsRowArray();
     ASSERT_EQ(rows.size(), 4u);
@@ -106,7 +106,7 @@ TEST_F(EmulatorAnswers, TheLobbyEntryRepeatsTheEnterWorldSetOnlyForAFirstScene) 
     EXPECT_EQ(rows[2][1], Value::Int32(155000));
     EXPECT_EQ(rows[3][1], Value::Int32(460));
     EXPECT_EQ(Only("OnDiamondsPrices").args[6], Value::Int32Array({10, 250, 540, 15, 600, 1340, 20, 1100, 2640}));
-    EXPECT_EQ(Only("OnPremiumInfo").args[1], Value::Int32(10));
+    EXPECT_EQ(Only("OnPremiumInfo").args[1], Value::Int32(0));
     EXPECT_EQ(Only("OnFriendsList").args[0], Value::Int64Array({102, 103, 101, 105, 107, 108, 110}));
     EXPECT_EQ(Only("OnNotification").args[0], Value::Int32(8));
     EXPECT_EQ(Only("OnBindedAccounts").args[0].AsRowArray()->size(), 3u);

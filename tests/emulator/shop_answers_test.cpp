@@ -115,7 +115,8 @@ TEST_F(ShopAnswers, EachPurchaseChargesThePriceItsScreenShowsAfterWhatItBoughtAn
 
 TEST_F(ShopAnswers, PremiumDaysAddToTheRunningPremiumAndASaleAnswersWithoutMoney) {
     PlayAsNewGuest();
-    Lobby::SetPremiumEndTime(static_cast<float>(engine::Time::RealTime()) + 3600.f);
+    // An hour of premium is running, as the emulator counts it.
+    ServerEmulator::premiumEndsAt = engine::Time::RealTime() + 3600.0;
     ClearCalls();
     IServerEmulator::Instance->SendShopBuyOperation(static_cast<int32_t>(ShopItemType::Premium), 7, 1, 0);
     const auto info = Calls("OnPremiumInfo");

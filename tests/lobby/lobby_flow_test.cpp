@@ -223,8 +223,12 @@ TEST_F(LobbyFlow, AGuestIsAskedToBindOnceATankPassesTheLevelOfTheLastAsk) {
 TEST_F(LobbyFlow, ThePremiumPanelFollowsThePremiumTime) {
     PlayAsNewGuest();
     auto active = [](const char* name) { return Helper::FindInScene(name)->ActiveInHierarchy(); };
+    EXPECT_EQ(Lobby::PremiumEndTime(), 0.f) << "a new account has no premium";
+    EXPECT_TRUE(active("PremiumOff"));
+    // The server tells of 10 s of premium.
+    PacketsReceiver::OnPremiumInfo(&ServerEmulator::premiumPrices(), 10);
+    tw->RunFrames(2);
     const float now = static_cast<float>(engine::Time::RealTime());
-    // The emulator's lobby entry gives 10 s of premium.
     EXPECT_GT(Lobby::PremiumEndTime(), now);
     EXPECT_TRUE(active("PremiumOn"));
     EXPECT_FALSE(active("PremiumOff"));
