@@ -3,18 +3,7 @@
 the consumables and skills drawn from the skin's shapes) and the window templates
 GUI/Lobby/{ConsumesWindow, ShopConsumeItem, Consumes_Camera, SkillsWindow, SkillItem,
 SpecialOfferWindow, OfferItem}. Run from the repository root; the output is committed."""
-import json
-import os
-
-ROOT = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "content")
-
-
-def write(rel, doc):
-    path = os.path.join(ROOT, rel)
-    os.makedirs(os.path.dirname(path), exist_ok=True)
-    with open(path, "w") as f:
-        json.dump(doc, f, indent=1)
-        f.write("\n")
+from window_content import collider, write
 
 
 # ---- the atlas ----
@@ -115,10 +104,6 @@ def label(text, size, font, depth, color="#e6eef6", key=None, align=None, bold=F
     if key:
         out.append({"type": "UILocalize", "fields": {"key": key}})
     return out
-
-
-def collider(size):
-    return {"type": "UICollider", "fields": {"size": list(size)}}
 
 
 def button_node(name, pos, size, text_key, text, depth, style="Button"):
@@ -279,8 +264,13 @@ special_offer = window("SpecialOfferWindow", "SpecialOfferWindow", (1200, 680), 
     offer_slot(2, 0),
     offer_slot(3, 385, [node("OfferTank", (0, -160), (), [
         node("TankFrame", (0, 0), [sprite("Card", (320, 180), 3, atlas="Lobby")]),
+        # The offered tank's model is drawn in this view, standing in its frame.
+        node("ModelView", None, [{"type": "CameraView", "fields": {"size": [320, 180], "depth": 3}}], [
+            {"name": "ModelFrame", "layer": "UI",
+             "transform": {"position": [215, 8, 0], "scale": [0.5, 0.5, 0.5]}}]),
         node("TankName", (0, 60), label("", (300, 34), 22, 4, "#ffffff", bold=True)),
-        node("TankHint", (0, 0), label("A new tank", (300, 30), 18, 4, "#9fb3c8", key="SpecialOffer_TankHint")),
+        node("TankHint", (0, 0), label("A new tank", (300, 30), 18, 4, "#9fb3c8", key="SpecialOffer_TankHint"),
+             active=False),
         button_node("TankInfoBtn", (0, -55), (160, 44), "SpecialOffer_TankInfo", "Tank info", 4)], active=False)]),
 ])
 write("templates/GUI/Lobby/SpecialOfferWindow.json", special_offer)

@@ -9,23 +9,11 @@ Run it and commit its output.
 The lobby's windows are laid out for a 1280 x 720 interface; the purchase dialogs' lines for the
 confirmation dialog's own, twice as large, space.
 """
-import json
-import os
-
-HERE = os.path.dirname(os.path.abspath(__file__))
-CONTENT = os.path.join(HERE, "..", "content")
+from window_content import write
 
 GOLD_TEXT = "#f2c25a"
 LIGHT_TEXT = "#e6eef6"
 DIM_TEXT = "#9fb1c9"
-
-
-def write(rel, obj):
-    full = os.path.join(CONTENT, rel)
-    os.makedirs(os.path.dirname(full), exist_ok=True)
-    with open(full, "w", encoding="utf-8") as f:
-        json.dump(obj, f, indent=1)
-        f.write("\n")
 
 
 def node(name, pos=(0, 0, 0), comps=None, children=None, active=True, layer="UI", scale=None):
@@ -68,6 +56,11 @@ def label(text, size, font, depth, color=LIGHT_TEXT, key=None, alignment=None, p
 
 def collider(size=None):
     return {"type": "UICollider", "fields": {"size": list(size)}} if size else {"type": "UICollider"}
+
+
+def camera_view(size, depth):
+    """A view that draws the 3D objects under it (a tank's model) into its rectangle."""
+    return {"type": "CameraView", "fields": {"size": list(size), "depth": depth}}
 
 
 def button():
@@ -293,9 +286,13 @@ def tank_card():
         node("ItemBG", (0, 0, 0), [sprite("Shop", "Card", (CARD_W, CARD_H), 1)]),
         node("ModelSlot", (-400, -4, 0), [sprite("Shop", "ModelSlot", (160, 150), 2)], [
             node("LevelRoot", (0, 0, 0), None, [
-                text_node("LevelCaption", (0, 26, 0), "Level", (140, 26), 18, 3, color=DIM_TEXT, key="Level"),
-                text_node("tankLevel", (0, -16, 0), "1", (140, 60), 52, 3, color=GOLD_TEXT),
+                text_node("LevelCaption", (-18, 54, 0), "Level", (100, 24), 16, 3, color=DIM_TEXT, key="Level"),
+                text_node("tankLevel", (42, 54, 0), "1", (44, 30), 24, 3, color=GOLD_TEXT),
             ]),
+        ]),
+        # The card's tank model is drawn in this view over the slot, standing in its frame.
+        node("ModelView", (-400, -4, 0), [camera_view((160, 150), 2)], [
+            node("ModelFrame", (240, 22, 0), scale=(0.55, 0.55, 0.55)),
         ]),
         text_node("TankName", (-300, 64, 0), "Tank", (520, 36), 28, 3, pivot="Left", alignment="Left",
                   theme="OrangeText3"),
@@ -343,7 +340,9 @@ def offer_window():
                  push_button("CloseBtn", (400, 190, 0), (48, 48), "x", None, 3, atlas="Lobby", sprite_name="Arrow"),
                  text_node("DescrText", (0, 125, 0), "", (800, 70), 24, 3, overflow="ResizeHeight"),
                  node("TankModelSlot", (-300, -60, 0), [sprite("Shop", "ModelSlot", (200, 230), 2)], [
-                     node("TankModel", (0, 0, 0)),
+                     node("ModelView", (0, 0, 0), [camera_view((200, 230), 3)], [
+                         node("TankModel", (83, -10, 0), scale=(0.6, 0.6, 0.6)),
+                     ]),
                  ]),
              ] + packs),
     ])
