@@ -4,6 +4,15 @@
 
 namespace engine::render {
 
+namespace {
+// Chinese, Japanese and Korean characters and the full-width forms take a whole size.
+bool FullWidth(char32_t cp) {
+    return (cp >= 0x1100 && cp <= 0x115F) || (cp >= 0x2E80 && cp <= 0x303E) || (cp >= 0x3041 && cp <= 0xA4CF) ||
+           (cp >= 0xAC00 && cp <= 0xD7A3) || (cp >= 0xF900 && cp <= 0xFAFF) || (cp >= 0xFE30 && cp <= 0xFE4F) ||
+           (cp >= 0xFF00 && cp <= 0xFF60) || (cp >= 0xFFE0 && cp <= 0xFFE6) || (cp >= 0x20000 && cp <= 0x3FFFD);
+}
+}  // namespace
+
 float ApproximateFontMetrics::Advance(char32_t cp, float size, int style) const {
     static constexpr std::u32string_view narrow = U"ijlI.,:;'!|()[]{}tf";
     static constexpr std::u32string_view wide = U"mwMW@%";
@@ -20,6 +29,8 @@ float ApproximateFontMetrics::Advance(char32_t cp, float size, int style) const 
         f = 0.68f;
     } else if (cp >= U'0' && cp <= U'9') {
         f = 0.6f;
+    } else if (FullWidth(cp)) {
+        f = 1.f;
     } else {
         f = 0.55f;
     }

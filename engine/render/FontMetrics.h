@@ -20,7 +20,8 @@ public:
 };
 
 // Widths as fractions of the size by kind of character (narrow, wide, capitals, digits,
-// space, others); bold is 6 % wider; lines are 1.2 sizes high.
+// space, full-width Chinese, Japanese and Korean ones, others); bold is 6 % wider; lines are
+// 1.2 sizes high.
 class ApproximateFontMetrics final : public FontMetrics {
 public:
     float Advance(char32_t cp, float size, int style) const override;

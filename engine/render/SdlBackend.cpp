@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "engine/input/Input.h"
+#include "engine/render/FontFallback.h"
 #include "engine/render/FontMetrics.h"
 #include "engine/render/Skin.h"
 #include "engine/render/Tessellate.h"
@@ -17,40 +18,27 @@
 
 namespace engine::render {
 
-// The DejaVu fonts by style and pixel size, and the metrics labels measure with.
+// The DejaVu fonts by style and pixel size, with the fallback face for the glyphs they lack,
+// and the metrics labels measure with.
 class SdlFonts final : public FontMetrics {
 public:
-    explicit SdlFonts(std::filesystem::path dir) : dir_(std::move(dir)) {}
-    ~SdlFonts() override {
-        for (auto& [key, font] : fonts_) TTF_CloseFont(font);
-    }
+    SdlFonts(const std::filesystem::path& dir, std::filesystem::path fallback)
+        : faces_({dir / "DejaVuSans.ttf", dir / "DejaVuSans-Bold.ttf", dir / "DejaVuSans-Oblique.ttf",
+                  dir / "DejaVuSans-BoldOblique.ttf"},
+                 std::move(fallback)) {}
     bool Usable() { return Get(0, 16) != nullptr; }
 
-    TTF_Font* Get(int style, int size) const {
-        size = std::clamp(size, 1, 512);
-        auto key = std::make_pair(style & 3, size);
-        auto it = fonts_.find(key);
-        if (it != fonts_.end()) return it->second;
-        static const char* files[4] = {"DejaVuSans.ttf", "DejaVuSans-Bold.ttf", "DejaVuSans-Oblique.ttf",
-                                       "DejaVuSans-BoldOblique.ttf"};
-        TTF_Font* f = TTF_OpenFont((dir_ / files[style & 3]).c_str(), size);
-        if (!f && style != 0) f = TTF_OpenFont((dir_ / files[0]).c_str(), size);
-        if (!f && !reported_) {
-            reported_ = true;
-            log::Error(std::string("SdlBackend - cannot open the fonts in ") + dir_.string() + ": " + TTF_GetError());
-        }
-        fonts_[key] = f;
-        return f;
+    TTF_Font* Get(int style, int size) const { return faces_.Primary(style, size); }
+    SDL_Surface* Render(const std::string& text, int style, int size, int decoration) const {
+        return faces_.Render(text, style, size, decoration);
     }
 
     float Advance(char32_t cp, float size, int style) const override {
-        TTF_Font* f = Get(style, static_cast<int>(std::lround(size)));
-        int advance = 0;
-        if (!f || TTF_GlyphMetrics32(f, static_cast<Uint32>(cp), nullptr, nullptr, nullptr, nullptr, &advance) != 0) {
-            return size * 0.55f;
-        }
+        const long px = std::max(1L, std::lround(size));
+        const int advance = faces_.Advance(cp, style, static_cast<int>(px));
+        if (advance < 0) return size * 0.55f;
         // Sizes are whole pixels; scale to the size asked for so that shrinking stays smooth.
-        return static_cast<float>(advance) * size / static_cast<float>(std::max(1L, std::lround(size)));
+        return static_cast<float>(advance) * size / static_cast<float>(px);
     }
     float LineHeight(float size) const override {
         TTF_Font* f = Get(0, static_cast<int>(std::lround(size)));
@@ -59,9 +47,7 @@ public:
     }
 
 private:
-    std::filesystem::path dir_;
-    mutable std::map<std::pair<int, int>, TTF_Font*> fonts_;
-    mutable bool reported_ = false;
+    FontFallback faces_;
 };
 
 namespace {
@@ -71,6 +57,12 @@ int gSdlUsers = 0;
 std::filesystem::path FontDir() {
     if (const char* env = std::getenv("HEXTANKS_FONT_DIR"); env && *env) return env;
     return "/usr/share/fonts/truetype/dejavu";
+}
+
+// Chinese and Japanese glyphs; the client starts without them.
+std::filesystem::path FallbackFontFile() {
+    if (const char* env = std::getenv("HEXTANKS_FALLBACK_FONT"); env && *env) return env;
+    return "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 }
 
 SDL_Color ToSdl(glm::vec4 c) {
@@ -187,7 +179,7 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
     SDL_RendererInfo info{};
     if (SDL_GetRendererInfo(b->renderer_, &info) == 0) b->softwareRenderer_ = (info.flags & SDL_RENDERER_SOFTWARE) != 0;
     if (options.offscreen) b->screenKept_ = ScreenKept::Yes;  // a surface of our own
-    b->fonts_ = std::make_shared<SdlFonts>(FontDir());
+    b->fonts_ = std::make_shared<SdlFonts>(FontDir(), FallbackFontFile());
     if (!b->fonts_->Usable()) return fail("no DejaVu fonts in " + FontDir().string() + " (install fonts-dejavu-core)");
     Fonts::SetMetrics(b->fonts_);
     b->UpdateScreenSize();
@@ -556,9 +548,7 @@ SdlBackend::CachedTexture* SdlBackend::RunTexture(const TextRunCommand& run) {
     if (t.texture) return &t;
     TTF_Font* font = fonts_->Get(style, size);
     if (!font) return nullptr;
-    TTF_SetFontStyle(font, decoration);
-    SDL_Surface* s = TTF_RenderUTF8_Blended(font, run.text.c_str(), SDL_Color{255, 255, 255, 255});
-    TTF_SetFontStyle(font, TTF_STYLE_NORMAL);
+    SDL_Surface* s = fonts_->Render(run.text, style, size, decoration);
     if (!s) return &t;
     t.texture = SDL_CreateTextureFromSurface(renderer_, s);
     t.w = s->w;
