@@ -203,8 +203,8 @@ TEST_F(LanguageChange, TheLanguagesAreListedInTheirOwnNames) {
     ASSERT_TRUE(player->Click(list));
     auto* popup = list->GetComponent<engine::ui::PopupList>();
     const std::pair<const char*, const char*> names[] = {
-        {"English", "English"}, {"Russian", "Русский"},     {"Ukrainian", "Українська"}, {"Japanese", "Nihongo"},
-        {"Chinese", "Zhōngwén"}, {"Polish", "Polski"},      {"Portuguese", "Português"}, {"Spanish", "Español"},
+        {"English", "English"}, {"Russian", "Русский"},     {"Ukrainian", "Українська"}, {"Japanese", "日本語"},
+        {"Chinese", "中文"}, {"Polish", "Polski"},      {"Portuguese", "Português"}, {"Spanish", "Español"},
         {"German", "Deutsch"},   {"French", "Français"}};
     for (const auto& [language, own] : names) {
         engine::GameObject* entry = Helper::FindChild(popup->ListObject(), SettingsWindow::LanguageEntryPrefix + std::string(language));

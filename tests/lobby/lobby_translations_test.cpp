@@ -6,6 +6,7 @@
 // language the table translates to.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -122,7 +123,7 @@ protected:
         ASSERT_GT(rows.size(), 1u);
         languages.assign(rows[0].begin() + 1, rows[0].end());
         // A language the table translates to has a text of its own somewhere below the language
-        // names; the others (their script has no glyphs in the font) read English throughout.
+        // names; one it does not would read English throughout.
         for (size_t col = 2; col <= languages.size(); ++col)
             for (size_t r = 1; r < rows.size(); ++r)
                 if (col < rows[r].size() && !rows[r][col].empty()) {
@@ -191,15 +192,38 @@ TEST_F(LobbyTranslations, EveryTextTheLobbyShowsHasARowInTheTableOfLanguages) {
     }
 }
 
+// Every row is written in Japanese and Chinese (their scripts share no text with English, not even
+// a language's own name); the other languages translate a row into each one or leave it to read
+// the same everywhere. A translation keeps the English text's placeholders and markup.
 TEST_F(LobbyTranslations, ARowIsTheSameInEveryLanguageOrTranslatedIntoEachOne) {
-    EXPECT_GE(translated.size(), 7u);
+    EXPECT_EQ(translated.size(), languages.size() - 1);
+    std::set<size_t> everyRow;
+    for (const char* language : {"Japanese", "Chinese"}) {
+        auto at = std::find(languages.begin(), languages.end(), language);
+        ASSERT_NE(at, languages.end()) << language;
+        everyRow.insert(static_cast<size_t>(at - languages.begin()) + 1);
+    }
+    const std::regex token(R"(\{\d+\}|\[[^\]]*\])");
+    auto tokens = [&](const std::string& text) {
+        std::multiset<std::string> found;
+        for (auto it = std::sregex_iterator(text.begin(), text.end(), token); it != std::sregex_iterator(); ++it)
+            found.insert(it->str());
+        return found;
+    };
     for (size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& row = rows[r];
         ASSERT_EQ(row.size(), languages.size() + 1) << row[0];
+        for (size_t col : everyRow) EXPECT_FALSE(row[col].empty()) << row[0] << " has no " << languages[col - 1];
         bool anyTranslation = false;
-        for (size_t col : translated) anyTranslation |= !row[col].empty();
-        if (!anyTranslation) continue;  // one text for all, such as a language's own name
-        for (size_t col : translated) EXPECT_FALSE(row[col].empty()) << row[0] << " has no " << languages[col - 1];
+        for (size_t col : translated) anyTranslation |= !everyRow.count(col) && !row[col].empty();
+        for (size_t col : translated) {
+            if (anyTranslation) {
+                EXPECT_FALSE(row[col].empty()) << row[0] << " has no " << languages[col - 1];
+            }
+            if (!row[col].empty()) {
+                EXPECT_EQ(tokens(row[col]), tokens(row[1])) << row[0] << " in " << languages[col - 1] << ": " << row[col];
+            }
+        }
     }
 }
 
