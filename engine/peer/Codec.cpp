@@ -8,6 +8,13 @@
 
 namespace engine::peer {
 
+// A string's text up to this length is copied as one block of that size: the string's own buffer
+// always holds that many bytes (the inline buffer, or a heap block of a greater capacity), and
+// what is copied past the text lies beyond the cursor, where later bytes overwrite it.
+namespace {
+constexpr size_t kShortText = 16;
+}  // namespace
+
 // Lets the decoder build values in place, without a temporary per value.
 struct detail::ValueAccess {
     // The eight payload bytes of a scalar, as they lie in memory.
@@ -24,6 +31,14 @@ struct detail::ValueAccess {
     }
     static void FreshString(Value& v, const uint8_t* data, size_t n) {
         new (&v.u_.str) std::string(reinterpret_cast<const char*>(data), n);
+        v.type_ = ValueType::String;
+    }
+    // A text shorter than kShortText with at least kShortText bytes from its start in the input:
+    // the string's inline buffer takes a block of one fixed size, copied without a call, and is
+    // cut to the text's length (the bytes past it stay unused behind the terminator).
+    static void FreshShortString(Value& v, const uint8_t* data, size_t n) {
+        new (&v.u_.str) std::string(reinterpret_cast<const char*>(data), kShortText - 1);
+        v.u_.str.erase(n);
         v.type_ = ValueType::String;
     }
     static Row& EmptyRow(Value& v) {
@@ -181,10 +196,6 @@ inline uint8_t* PutTag64(uint8_t* p, uint8_t tag, uint64_t v) {
     return p + 9;
 }
 
-// A string's text up to this length is copied as one block of that size: the string's own buffer
-// always holds that many bytes (the inline buffer, or a heap block of a greater capacity), and
-// what is copied past the text lies beyond the cursor, where later bytes overwrite it.
-constexpr size_t kShortText = 16;
 
 // The bytes a scalar or a string needs ahead of the cursor; 0 for the other types.
 inline size_t InlineRoom(const Value& v) {
@@ -581,7 +592,11 @@ bool Reader::ReadRowBody(Row& row, int depth, uint8_t* columns) {
             } else if (guess == kString && left >= 5 && p[0] == kString) [[likely]] {
                 const uint32_t n = Be32(p + 1);
                 if (n <= left - 5) [[likely]] {
-                    Access::FreshString(items[i], p + 5, n);
+                    if (n < kShortText && left - 5 >= kShortText) {
+                        Access::FreshShortString(items[i], p + 5, n);
+                    } else {
+                        Access::FreshString(items[i], p + 5, n);
+                    }
                     p += 5 + n;
                     continue;
                 }
