@@ -8,6 +8,13 @@
 
 namespace engine::peer {
 
+// A string's text up to this length is copied as one block of that size: the string's own buffer
+// always holds that many bytes (the inline buffer, or a heap block of a greater capacity), and
+// what is copied past the text lies beyond the cursor, where later bytes overwrite it.
+namespace {
+constexpr size_t kShortText = 16;
+}  // namespace
+
 // Lets the decoder build values in place, without a temporary per value.
 struct detail::ValueAccess {
     // The eight payload bytes of a scalar, as they lie in memory.
@@ -24,6 +31,14 @@ struct detail::ValueAccess {
     }
     static void FreshString(Value& v, const uint8_t* data, size_t n) {
         new (&v.u_.str) std::string(reinterpret_cast<const char*>(data), n);
+        v.type_ = ValueType::String;
+    }
+    // A text shorter than kShortText with at least kShortText bytes from its start in the input:
+    // the string's inline buffer takes a block of one fixed size, copied without a call, and is
+    // cut to the text's length (the bytes past it stay unused behind the terminator).
+    static void FreshShortString(Value& v, const uint8_t* data, size_t n) {
+        new (&v.u_.str) std::string(reinterpret_cast<const char*>(data), kShortText - 1);
+        v.u_.str.erase(n);
         v.type_ = ValueType::String;
     }
     static Row& EmptyRow(Value& v) {
@@ -65,6 +80,10 @@ enum Tag : uint8_t {
 
 constexpr size_t kMaxMapEntries = 256;  // one per possible key
 constexpr uint32_t kReserveLimit = 256;  // elements reserved ahead of reading them
+// Columns of a row whose tags are remembered for the next row of its array, and the mark of a
+// column that has none (no tag has this value).
+constexpr uint32_t kGuessedColumns = 32;
+constexpr uint8_t kNoGuess = 0xFF;
 
 // ---------------------------------------------------------------- writing
 
@@ -177,10 +196,6 @@ inline uint8_t* PutTag64(uint8_t* p, uint8_t tag, uint64_t v) {
     return p + 9;
 }
 
-// A string's text up to this length is copied as one block of that size: the string's own buffer
-// always holds that many bytes (the inline buffer, or a heap block of a greater capacity), and
-// what is copied past the text lies beyond the cursor, where later bytes overwrite it.
-constexpr size_t kShortText = 16;
 
 // The bytes a scalar or a string needs ahead of the cursor; 0 for the other types.
 inline size_t InlineRoom(const Value& v) {
@@ -438,6 +453,17 @@ bool WriteBody(Writer& w, const Message& message, EncodeContext& ctx) {
 
 // ---------------------------------------------------------------- reading
 
+inline uint32_t Be32(const uint8_t* p) {
+    uint32_t v;
+    std::memcpy(&v, p, 4);
+    return __builtin_bswap32(v);
+}
+inline uint64_t Be64(const uint8_t* p) {
+    uint64_t v;
+    std::memcpy(&v, p, 8);
+    return __builtin_bswap64(v);
+}
+
 class Reader {
 public:
     Reader(std::span<const uint8_t> in, const CodecOptions& options, std::string* error)
@@ -512,7 +538,9 @@ public:
     // the value's byte stores cannot alias them, and stores it back once.
     [[gnu::always_inline]] inline bool ReadValueAt(Value& out, const uint8_t*& cursor, const uint8_t* end, int depth);
     [[gnu::noinline]] bool ReadComposite(uint8_t tag, Value& out, int depth);
-    bool ReadRowBody(Row& row, int depth);
+    // `columns` holds, per column, the tag the row before had there (kNoGuess when there was
+    // none), and is brought up to date; see ReadRowBody.
+    bool ReadRowBody(Row& row, int depth, uint8_t* columns);
     bool ReadMap(ParameterMap& map);
 
     const CodecOptions& options() const { return options_; }
@@ -525,7 +553,7 @@ private:
     bool failed_ = false;
 };
 
-bool Reader::ReadRowBody(Row& row, int depth) {
+bool Reader::ReadRowBody(Row& row, int depth, uint8_t* columns) {
     if (depth > options_.maxDepth) return Fail("rows nested deeper than " + std::to_string(options_.maxDepth));
     uint32_t count;
     if (!Count(count, 1, "row")) return false;
@@ -535,8 +563,52 @@ bool Reader::ReadRowBody(Row& row, int depth) {
         row.resize(count);
         const uint8_t* p = p_;
         const uint8_t* const end = end_;
-        for (Value& item : row) {
-            if (!ReadValueAt(item, p, end, depth)) [[unlikely]] {
+        Value* const items = row.data();
+        const uint32_t guessed = std::min<uint32_t>(count, kGuessedColumns);
+        uint32_t i = 0;
+        // The rows of an array mostly repeat the types of the row before. Where the tag is the
+        // one the column had, the value's size is known without waiting for the tag's load, so
+        // the cursor moves on while the value is still being read: the values of a row are no
+        // longer read one after the other. What does not match goes the general way, which
+        // also gives every error.
+        for (; i < guessed; ++i) {
+            const uint8_t guess = columns[i];
+            const size_t left = static_cast<size_t>(end - p);
+            if (guess <= kDouble) {
+                unsigned size = kScalarSize[guess];
+                // Once the tag matched, the compiler would take the size by the tag it loaded;
+                // hiding where the size came from keeps it off the cursor's chain.
+                asm("" : "+r"(size));
+                if (left >= 9 && p[0] == guess) [[likely]] {
+                    uint64_t wire;
+                    std::memcpy(&wire, p + 1, 8);
+                    const uint64_t bits = size == 0 ? 0 : __builtin_bswap64(wire) >> ((8 - size) * 8);
+                    if (guess != kBool || bits <= 1) [[likely]] {
+                        Access::FreshScalar(items[i], static_cast<ValueType>(guess), bits);
+                        p += 1 + size;
+                        continue;
+                    }
+                }
+            } else if (guess == kString && left >= 5 && p[0] == kString) [[likely]] {
+                const uint32_t n = Be32(p + 1);
+                if (n <= left - 5) [[likely]] {
+                    if (n < kShortText && left - 5 >= kShortText) {
+                        Access::FreshShortString(items[i], p + 5, n);
+                    } else {
+                        Access::FreshString(items[i], p + 5, n);
+                    }
+                    p += 5 + n;
+                    continue;
+                }
+            }
+            if (left > 0) columns[i] = p[0];
+            if (!ReadValueAt(items[i], p, end, depth)) [[unlikely]] {
+                p_ = p;
+                return false;
+            }
+        }
+        for (; i < count; ++i) {
+            if (!ReadValueAt(items[i], p, end, depth)) [[unlikely]] {
                 p_ = p;
                 return false;
             }
@@ -549,17 +621,6 @@ bool Reader::ReadRowBody(Row& row, int depth) {
         if (!ReadValue(row.emplace_back(), depth)) return false;
     }
     return true;
-}
-
-inline uint32_t Be32(const uint8_t* p) {
-    uint32_t v;
-    std::memcpy(&v, p, 4);
-    return __builtin_bswap32(v);
-}
-inline uint64_t Be64(const uint8_t* p) {
-    uint64_t v;
-    std::memcpy(&v, p, 8);
-    return __builtin_bswap64(v);
 }
 
 inline bool Reader::ReadValueAt(Value& out, const uint8_t*& cursor, const uint8_t* const end, int depth) {
@@ -669,7 +730,11 @@ bool Reader::ReadComposite(uint8_t tag, Value& out, int depth) {
             out = Value::Int64Array(std::move(a));
             return true;
         }
-        case kRow: return ReadRowBody(Access::EmptyRow(out), depth + 1);
+        case kRow: {
+            uint8_t columns[kGuessedColumns];
+            std::memset(columns, kNoGuess, sizeof columns);
+            return ReadRowBody(Access::EmptyRow(out), depth + 1, columns);
+        }
         case kRowArray: {
             if (depth + 1 > options_.maxDepth) {
                 return Fail("rows nested deeper than " + std::to_string(options_.maxDepth));
@@ -685,9 +750,11 @@ bool Reader::ReadComposite(uint8_t tag, Value& out, int depth) {
             const size_t guess = std::clamp<size_t>(Remaining() / 4 * sizeof(Value), 1024, 64 * 1024);
             auto* arena = new RowArena(guess);
             rows.emplace_back(arena);
-            if (!ReadRowBody(rows.back(), depth + 2)) return false;
+            uint8_t columns[kGuessedColumns];
+            std::memset(columns, kNoGuess, sizeof columns);
+            if (!ReadRowBody(rows.back(), depth + 2, columns)) return false;
             for (uint32_t i = 1; i < n; ++i) {
-                if (!ReadRowBody(rows.emplace_back(arena), depth + 2)) return false;
+                if (!ReadRowBody(rows.emplace_back(arena), depth + 2, columns)) return false;
             }
             return true;
         }

@@ -352,6 +352,60 @@ TEST(PeerCodec, DecodedRowsOutliveTheirFrameAndCopyFreely) {
     EXPECT_EQ(firstRow, rows.front());
 }
 
+// Rows of one array are read faster where a column keeps its type from the row before; these
+// arrays change what a column holds from row to row, so every value must still come back with
+// its own type.
+TEST(PeerCodec, RowsOfAnArrayKeepTheirTypesWhereColumnsChangeFromRowToRow) {
+    const Row everyScalar = {Value::Null(),     Value::Byte(7),        Value::Bool(true),
+                             Value::Int16(-3),  Value::Int32(70000),   Value::Int64(-5000000000LL),
+                             Value::Float(0.5f), Value::Double(-2.25), Value::String("Tank 1")};
+    Row wide;
+    for (int i = 0; i < 40; ++i)
+        wide.push_back(i % 3 == 0 ? Value::String(std::string(static_cast<size_t>(i), 'w')) : Value::Int32(i));
+    Row wideTurned;
+    for (int i = 0; i < 40; ++i)
+        wideTurned.push_back(i % 3 == 0 ? Value::Int32(i) : Value::String(std::to_string(i)));
+    struct Case {
+        const char* name;
+        std::vector<Row> rows;
+    };
+    const Case cases[] = {
+        {"the same types in every row", {everyScalar, everyScalar, everyScalar}},
+        {"each scalar column turns into another type",
+         {everyScalar,
+          {Value::Byte(1), Value::Bool(false), Value::Int16(2), Value::Int32(3), Value::Int64(4), Value::Float(5),
+           Value::Double(6), Value::String("seven"), Value::Null()},
+          everyScalar}},
+        {"a string column turns into a scalar and back",
+         {{Value::String("a"), Value::Int32(1)}, {Value::Int64(2), Value::Int32(3)}, {Value::String(""), Value::Int32(4)}}},
+        {"a bool column holds other small values",
+         {{Value::Bool(true)}, {Value::Byte(200)}, {Value::Bool(false)}, {Value::Null()}}},
+        {"rows of different lengths", {everyScalar, {}, {Value::Int32(1)}, everyScalar, {Value::Int32(2)}}},
+        {"rows wider than the remembered columns", {wide, wideTurned, wide}},
+        {"composites in a column",
+         {{Value::Int32(1), Value::MakeRow({Value::Bool(true), Value::Int32(2)})},
+          {Value::Int32Array({3, 4}), Value::MakeRow({Value::Bool(false)})},
+          {Value::Int32(5), Value::String("row gone")}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Value original = Value::MakeRowArray(c.rows);
+        const Bytes bytes = Encode(original);
+        const Value back = Decode(bytes);
+        ASSERT_TRUE(back.IsRowArray());
+        ASSERT_EQ(back.AsRowArray()->size(), c.rows.size());
+        for (size_t r = 0; r < c.rows.size(); ++r) {
+            const Row& row = (*back.AsRowArray())[r];
+            ASSERT_EQ(row.size(), c.rows[r].size()) << "row " << r;
+            for (size_t i = 0; i < row.size(); ++i) {
+                EXPECT_EQ(row[i].Type(), c.rows[r][i].Type()) << "row " << r << ", column " << i;
+                EXPECT_EQ(row[i], c.rows[r][i]) << "row " << r << ", column " << i;
+            }
+        }
+        EXPECT_EQ(Encode(back), bytes);
+    }
+}
+
 TEST(PeerCodec, SeveralFramesInOneChunkComeOutInOrder) {
     Bytes stream;
     for (uint8_t code = 0; code < 20; ++code) {
@@ -415,6 +469,16 @@ TEST(PeerCodec, MalformedFramesAreErrorsWithAReason) {
         {"bad bool", EventWith({0x02, 2}), "bool"},
         {"bad bool with more values after it",
          EventWith({0x0C, 0, 0, 0, 3, 0x02, 2, 0x04, 0, 0, 0, 1, 0x04, 0, 0, 0, 2}), "bool"},
+        // A column that held a bool, or a string, in the row before.
+        {"bad bool in a later row of an array",
+         EventWith({0x0D, 0, 0, 0, 2, 0, 0, 0, 2, 0x02, 1, 0x05, 0, 0, 0, 0, 0, 0, 0, 1,  //
+                    0, 0, 0, 2, 0x02, 7, 0x05, 0, 0, 0, 0, 0, 0, 0, 2}),
+         "bool"},
+        {"string count past the end in a later row of an array",
+         EventWith({0x0D, 0, 0, 0, 2, 0, 0, 0, 1, 0x08, 0, 0, 0, 1, 'a', 0, 0, 0, 1, 0x08, 0, 0, 0, 9, 'b'}),
+         "bad count"},
+        {"value cut short in a later row of an array",
+         EventWith({0x0D, 0, 0, 0, 2, 0, 0, 0, 1, 0x05, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 1, 0x05, 0, 0}), "truncated"},
         {"bad parameter flag", WithHeader({0x04, 111, 2}), "flag"},
         {"unknown disconnect reason", WithHeader({0x0B, 9, 0, 0}), "reason"},
         {"nesting too deep", EventWith(DeepRow(40)), "deeper"},
