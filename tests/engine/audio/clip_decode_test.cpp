@@ -35,7 +35,9 @@ TEST(ClipDecode, ACommittedOggDecodesToItsLengthAndIsNotSilent) {
     EXPECT_EQ(clip->Channels(), 1);
     EXPECT_NEAR(clip->Length(), 0.6, 0.005);  // the generator makes it 0.6 s long
     EXPECT_GT(Peak(*clip), 0.3f);
-    EXPECT_LE(Peak(*clip), 1.01f);
+    EXPECT_LE(Peak(*clip), 1.f);
+    // Kept in 16 bits a sample: every effect and voice line stays decoded while the client runs.
+    EXPECT_EQ(clip->SampleBytes(), clip->Frames() * 2);
 }
 
 // A RIFF WAVE file of 16-bit or 8-bit PCM.
@@ -75,7 +77,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ClipFiles, WaveFilesDecodeToFloatSamples) {
+TEST_F(ClipFiles, WaveFilesDecodeToTheirSamplesKeptIn16Bits) {
     struct Case {
         int bits;
         int channels;
@@ -96,10 +98,9 @@ TEST_F(ClipFiles, WaveFilesDecodeToFloatSamples) {
         EXPECT_EQ(clip->SampleRate(), 8000);
         EXPECT_EQ(clip->Channels(), c.channels);
         EXPECT_EQ(clip->Frames(), c.samples.size() / static_cast<size_t>(c.channels));
-        ASSERT_EQ(clip->Samples().size(), c.expected.size());
-        for (size_t i = 0; i < c.expected.size(); ++i) {
-            EXPECT_NEAR(clip->Samples()[i], c.expected[i], 1e-4f) << c.bits << " bits, sample " << i;
-        }
+        EXPECT_EQ(clip->SampleBytes(), c.samples.size() * 2);
+        // 8- and 16-bit samples are kept exactly.
+        EXPECT_EQ(clip->Samples(), c.expected) << c.bits << " bits";
     }
 }
 
