@@ -144,14 +144,24 @@ std::shared_ptr<const engine::render::Image> HexGridAtlas::Build(BattlefieldType
     return std::make_shared<const engine::render::Image>(std::move(image));
 }
 
+namespace {
+std::weak_ptr<const engine::render::Image> g_kept[2];  // the default field's and the desert's
+}  // namespace
+
 std::shared_ptr<const engine::render::Image> HexGridAtlas::LoadMaterial(std::string_view name) {
-    if (name == "Materials/hexGrid") {
-        static const auto image = Build(BattlefieldType::Default);
-        return image;
+    const bool desert = name == "Materials/hexGrid_desert";
+    if (!desert && name != "Materials/hexGrid") return nullptr;
+    std::weak_ptr<const engine::render::Image>& kept = g_kept[desert ? 1 : 0];
+    std::shared_ptr<const engine::render::Image> image = kept.lock();
+    if (!image) {
+        image = Build(desert ? BattlefieldType::Desert : BattlefieldType::Default);
+        kept = image;
     }
-    if (name == "Materials/hexGrid_desert") {
-        static const auto image = Build(BattlefieldType::Desert);
-        return image;
-    }
-    return nullptr;
+    return image;
+}
+
+int HexGridAtlas::Kept() {
+    int n = 0;
+    for (const auto& kept : g_kept) n += kept.expired() ? 0 : 1;
+    return n;
 }

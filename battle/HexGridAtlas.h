@@ -16,7 +16,10 @@ public:
     static constexpr int kTiles = 5;
 
     static std::shared_ptr<const engine::render::Image> Build(BattlefieldType type);
-    // "Materials/hexGrid" and "Materials/hexGrid_desert" (made once per process); null for other
-    // names.
+    // "Materials/hexGrid" and "Materials/hexGrid_desert"; null for other names. An atlas is shared
+    // while anything holds it (the grids of a battle) and made again once all have let it go, so
+    // that it does not outlive the battle.
     static std::shared_ptr<const engine::render::Image> LoadMaterial(std::string_view name);
+    // How many atlases are held now.
+    static int Kept();
 };

@@ -3,7 +3,9 @@
 #include <SDL.h>
 #include <vorbis/vorbisfile.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 
@@ -18,10 +20,34 @@ AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector
     samples_.resize(frames_ * static_cast<size_t>(channels_));
 }
 
+AudioClip::AudioClip(std::string name, int sampleRate, int channels, std::vector<int16_t> samples)
+    : name_(std::move(name)),
+      sampleRate_(sampleRate),
+      channels_(channels == 2 ? 2 : 1),
+      frames_(samples.size() / static_cast<size_t>(channels_)),
+      narrow_(std::move(samples)) {
+    narrow_.resize(frames_ * static_cast<size_t>(channels_));
+    narrow_.shrink_to_fit();
+}
+
+std::vector<float> AudioClip::Samples() const {
+    if (narrow_.empty()) return samples_;
+    std::vector<float> out(narrow_.size());
+    for (size_t i = 0; i < narrow_.size(); ++i) out[i] = static_cast<float>(narrow_[i]) * (1.f / 32768.f);
+    return out;
+}
+
 namespace {
 
 // Longer sounds belong in a streaming player, which this layer does not have.
 constexpr double kMaxSeconds = 600.0;
+
+// A decoded sample kept in 16 bits, rounded; the rare overshoot of a lossy decoder past full
+// scale is clipped here rather than at the output.
+int16_t Narrow(float sample) {
+    const float scaled = std::nearbyint(sample * 32768.f);
+    return static_cast<int16_t>(std::clamp(scaled, -32768.f, 32767.f));
+}
 
 std::shared_ptr<const AudioClip> DecodeOgg(const std::filesystem::path& file, std::string name, std::string& error) {
     FILE* f = std::fopen(file.c_str(), "rb");
@@ -44,7 +70,7 @@ std::shared_ptr<const AudioClip> DecodeOgg(const std::filesystem::path& file, st
     }
     const int channels = info->channels;
     const int rate = static_cast<int>(info->rate);
-    std::vector<float> samples;
+    std::vector<int16_t> samples;
     ogg_int64_t total = ov_pcm_total(&vf, -1);
     if (total > 0 && total < static_cast<ogg_int64_t>(kMaxSeconds * rate)) samples.reserve(static_cast<size_t>(total) * channels);
     int section = 0;
@@ -62,7 +88,7 @@ std::shared_ptr<const AudioClip> DecodeOgg(const std::filesystem::path& file, st
         vorbis_info* now = ov_info(&vf, section);
         if (!now || now->channels != channels || now->rate != info->rate) break;
         for (long i = 0; i < got; ++i) {
-            for (int c = 0; c < channels; ++c) samples.push_back(pcm[c][i]);
+            for (int c = 0; c < channels; ++c) samples.push_back(Narrow(pcm[c][i]));
         }
         if (samples.size() > static_cast<size_t>(kMaxSeconds * rate * channels)) {
             ov_clear(&vf);
@@ -109,8 +135,12 @@ std::shared_ptr<const AudioClip> DecodeWav(const std::filesystem::path& file, st
         return nullptr;
     }
     size_t bytes = cvt.needed ? static_cast<size_t>(cvt.len_cvt) : length;
-    std::vector<float> samples(bytes / sizeof(float));
-    std::memcpy(samples.data(), work.data(), samples.size() * sizeof(float));
+    std::vector<int16_t> samples(bytes / sizeof(float));
+    for (size_t i = 0; i < samples.size(); ++i) {
+        float sample;
+        std::memcpy(&sample, work.data() + i * sizeof(float), sizeof(float));
+        samples[i] = Narrow(sample);
+    }
     return std::make_shared<const AudioClip>(std::move(name), spec.freq, spec.channels, std::move(samples));
 }
 

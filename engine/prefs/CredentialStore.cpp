@@ -1,10 +1,9 @@
 #include "engine/prefs/CredentialStore.h"
 
-#include <libsecret/secret.h>
-
 #include <algorithm>
 #include <mutex>
 
+#include "engine/prefs/SecretLibrary.h"
 #include "engine/system/Log.h"
 
 namespace engine::prefs {
@@ -26,9 +25,9 @@ const SecretSchema* Schema() {
 }
 
 // Errors that mean the service could not be used at all, as opposed to a call it refused.
-bool MeansUnavailable(const GError* error) {
-    if (error->domain == G_IO_ERROR || error->domain == G_DBUS_ERROR) return true;
-    if (error->domain == SECRET_ERROR) {
+bool MeansUnavailable(const SecretLibrary& lib, const GError* error) {
+    if (error->domain == lib.ioErrorQuark() || error->domain == lib.dbusErrorQuark()) return true;
+    if (error->domain == lib.secretErrorQuark()) {
         return error->code == SECRET_ERROR_IS_LOCKED || error->code == SECRET_ERROR_NO_SUCH_OBJECT;
     }
     return false;
@@ -38,12 +37,12 @@ bool MeansUnavailable(const GError* error) {
 // call is tried once more, so that a Secret Service restarted since the last call (whose old
 // session is gone) is reached anew. Returns the error of the last try, or null.
 template <typename Call>
-GError* WithReconnect(Call call) {
+GError* WithReconnect(const SecretLibrary& lib, Call call) {
     GError* error = nullptr;
     call(&error);
     if (error == nullptr) return nullptr;
-    g_clear_error(&error);
-    secret_service_disconnect();
+    lib.clearError(&error);
+    lib.serviceDisconnect();
     call(&error);
     return error;
 }
@@ -52,12 +51,12 @@ GError* WithReconnect(Call call) {
 // The process's shared bus connection is made to end the process when the bus goes away (once
 // something runs glib's default main context); the game must outlive its desktop session's bus
 // and merely lose the Secret Service, so that is turned off here.
-GError* CheckSessionBus() {
+GError* CheckSessionBus(const SecretLibrary& lib) {
     GError* error = nullptr;
-    GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+    GDBusConnection* bus = lib.busGetSync(G_BUS_TYPE_SESSION, nullptr, &error);
     if (bus == nullptr) return error;
-    g_dbus_connection_set_exit_on_close(bus, FALSE);
-    g_object_unref(bus);
+    lib.connectionSetExitOnClose(bus, FALSE);
+    lib.objectUnref(bus);
     return nullptr;
 }
 
@@ -91,27 +90,33 @@ bool CredentialStore::TakeUnavailableNotice() {
 }
 
 namespace {
-CredentialStatus Report(const char* operation, const std::string& key, GError* error) {
-    bool unavailable = MeansUnavailable(error);
+CredentialStatus Report(const SecretLibrary& lib, const char* operation, const std::string& key, GError* error) {
+    bool unavailable = MeansUnavailable(lib, error);
     std::string text = std::string("Credential store: ") + operation + " of '" + key + "' failed: " +
                        (error->message ? error->message : "unknown error");
     if (unavailable) text += " (no Secret Service reachable; the secret is not kept)";
     log::Warning(text);
-    g_error_free(error);
+    lib.errorFree(error);
     return unavailable ? CredentialStatus::Unavailable : CredentialStatus::Failed;
 }
 }  // namespace
 
 std::optional<CredentialStatus> CredentialStore::checkBus(const char* operation, const std::string& key) {
     if (bus_ == Bus::Absent) return CredentialStatus::Unavailable;
-    GError* error = CheckSessionBus();
+    // Without the library there is no store for the whole run (its reason is logged once).
+    const SecretLibrary* lib = Secrets();
+    if (lib == nullptr) {
+        bus_ = Bus::Absent;
+        return CredentialStatus::Unavailable;
+    }
+    GError* error = CheckSessionBus(*lib);
     if (error == nullptr) {
         bus_ = Bus::Present;
         return std::nullopt;
     }
     // A bus that was there and went away may come back (the desktop session restarted it): each
     // call reports and tries again, as with a Secret Service that is missing from the bus.
-    if (bus_ == Bus::Present) return Report(operation, key, error);
+    if (bus_ == Bus::Present) return Report(*lib, operation, key, error);
     // No session bus when the game starts (no desktop session, or a bare X server): looking for
     // one again would only fail again, and on every call (glib tries to start one each time), so
     // the run goes on without the store, and the player's side of that is said once.
@@ -119,7 +124,7 @@ std::optional<CredentialStatus> CredentialStore::checkBus(const char* operation,
     log::Warning(std::string("Credential store: no session bus (") + (error->message ? error->message : "unknown error") +
                  "), so no secret is kept in this run: the guest identity stays in the preferences and the password "
                  "is not remembered");
-    g_error_free(error);
+    lib->errorFree(error);
     return CredentialStatus::Unavailable;
 }
 
@@ -136,13 +141,14 @@ CredentialStatus CredentialStore::Store(std::string_view key, std::string_view s
     if (auto noBus = checkBus("storing", k)) return note(*noBus);
     std::string value(secret);
     std::string label = application_ + " " + k;
-    GError* error = WithReconnect([&](GError** out) {
-        secret_password_store_sync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, out,
+    const SecretLibrary& lib = *Secrets();
+    GError* error = WithReconnect(lib, [&](GError** out) {
+        lib.passwordStoreSync(Schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), value.c_str(), nullptr, out,
                                    "application", application_.c_str(), "key", k.c_str(), nullptr);
     });
     // The copy of the secret is wiped before its memory goes back.
     std::fill(value.begin(), value.end(), '\0');
-    if (error) return note(Report("storing", k, error));
+    if (error) return note(Report(lib, "storing", k, error));
     return note(CredentialStatus::Ok);
 }
 
@@ -150,18 +156,19 @@ CredentialLookup CredentialStore::Lookup(std::string_view key) {
     std::string k(key);
     if (k.empty()) return {note(CredentialStatus::Failed), {}};
     if (auto noBus = checkBus("reading", k)) return {note(*noBus), {}};
+    const SecretLibrary& lib = *Secrets();
     gchar* found = nullptr;
-    GError* error = WithReconnect([&](GError** out) {
-        found = secret_password_lookup_sync(Schema(), nullptr, out, "application", application_.c_str(), "key",
+    GError* error = WithReconnect(lib, [&](GError** out) {
+        found = lib.passwordLookupSync(Schema(), nullptr, out, "application", application_.c_str(), "key",
                                             k.c_str(), nullptr);
     });
     if (error) {
-        if (found) secret_password_free(found);
-        return {note(Report("reading", k, error)), {}};
+        if (found) lib.passwordFree(found);
+        return {note(Report(lib, "reading", k, error)), {}};
     }
     if (found == nullptr) return {note(CredentialStatus::NotFound), {}};
     CredentialLookup result{note(CredentialStatus::Ok), std::string(found)};
-    secret_password_free(found);  // clears the service's copy
+    lib.passwordFree(found);  // clears the service's copy
     return result;
 }
 
@@ -173,12 +180,13 @@ CredentialStatus CredentialStore::Remove(std::string_view key) {
     CredentialLookup existing = Lookup(key);
     std::fill(existing.secret.begin(), existing.secret.end(), '\0');
     if (existing.status != CredentialStatus::Ok) return existing.status;
+    const SecretLibrary& lib = *Secrets();
     gboolean removed = FALSE;
-    GError* error = WithReconnect([&](GError** out) {
-        removed = secret_password_clear_sync(Schema(), nullptr, out, "application", application_.c_str(), "key",
+    GError* error = WithReconnect(lib, [&](GError** out) {
+        removed = lib.passwordClearSync(Schema(), nullptr, out, "application", application_.c_str(), "key",
                                              k.c_str(), nullptr);
     });
-    if (error) return note(Report("removing", k, error));
+    if (error) return note(Report(lib, "removing", k, error));
     return note(removed ? CredentialStatus::Ok : CredentialStatus::NotFound);
 }
 

@@ -16,6 +16,9 @@
 // call tries the Secret Service again, so a service that comes up later (or a bus that comes
 // back) is used from then on.
 //
+// libsecret itself is opened on the first call (engine/prefs/SecretLibrary.h); without it every
+// call answers Unavailable, as without a bus.
+//
 // Calls block until the Secret Service answers (it may show an unlock prompt on a desktop). Main
 // thread. Failures are logged as warnings naming the key, never the secret.
 #include <memory>

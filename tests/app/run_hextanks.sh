@@ -43,6 +43,11 @@ XDG_DATA_HOME=/proc/no-such-place "$exe" --headless --frames 3 >/dev/null 2>&1; 
 # A screenshot is a picture: no sound device is tried for it.
 out=$("$exe" --screenshot "$data/quiet.png" --frames 2 --data-dir "$data" 2>&1) || fail "screenshot exited $?"
 case "$out" in *"sound device"*|*"ALSA lib"*) fail "a screenshot run tried a sound device: $out" ;; esac
+# The credential store's library (and the glib object and D-Bus layers it brings) is opened on
+# the store's first use, which comes after the first frame: a run of one frame never loads it.
+out=$(LD_DEBUG=files "$exe" --screenshot "$data/first.png" --frames 1 --data-dir "$data" 2>&1) || fail "one frame exited $?"
+case "$out" in *"file=libc.so.6"*) ;; *) fail "LD_DEBUG=files showed no library loading: ${out:0:200}" ;; esac
+case "$out" in *libsecret*|*libgio-2.0*) fail "the first frame loaded the credential store's library" ;; esac
 # Without a display the client says so first and alone.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --frames 3 --data-dir "$data" 2>&1); status=$?
 [ $status -eq 1 ] || fail "no display gave status $status"

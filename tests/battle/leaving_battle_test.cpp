@@ -1,8 +1,10 @@
 // Leaving a battle gives back what the battle kept for its pictures and its objects: the
-// textures of its texts, images and 3D layer, and the templates its objects were built from.
+// textures of its texts, images and 3D layer, the templates its objects were built from, and the
+// cell atlas of its grids.
 #include <gtest/gtest.h>
 
 #include "core/ConfirmWindow.h"
+#include "battle/HexGridAtlas.h"
 #include "core/SceneManager.h"
 #include "engine/content/Content.h"
 #include "tests/battle/WindowedBattle.h"
@@ -18,6 +20,7 @@ TEST_F(WindowedBattle, LeavingTheBattleGivesBackTheTexturesAndTemplatesItKept) {
     const size_t texturesInBattle = tw->Backend().CachedObjects();
     const size_t templatesInBattle = content.CachedTemplates();
     EXPECT_GT(texturesInBattle, 20u);
+    EXPECT_EQ(HexGridAtlas::Kept(), 1);
 
     engine::GameObject* exit = player->Find(".../Slide/ExitBtn");
     ASSERT_NE(exit, nullptr);
@@ -50,6 +53,8 @@ TEST_F(WindowedBattle, LeavingTheBattleGivesBackTheTexturesAndTemplatesItKept) {
     // The new scene draws again what it shows.
     tw->RunFrames(5);
     EXPECT_GT(tw->Backend().CachedObjects(), 0u);
+    // The cell atlas went with the last frame that showed the grids.
+    EXPECT_EQ(HexGridAtlas::Kept(), 0);
 }
 
 }  // namespace

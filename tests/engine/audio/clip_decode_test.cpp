@@ -35,10 +35,12 @@ TEST(ClipDecode, ACommittedOggDecodesToItsLengthAndIsNotSilent) {
     EXPECT_EQ(clip->Channels(), 1);
     EXPECT_NEAR(clip->Length(), 0.6, 0.005);  // the generator makes it 0.6 s long
     EXPECT_GT(Peak(*clip), 0.3f);
-    EXPECT_LE(Peak(*clip), 1.01f);
+    EXPECT_LE(Peak(*clip), 1.f);
+    // Kept in 16 bits a sample: every effect and voice line stays decoded while the client runs.
+    EXPECT_EQ(clip->SampleBytes(), clip->Frames() * 2);
 }
 
-// A RIFF WAVE file of 16-bit or 8-bit PCM.
+// A RIFF WAVE file of 16-bit or 8-bit PCM, or of 32-bit floats given in thousandths.
 void WriteWav(const fs::path& file, int bits, int channels, int rate, const std::vector<int>& samples) {
     std::ofstream out(file, std::ios::binary);
     auto u32 = [&](uint32_t v) { out.write(reinterpret_cast<const char*>(&v), 4); };
@@ -48,7 +50,7 @@ void WriteWav(const fs::path& file, int bits, int channels, int rate, const std:
     u32(36 + bytes);
     out.write("WAVEfmt ", 8);
     u32(16);
-    u16(1);
+    u16(bits == 32 ? 3 : 1);  // IEEE floats, or integer PCM
     u16(static_cast<uint16_t>(channels));
     u32(static_cast<uint32_t>(rate));
     u32(static_cast<uint32_t>(rate * channels * bits / 8));
@@ -57,7 +59,10 @@ void WriteWav(const fs::path& file, int bits, int channels, int rate, const std:
     out.write("data", 4);
     u32(bytes);
     for (int s : samples) {
-        if (bits == 16) {
+        if (bits == 32) {
+            const float f = static_cast<float>(s) / 1000.f;
+            out.write(reinterpret_cast<const char*>(&f), 4);
+        } else if (bits == 16) {
             u16(static_cast<uint16_t>(static_cast<int16_t>(s)));
         } else {
             out.put(static_cast<char>(static_cast<uint8_t>(s)));
@@ -75,7 +80,7 @@ protected:
     fs::path dir;
 };
 
-TEST_F(ClipFiles, WaveFilesDecodeToFloatSamples) {
+TEST_F(ClipFiles, WaveFilesDecodeToTheirSamplesKeptIn16Bits) {
     struct Case {
         int bits;
         int channels;
@@ -86,6 +91,8 @@ TEST_F(ClipFiles, WaveFilesDecodeToFloatSamples) {
         {16, 1, {0, 16384, -16384, 32767}, {0.f, 0.5f, -0.5f, 32767.f / 32768.f}},
         {16, 2, {16384, -8192, 0, 8192}, {0.5f, -0.25f, 0.f, 0.25f}},
         {8, 1, {128, 192, 64, 0}, {0.f, 0.5f, -0.5f, -1.f}},
+        // Floats past full scale are clipped to it.
+        {32, 1, {1500, -1500, 250, -1000}, {32767.f / 32768.f, -1.f, 0.25f, -1.f}},
     };
     for (const auto& c : cases) {
         auto file = dir / ("t" + std::to_string(c.bits) + "_" + std::to_string(c.channels) + ".WAV");
@@ -96,10 +103,9 @@ TEST_F(ClipFiles, WaveFilesDecodeToFloatSamples) {
         EXPECT_EQ(clip->SampleRate(), 8000);
         EXPECT_EQ(clip->Channels(), c.channels);
         EXPECT_EQ(clip->Frames(), c.samples.size() / static_cast<size_t>(c.channels));
-        ASSERT_EQ(clip->Samples().size(), c.expected.size());
-        for (size_t i = 0; i < c.expected.size(); ++i) {
-            EXPECT_NEAR(clip->Samples()[i], c.expected[i], 1e-4f) << c.bits << " bits, sample " << i;
-        }
+        EXPECT_EQ(clip->SampleBytes(), c.samples.size() * 2);
+        // 8- and 16-bit samples and floats on the 16-bit steps are kept exactly.
+        EXPECT_EQ(clip->Samples(), c.expected) << c.bits << " bits";
     }
 }
 
