@@ -196,16 +196,7 @@ void TankInfoWindow::Awake() {
             button->Clicked.Connect([self] {
                 if (TankInfoWindow* w = self.Get()) w->OnSellBtnClick();
             });
-    languageConnection = engine::ui::Localization::LanguageChanged().Connect([self](const std::string&) {
-        TankInfoWindow* w = self.Get();
-        if (w && w->processState == WindowProcessState::Shown) w->UpdateInfo();
-    });
     WindowBase::Awake();
-}
-
-void TankInfoWindow::OnDestroy() {
-    engine::ui::Localization::LanguageChanged().Disconnect(languageConnection);
-    WindowBase::OnDestroy();
 }
 
 GameObject* TankInfoWindow::find(std::string_view name) const { return Helper::FindChild(GetGameObject(), name); }

@@ -60,14 +60,11 @@ public:
 
 protected:
     void Awake() override;
-    void OnDestroy() override;
     void Update() override;
     void initData(const WindowInfoRef& request) override;
     void applyData(const WindowInfoRef& request) override;
 
 private:
-    // Texts of another length change the card's height: it is laid out again.
-    engine::Connection languageConnection;
     int baseDepth = -1;  // the card's own panel depth, before it is raised over a window
     engine::GameObject* find(std::string_view name) const;
     void setText(std::string_view name, const std::string& text);

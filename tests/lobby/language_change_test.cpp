@@ -1,7 +1,7 @@
 // A language chosen in the settings, as a player chooses it: every text on the screen follows at
 // once (the window's options, the lobby behind it, the chat and the friends panel), windows built
 // before the change show it when opened again, windows left open follow it (the skills, the
-// profile's achievements, the missions, the mail, the tank card with its height), the choice holds
+// profile's achievements, the missions, the mail), the choice holds
 // after Escape and in the next window, and the languages are listed in their own names.
 #include <regex>
 
@@ -20,7 +20,6 @@
 #include "lobby/ShopConsumeItem.h"
 #include "lobby/ShopWindow.h"
 #include "lobby/SkillsWindow.h"
-#include "lobby/TankInfoWindow.h"
 #include "lobby/TanksShopItem.h"
 #include "profile/AchievementItem.h"
 #include "profile/ChangeNameWindow.h"
@@ -340,3 +339,4 @@ TEST_F(LanguageChange, TheLanguagesAreListedInTheirOwnNames) {
 }
 
 }  // namespace
+
