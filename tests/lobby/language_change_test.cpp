@@ -49,6 +49,9 @@ protected:
     void TearDown() override {
         Localization::SetLanguage("English");
         LobbyWorld::TearDown();
+        // The choice is kept in the process's settings cache: a later case's start must not read it.
+        GlobalSettings::RemoveParam("GameLanguage");
+        Localization::SetLanguage("English");
     }
     static std::string Text(engine::GameObject* root, const char* name) {
         engine::GameObject* go = Helper::FindChild(root, name);

@@ -95,6 +95,7 @@ TEST_F(CombatResults, TheChatLineAndTheWindowShowWhatTheServerSentAndNamesAsType
 // Left open while the language changes, the window's result, headings and button read the new
 // language at once, and the figures the battle gave stay as they were.
 TEST_F(CombatResults, AnOpenWindowFollowsALanguageChangeAndKeepsItsFigures) {
+    engine::ui::Localization::SetLanguage("English");  // the language in force is the process's
     const int64_t self = MainPlayer::Guid();
     const Row common = Common(self);
     const Rows own{Player(self, "Me", 50), Player(12, "Ally", 0)};
