@@ -12,6 +12,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/HangarItem.h"
 #include "lobby/KitWaits.h"
@@ -109,6 +110,11 @@ void SkillsWindow::setLabel(std::string_view name, const std::string& text, std:
     if (color) label->SetColor(*color);
 }
 
+void SkillsWindow::setKey(std::string_view name, std::string key) const {
+    GameObject* go = find(name);
+    engine::ui::SetKeyText(go ? go->GetComponent<engine::ui::Label>() : nullptr, std::move(key));
+}
+
 void SkillsWindow::Awake() {
     Instance = this;
     engine::Ptr<SkillsWindow> self = this;
@@ -204,8 +210,8 @@ void SkillsWindow::OnSelectSkill(SkillItem* pSkill) {
     if (details) details->SetActive(true);
     pSkill->SetSelection(true);
     const std::string first = std::to_string(SkillsLibrary::GetFirstUpgradeTemplateId(pSkill->Template()->Id));
-    setLabel("SkillName", Helper::Localize("SkillName_" + first));
-    setLabel("SkillDescription", Helper::Localize("SkillDescription_" + first));
+    setKey("SkillName", "SkillName_" + first);
+    setKey("SkillDescription", "SkillDescription_" + first);
     updateUpgradeSection();
 }
 
@@ -235,7 +241,7 @@ void SkillsWindow::updateUpgradeSection() {
     Helper::SetEnableBtn(find("SkillsResetBtn"), canReset());
     if (GameObject* go = find("UpgradeWarning")) {
         go->SetActive(!warning.empty());
-        if (!warning.empty()) setLabel("UpgradeWarning", Helper::Localize(warning));
+        if (!warning.empty()) setKey("UpgradeWarning", warning);
     }
     GameObject* cur = find("SkillCur");
     if (skill->SkillId() < 0) {

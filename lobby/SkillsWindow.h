@@ -66,6 +66,8 @@ private:
     bool canReset() const;
     engine::GameObject* find(std::string_view name) const;
     void setLabel(std::string_view name, const std::string& text, std::optional<glm::vec4> color = std::nullopt) const;
+    // A text of the table that follows the language while the window stays open.
+    void setKey(std::string_view name, std::string key) const;
 
     IdTable skillsIdList{};
     std::array<std::array<engine::Ptr<SkillItem>, Columns>, Rows> curSkillItems{};

@@ -9,6 +9,7 @@
 #include "engine/scene/GameObject.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
 
@@ -46,9 +47,8 @@ void AchievementItem::Init(const AchievementRecord& pAchivinfo, engine::ui::Scro
     GameObject* go = GetGameObject();
     id = pAchivinfo.id;
     go->SetName(kNamePrefix + std::to_string(id));
-    if (auto* l = Find<engine::ui::Label>(go, "AchivName")) l->SetText(Helper::Localize("AchievementName_" + std::to_string(id)));
-    if (auto* l = Find<engine::ui::Label>(go, "AchivDescText"))
-        l->SetText(Helper::Localize("AchievementDesc_" + std::to_string(id)));
+    engine::ui::SetKeyText(Find<engine::ui::Label>(go, "AchivName"), "AchievementName_" + std::to_string(id));
+    engine::ui::SetKeyText(Find<engine::ui::Label>(go, "AchivDescText"), "AchievementDesc_" + std::to_string(id));
     UpdateProgress(pAchivinfo);
 }
 

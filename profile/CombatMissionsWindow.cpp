@@ -15,6 +15,7 @@
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/Lobby.h"
 #include "net/ClientManager.h"
@@ -43,6 +44,11 @@ WINDOW_SINGLETON(CombatMissions, CombatMissionsWindow, "GUI/Lobby/CombatMissions
 engine::ui::Label* ChildLabel(GameObject* root, std::string_view name) {
     GameObject* go = Helper::FindChild(root, name);
     return go ? go->GetComponent<engine::ui::Label>() : nullptr;
+}
+
+void SetDescription(engine::ui::Label* label, int32_t missionId) {
+    if (missionId > 0) engine::ui::SetKeyText(label, "CombatMissionText_" + std::to_string(missionId));
+    else engine::ui::ComposeText(label, [] { return std::string(); });
 }
 
 void SetActive(GameObject* go, bool on) {
@@ -224,10 +230,9 @@ void CombatMissionsWindow::updateCombatMission(int k) {
     const bool ready = boxLike && r.seconds == 0;
     newTaskStartInfo[static_cast<size_t>(k)] = std::array<float, 2>{0.f, 0.f};
     engine::ui::Label* cooldown = newTaskStartTimeLbl[static_cast<size_t>(k)].Get();
-    if (cooldown) cooldown->SetText("00:00:00");
+    engine::ui::ComposeText(cooldown, [] { return std::string("00:00:00"); });
     SetActive(item, true);
-    if (auto* desc = ChildLabel(item, "MissionDescLbl"))
-        desc->SetText(r.id > 0 ? Helper::Localize("CombatMissionText_" + std::to_string(r.id)) : std::string());
+    SetDescription(ChildLabel(item, "MissionDescLbl"), r.id);
     if (cooldown && cooldown->GetGameObject()->GetTransform().Parent())
         SetActive(cooldown->GetGameObject()->GetTransform().Parent()->GetGameObject(), boxLike && !ready);
     if (GameObject* gift = Helper::FindChild(item, "gift_icon"))
@@ -249,14 +254,14 @@ void CombatMissionsWindow::updateCombatMission(int k) {
         SetActive(Helper::FindChild(item, "TextRoot"), running || ready);
         if (timeLeft) timeLeft->GetGameObject()->SetActive(running || ready);
         if (r.Completed()) {
-            if (timeLeft) timeLeft->SetText(Helper::Localize("CombatMissionCompleted"));
+            engine::ui::SetKeyText(timeLeft, "CombatMissionCompleted");
             RewardGrants::SetTheme(timeLeft, TextColorTheme::LightGreenText3);
         } else {
             if (auto* p = ChildLabel(item, "progressText"))
                 p->SetText(Log::FormatArgs("{0}/{1}", r.progress, r.target));
             if (GameObject* fill = Helper::FindChild(item, "progressFill"))
                 if (auto* s = fill->GetComponent<engine::ui::Sprite>()) s->SetFillAmount(ProgressFill(r));
-            if (timeLeft) timeLeft->SetText("");
+            engine::ui::ComposeText(timeLeft, [] { return std::string(); });
             RewardGrants::SetTheme(timeLeft, r.seconds < 86400 ? TextColorTheme::DarkRedText : TextColorTheme::OrangeText2);
             if (reset) {
                 engine::ui::Label* sum = ChildLabel(reset->GetGameObject(), "goldSum");
@@ -290,9 +295,13 @@ void CombatMissionsWindow::Update() {
             }
         }
         float step = 0.f;
-        const std::string text = Helper::GetTimeLabel(step, static_cast<float>(remaining), Helper::DayTimeFormat::Days_HMS);
+        Helper::GetTimeLabel(step, static_cast<float>(remaining), Helper::DayTimeFormat::Days_HMS);
         if (newTaskStartInfo[i]) (*newTaskStartInfo[i])[0] = step;
-        if (auto* l = newTaskStartTimeLbl[i].Get()) l->SetText(text);
+        const auto seconds = static_cast<float>(remaining);
+        engine::ui::ComposeText(newTaskStartTimeLbl[i].Get(), [seconds] {
+            float unused = 0.f;
+            return Helper::GetTimeLabel(unused, seconds, Helper::DayTimeFormat::Days_HMS);
+        });
     }
     for (size_t j = 0; j < 2; ++j) {
         if (curTaskEndTime[j] <= 0 || !curTaskEndInfo[j]) continue;
@@ -306,25 +315,22 @@ void CombatMissionsWindow::Update() {
             remaining = 0;
         }
         float step = 0.f;
-        const std::string text = Helper::GetTimeLabel(step, static_cast<float>(remaining), Helper::DayTimeFormat::Days_Hours_0M);
+        Helper::GetTimeLabel(step, static_cast<float>(remaining), Helper::DayTimeFormat::Days_Hours_0M);
         info[0] = step;
-        if (auto* l = curTaskEndTimeLbl[j].Get())
-            l->SetText(Log::FormatArgs("{0} {1}", Helper::Localize("CombatMissionTimeLeft"), text));
+        // The time's unit is a word of the language too, so the composer makes the whole line.
+        const auto seconds = static_cast<float>(remaining);
+        engine::ui::ComposeText(curTaskEndTimeLbl[j].Get(), [seconds] {
+            float unused = 0.f;
+            return Log::FormatArgs("{0} {1}", Helper::Localize("CombatMissionTimeLeft"),
+                                   Helper::GetTimeLabel(unused, seconds, Helper::DayTimeFormat::Days_Hours_0M));
+        });
     }
 }
 
 void CombatMissionsWindow::updateLanguageText() {
-    if (!missionsInfo || missionsInfo->size() < ItemsCount) return;
-    for (int i = 0; i < ItemsCount; ++i) {
-        const MissionRecord& r = (*missionsInfo)[static_cast<size_t>(i)];
-        if (auto* desc = ChildLabel(combatMissionItems[static_cast<size_t>(i)].Get(), "MissionDescLbl"))
-            desc->SetText(r.id > 0 ? Helper::Localize("CombatMissionText_" + std::to_string(r.id)) : std::string());
-        if (i == 0) continue;
-        const size_t j = static_cast<size_t>(i - 1);
-        if (r.Completed())
-            if (auto* l = curTaskEndTimeLbl[j].Get()) l->SetText(Helper::Localize("CombatMissionCompleted"));
+    // The texts follow the language by themselves; the running times are made again at once.
+    for (size_t j = 0; j < curTaskEndInfo.size(); ++j)
         if (curTaskEndTime[j] > 0 && curTaskEndInfo[j]) (*curTaskEndInfo[j])[1] = (*curTaskEndInfo[j])[0] + 1.f;
-    }
 }
 
 void CombatMissionsWindow::OnOpenBox(GameObject* go) {

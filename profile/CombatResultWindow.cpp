@@ -20,6 +20,7 @@
 #include "engine/system/Random.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "net/ClientManager.h"
 
 ENGINE_COMPONENT(CombatResultWindow)
@@ -121,7 +122,7 @@ void CombatResultWindow::initData(const WindowInfoRef& request) {
     };
     const char* key = info.IsVictory() ? "CombatResultStatus_Victory" : info.IsDefeat() ? "CombatResultStatus_Defeat"
                                                                                          : "CombatResultStatus_Draw";
-    SetText(go, "resultStatus", Helper::Localize(key));
+    engine::ui::SetKeyText(LabelAt(go, "resultStatus"), key);
     if (info.IsVictory()) {
         colour("resultStatus", TextColorTheme::LightGreenText2);
         colour("friendFrags", TextColorTheme::LightGreenText3);

@@ -281,8 +281,14 @@ void PostWindow::Update() {
         const double remaining = e.expiry - now;
         if (remaining >= 1.) {
             float step = 0.f;
-            const std::string time = Helper::GetTimeLabel(step, static_cast<float>(remaining), Helper::DayTimeFormat::Days_Hours_0M);
-            if (e.label) e.label->SetText(Log::FormatArgs("{0} {1}", Helper::Localize("timeLeft"), time));
+            Helper::GetTimeLabel(step, static_cast<float>(remaining), Helper::DayTimeFormat::Days_Hours_0M);
+            // The unit of the time is a word of the language as well: the whole line is composed.
+            const auto seconds = static_cast<float>(remaining);
+            engine::ui::ComposeText(e.label.Get(), [seconds] {
+                float unused = 0.f;
+                return Log::FormatArgs("{0} {1}", Helper::Localize("timeLeft"),
+                                       Helper::GetTimeLabel(unused, seconds, Helper::DayTimeFormat::Days_Hours_0M));
+            });
             e.step = step;
         } else {
             e.expiry = 0.;
@@ -347,9 +353,9 @@ void PostWindow::setLetterRecordInfo(const MailLetterRecord& rec) {
             });
         }
     }
-    if (auto* l = ChildLabel(row, "ActionBtnLbl"))
-        l->SetText(Helper::Localize(gift != PostGiftType::None ? "PostWindow_ActionAccept" : "PostWindow_ActionDel"));
-    if (auto* l = ChildLabel(row, "SenderNameLbl")) l->SetText(SenderText(rec));
+    engine::ui::SetKeyText(ChildLabel(row, "ActionBtnLbl"),
+                           gift != PostGiftType::None ? "PostWindow_ActionAccept" : "PostWindow_ActionDel");
+    engine::ui::ComposeText(ChildLabel(row, "SenderNameLbl"), [rec] { return SenderText(rec); });
     if (GameObject* ava = Helper::FindChild(row, "Ava"))
         if (auto* s = ava->GetComponent<engine::ui::Sprite>()) s->SetSpriteName("avatar_" + std::to_string(rec.avatarId));
 
@@ -358,7 +364,7 @@ void PostWindow::setLetterRecordInfo(const MailLetterRecord& rec) {
     GameObject* tipBtn = Helper::FindChild(row, "ShowTipBtn");
     if (message) {
         engine::ui::Label* msg = ChildLabel(row, "MsgLbl");
-        if (msg) msg->SetText(*message);
+        engine::ui::ComposeText(msg, [rec] { return MessageText(rec).value_or(std::string()); });
         int threshold = 71;
         if (gift == PostGiftType::None) {
             if (msg) msg->SetWidth(925);
@@ -425,7 +431,11 @@ void PostWindow::setLetterRecordInfo(const MailLetterRecord& rec) {
             SetIcon(iconGo, 0, "icon_menu_guild", 0.4f);
             float step = 0.f;
             const std::string days = Helper::GetTimeLabel(step, static_cast<float>(rec.count), Helper::DayTimeFormat::Days);
-            setCount(days);
+            const auto seconds = static_cast<float>(rec.count);
+            engine::ui::ComposeText(countLbl, [seconds] {
+                float unused = 0.f;
+                return Helper::GetTimeLabel(unused, seconds, Helper::DayTimeFormat::Days);
+            });
             if (tooltip) tooltip->SetTipString(Log::FormatArgs("{0} {1}", Helper::Localize("PostWindow_GiftPremium"), days));
             break;
         }

@@ -14,6 +14,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Markup.h"
 #include "engine/ui/ScrollView.h"
 #include "engine/ui/Sprite.h"
@@ -199,7 +200,7 @@ void ProfileWindow::OnTabChanged(engine::ui::Toggle* toggle, bool on) {
     if (name == InfoTabName) {
         SetActive(InfoTab.Get(), on);
         if (!on) return;
-        if (titleLbl) titleLbl->SetText(Helper::Localize("ProfileWindow_InfoTitle"));
+        engine::ui::SetKeyText(titleLbl.Get(), "ProfileWindow_InfoTitle");
         if (profileInfoData) return;
         GameObject* block = Helper::FindChild(InfoTab.Get(), "ProfileInfoBlock");
         SetText(ParentOf(block), "MainPlayerName", "");
@@ -211,7 +212,7 @@ void ProfileWindow::OnTabChanged(engine::ui::Toggle* toggle, bool on) {
     } else if (name == LeadersTabName) {
         SetActive(LeadersTab.Get(), on);
         if (!on) return;
-        if (titleLbl) titleLbl->SetText(Helper::Localize("ProfileWindow_LeadersTitle"));
+        engine::ui::SetKeyText(titleLbl.Get(), "ProfileWindow_LeadersTitle");
         if (profileLeadersData) return;
         SetActive(LeadersTab.Get(), false);
         showLoading(true);
@@ -222,7 +223,7 @@ void ProfileWindow::OnTabChanged(engine::ui::Toggle* toggle, bool on) {
     } else if (name == AchievementTabName) {
         SetActive(AchievementTab.Get(), on);
         if (!on) return;
-        if (titleLbl) titleLbl->SetText(Helper::Localize("ProfileWindow_AchievementsTitle"));
+        engine::ui::SetKeyText(titleLbl.Get(), "ProfileWindow_AchievementsTitle");
         if (!achievementItemsMade) {
             achievementItemsMade = true;
             if (auto* grid = achievementGrid ? achievementGrid->GetComponent<engine::ui::Grid>() : nullptr) {
@@ -458,8 +459,9 @@ void ProfileWindow::changeLeadersPage(int mode, int32_t page) {
             if (go->Name() == "NextBtn") Helper::SetEnableBtn(go, page < pages);
             else if (go->Name() == "PrevBtn") Helper::SetEnableBtn(go, page > 1);
         }
-        SetText(column, "PageInfo",
-                Helper::Localize("PageShort") + " " + std::to_string(page) + "/" + std::to_string(pages));
+        engine::ui::ComposeText(Find<engine::ui::Label>(column, "PageInfo"), [page, pages] {
+            return Helper::Localize("PageShort") + " " + std::to_string(page) + "/" + std::to_string(pages);
+        });
     }
     const int32_t timeout = profileLeadersData ? (*profileLeadersData)[3] : 0;
     if (timeout > 0 && engine::Time::RealTime() > leadersRefreshEndTime) {

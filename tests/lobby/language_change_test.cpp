@@ -1,7 +1,8 @@
 // A language chosen in the settings, as a player chooses it: every text on the screen follows at
 // once (the window's options, the lobby behind it, the chat and the friends panel), windows built
-// before the change show it when opened again, the choice holds after Escape and in the next
-// window, and the languages are listed in their own names.
+// before the change show it when opened again, windows left open follow it (the skills, the
+// profile's achievements, the missions, the mail), the choice holds
+// after Escape and in the next window, and the languages are listed in their own names.
 #include <regex>
 
 #include "chat/ChatWindow.h"
@@ -18,8 +19,13 @@
 #include "lobby/ConsumesWindow.h"
 #include "lobby/ShopConsumeItem.h"
 #include "lobby/ShopWindow.h"
+#include "lobby/SkillsWindow.h"
 #include "lobby/TanksShopItem.h"
+#include "profile/AchievementItem.h"
 #include "profile/ChangeNameWindow.h"
+#include "profile/CombatMissionsWindow.h"
+#include "profile/PostWindow.h"
+#include "profile/ProfileWindow.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -43,6 +49,9 @@ protected:
     void TearDown() override {
         Localization::SetLanguage("English");
         LobbyWorld::TearDown();
+        // The choice is kept in the process's settings cache: a later case's start must not read it.
+        GlobalSettings::RemoveParam("GameLanguage");
+        Localization::SetLanguage("English");
     }
     static std::string Text(engine::GameObject* root, const char* name) {
         engine::GameObject* go = Helper::FindChild(root, name);
@@ -196,6 +205,125 @@ TEST_F(LanguageChange, OpenAndAlreadyBuiltWindowsShowTheNewLanguage) {
     EXPECT_EQ(Text(menu, "ChatMenu_WritePrivateMsg"), "Private Nachricht");
 }
 
+// The lobby's windows whose texts are made in code: skill names and descriptions, the profile's
+// title and achievements, the missions and their state, the mail's senders, buttons, messages and
+// times. Left open, each follows a change at once (as the tutorial's language list changes the
+// language over an open window); built in English, closed, and opened again after the player chose
+// French in the settings, it shows French.
+class WindowTexts : public LanguageChange {
+protected:
+    struct Shown {
+        std::string what;
+        std::string text;
+        std::function<std::string()> expected;  // in the language in force
+    };
+    struct Window {
+        const char* menu;
+        std::function<WindowBase*()> instance;
+        std::function<bool()> ready;
+        std::function<std::vector<Shown>()> read;
+        bool keepsItsRows = false;  // made once, shown again at the next opening
+    };
+    static engine::GameObject* Mail(int64_t guid) {
+        engine::GameObject* grid = PostWindow::Instance ? PostWindow::Instance->PostListGrid() : nullptr;
+        for (auto* child : grid ? grid->GetTransform().Children() : std::vector<engine::Transform*>{})
+            if (child->GetGameObject()->Name() == std::to_string(guid) && !child->GetGameObject()->IsDestroyPending())
+                return child->GetGameObject();
+        return nullptr;
+    }
+    static std::function<std::string()> Key(std::string key) {
+        return [key] { return Localization::Get(key); };
+    }
+    static std::vector<Window> Windows() {
+        return {
+            {"Menu_talents", [] { return SkillsWindow::Instance.Get(); },
+             [] { return SkillsWindow::Instance && SkillsWindow::Instance->GetCurrentSkill(0, 0); },
+             [] {
+                 engine::GameObject* w = SkillsWindow::Instance->GetGameObject();
+                 return std::vector<Shown>{{"skill name", Text(w, "SkillName"), Key("SkillName_1")},
+                                           {"skill description", Text(w, "SkillDescription"), Key("SkillDescription_1")}};
+             }},
+            {"Menu_profile", [] { return ProfileWindow::Instance.Get(); },
+             [] { return ProfileWindow::Instance && ProfileWindow::Instance->AchievementItems().size() == 18; },
+             [] {
+                 engine::GameObject* w = ProfileWindow::Instance->GetGameObject();
+                 engine::GameObject* row = ProfileWindow::Instance->AchievementItems().at(5)->GetGameObject();
+                 return std::vector<Shown>{{"profile title", Text(w, "WindowTitle"), Key("ProfileWindow_AchievementsTitle")},
+                                           {"achievement name", Text(row, "AchivName"), Key("AchievementName_5")},
+                                           {"achievement description", Text(row, "AchivDescText"), Key("AchievementDesc_5")}};
+             },
+             true},
+            {"Menu_daily", [] { return CombatMissionsWindow::Instance.Get(); },
+             [] { return CombatMissionsWindow::Instance && CombatMissionsWindow::Instance->Item(2); },
+             [] {
+                 engine::GameObject* box = CombatMissionsWindow::Instance->Item(0);
+                 engine::GameObject* hard = CombatMissionsWindow::Instance->Item(2);
+                 return std::vector<Shown>{{"daily box", Text(box, "MissionDescLbl"), Key("CombatMissionText_1")},
+                                           {"mission", Text(hard, "MissionDescLbl"), Key("CombatMissionText_2001")},
+                                           {"mission state", Text(hard, "timeLeft"), Key("CombatMissionCompleted")}};
+             }},
+            {"Menu_messages", [] { return PostWindow::Instance.Get(); }, [] { return Mail(8) != nullptr; },
+             [] {
+                 return std::vector<Shown>{
+                     {"sender", Text(Mail(1), "SenderNameLbl"), Key("ChatPlayer_Server")},
+                     {"message", Text(Mail(1), "MsgLbl"), Key("PostMessage_99")},
+                     {"take", Text(Mail(3), "ActionBtnLbl"), Key("PostWindow_ActionAccept")},
+                     {"delete", Text(Mail(4), "ActionBtnLbl"), Key("PostWindow_ActionDel")},
+                     {"premium days", Text(Mail(8), "CountLbl"), [] { return "7 " + Localization::Get("DayShort"); }},
+                     {"time left", Text(Mail(3), "TimeLeftLbl").substr(0, Localization::Get("timeLeft").size()), Key("timeLeft")}};
+             }},
+        };
+    }
+    void Open(const Window& w) {
+        ASSERT_TRUE(player->Click(Helper::FindChild(Lobby::Instance->LobbyScreen(), w.menu))) << w.menu;
+        ASSERT_TRUE(tw->RunUntil([&w] { return w.instance() && w.instance()->ProcessState() == WindowProcessState::Shown && w.ready() &&
+                                               !SceneManager::LockControls(); }, 300))
+            << w.menu;
+        tw->RunFrames(2);
+    }
+    // Every text reads as the language in force has it, and differs from the English one.
+    static void ExpectIn(const std::string& language, const Window& w) {
+        for (const Shown& s : w.read()) {
+            Localization::SetLanguage("English");
+            const std::string english = s.expected();
+            Localization::SetLanguage(language);
+            EXPECT_EQ(s.text, s.expected()) << w.menu << ": " << s.what;
+            EXPECT_NE(s.text, english) << w.menu << ": " << s.what;
+        }
+    }
+};
+
+TEST_F(WindowTexts, AnOpenWindowFollowsAChangeAtOnce) {
+    for (const Window& w : Windows()) {
+        Open(w);
+        Localization::SetLanguage("Russian");
+        ExpectIn("Russian", w);
+        Localization::SetLanguage("English");
+        Escape(w.instance());
+    }
+}
+
+// The profile makes its achievements once and shows them again at the next opening.
+TEST_F(WindowTexts, AWindowBuiltBeforeTheChangeShowsItWhenOpenedAgain) {
+    std::vector<Window> windows;
+    for (const Window& w : Windows())
+        if (w.keepsItsRows) windows.push_back(w);
+    ASSERT_EQ(windows.size(), 1u);
+    for (const Window& w : windows) {
+        Open(w);
+        Escape(w.instance());
+    }
+    SettingsWindow* settings = OpenSettings();
+    ASSERT_NE(settings, nullptr);
+    Choose(settings, "French");
+    Escape(settings);
+    for (const Window& w : windows) {
+        Open(w);
+        ExpectIn("French", w);
+        Escape(w.instance());
+    }
+}
+
 TEST_F(LanguageChange, TheLanguagesAreListedInTheirOwnNames) {
     SettingsWindow* w = OpenSettings();
     ASSERT_NE(w, nullptr);
@@ -214,3 +342,4 @@ TEST_F(LanguageChange, TheLanguagesAreListedInTheirOwnNames) {
 }
 
 }  // namespace
+

@@ -2,7 +2,8 @@
 // reads as a text in each of them (a language without its own text falls back to English), every
 // window's title and tabs have a row in the table of languages, every text the lobby, the chat
 // and the friends panel show (from a template, named in code, or made from a key and a number)
-// has one, and a row of that table is either the same in every language or has a text in each
+// has one, as has every text of the skills, profile, missions, mail and combat results windows,
+// and a row of that table is either the same in every language or has a text in each
 // language the table translates to.
 #include <gtest/gtest.h>
 
@@ -175,6 +176,11 @@ TEST_F(LobbyTranslations, EveryTextTheLobbyShowsHasARowInTheTableOfLanguages) {
     };
     const std::regex shownByCode("(FriendMenu|ChatMenu|ChatTab|ChatWindow|PlayerState|PlayerPartyState|FriendsPanel|PartyBonus|"
                                  "TankInfo|ShopWindow|ShopBuyWindow|ConsumesWindow)_\\w+");
+    // The profile's windows, the skills, the missions, the mail and the combat results.
+    const std::regex shownByWindows("(ProfileWindow|PostWindow|ChatPlayer|CombatMission|CombatResult|CombatResultStatus|ChangeNameWindow|"
+                                    "IgnoreList|SkillWindow|ResetSkills)_\\w+|timeLeft|SpecialOfferBuyResult");
+    const std::vector<fs::path> resultsTemplates{kContent / "templates/GUI/Battlefield/CombatResultWindow.json",
+                                                 kContent / "templates/GUI/Battlefield/CombatResultRecord.json"};
     const struct {
         const char* what;
         std::set<std::string> keys;
@@ -185,6 +191,13 @@ TEST_F(LobbyTranslations, EveryTextTheLobbyShowsHasARowInTheTableOfLanguages) {
         {"tabs, menus and hints the chat names", KeysNamedInCode("chat", shownByCode), 4},
         {"labels the shop, the kit and the tank cards name", KeysNamedInCode("lobby", shownByCode), 5},
         {"descriptions made from a number", numbered(std::regex("(PassiveAbility|ShopItem|ConsumeName|ConsumeDescription|TankClass)_\\d+")), 50},
+        {"the combat results window's templates", TemplateKeys(resultsTemplates), 20},
+        {"texts the profile's windows and the mail name", KeysNamedInCode("profile", shownByWindows), 25},
+        {"texts the skills window names", KeysNamedInCode("lobby", shownByWindows), 4},
+        {"skills, achievements, missions and letters by their number",
+         numbered(std::regex("(SkillName|SkillDescription|AchievementName|AchievementDesc|CombatMissionText|CombatMissionCompleteText|"
+                             "PostMessage)_\\d+|PostMessage_DLC_\\d+")),
+         90},
     };
     for (const auto& source : sources) {
         EXPECT_GE(source.keys.size(), source.atLeast) << source.what;

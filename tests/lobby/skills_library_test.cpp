@@ -53,6 +53,10 @@ TEST(SkillsLibrary, IdArithmetic) {
 }
 
 TEST(SkillsLibrary, ParamStringJoinsPrefixValueAndSuffix) {
+    // The small table is this case's own: emptied at the end, the next world loads the content's.
+    struct Forget {
+        ~Forget() { engine::ui::Localization::Clear(); }
+    } forget;
     engine::ui::Localization::Clear();
     ASSERT_TRUE(engine::ui::Localization::LoadCsv("KEY,English\nSkillParamPrefix_201,+\nSkillParamSufix_201,%\n", "test"));
     EXPECT_EQ(SkillsLibrary::FindSkillTemplate(221)->ParamString(), "+12%");

@@ -92,6 +92,30 @@ TEST_F(CombatResults, TheChatLineAndTheWindowShowWhatTheServerSentAndNamesAsType
     EXPECT_GT(0.2126f * ally.r + 0.7152f * ally.g + 0.0722f * ally.b, 0.5f);
 }
 
+// Left open while the language changes, the window's result, headings and button read the new
+// language at once, and the figures the battle gave stay as they were.
+TEST_F(CombatResults, AnOpenWindowFollowsALanguageChangeAndKeepsItsFigures) {
+    engine::ui::Localization::SetLanguage("English");  // the language in force is the process's
+    const int64_t self = MainPlayer::Guid();
+    const Row common = Common(self);
+    const Rows own{Player(self, "Me", 50), Player(12, "Ally", 0)};
+    const Rows enemies{Player(21, "E1", 0), Player(22, "E2", 30)};
+    engine::GameObject* w = ShowResults(common, own, enemies);
+    ASSERT_NE(w, nullptr);
+    auto text = [w](const char* name) { return Helper::FindChild(w, name)->GetComponent<engine::ui::Label>()->Text(); };
+    ASSERT_EQ(text("resultStatus"), "Draw");  // one tank lost on each side
+    const char* figures[] = {"friendFrags", "enemyFrags", "roundsVal", "expVal", "timeVal"};
+    std::vector<std::string> before;
+    for (const char* name : figures) before.push_back(text(name));
+    engine::ui::Localization::SetLanguage("German");
+    const std::pair<const char*, std::string> words[] = {
+        {"resultStatus", "Unentschieden"}, {"friendFragsTitle", "zerstört"}, {"expTitle", "Erfahrung"}, {"Lbl", "Weiter"}};
+    for (const auto& [name, german] : words) EXPECT_EQ(text(name), german) << name;
+    for (size_t i = 0; i < std::size(figures); ++i) EXPECT_EQ(text(figures[i]), before[i]) << figures[i];
+    engine::ui::Localization::SetLanguage("English");
+    EXPECT_EQ(text("resultStatus"), "Draw");
+}
+
 // The items column: each of the ten battle items has its own drawn icon; the items a player used
 // are lit (white), the others keep the row's dark tint; item numbers below 100 light nothing.
 TEST_F(CombatResults, TheItemsAPlayerUsedAreLitAmongTenDistinctIcons) {
