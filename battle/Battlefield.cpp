@@ -605,22 +605,27 @@ void Battlefield::spreadNameLabels() {
             if (!r.Empty() && w->FinalAlpha() > 0.f) top.push_back(r);
         }
     }
-    auto under = [&](const engine::ui::Rect& plate) {
+    // How far r must go down to clear every rectangle of others it meets.
+    auto dropBelow = [](const engine::ui::Rect& r, const std::vector<engine::ui::Rect>& others) {
         float drop = 0.f;
-        for (const engine::ui::Rect& r : top) {
-            if (!plate.Intersect(r).Empty()) drop = std::max(drop, plate.yMax - r.yMin);
+        for (const engine::ui::Rect& o : others) {
+            if (!r.Intersect(o).Empty()) drop = std::max(drop, r.yMax - o.yMin);
         }
         return drop;
     };
+    // A bar that meets the bar or the name of a tank placed before it goes down below them.
+    std::vector<engine::ui::Rect> plates;
+    plates.reserve(units.size());
     for (Unit* unit : units) {
         unit->SetBarDrop(0.f);
         float drop = 0.f;
-        for (int tries = 0; tries < 4; ++tries) {
-            const float more = under(unit->PlateScreenRect());
+        for (int tries = 0; tries < 6; ++tries) {
+            const float more = std::max(dropBelow(unit->PlateScreenRect(), top), dropBelow(unit->BarScreenRect(), plates));
             if (more <= 0.f) break;
             drop += more + 2.f;
             unit->SetBarDrop(drop);
         }
+        if (const engine::ui::Rect plate = unit->PlateScreenRect(); !plate.Empty()) plates.push_back(plate);
     }
     for (Unit* unit : units) {
         int line = 0;

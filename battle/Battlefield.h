@@ -411,7 +411,8 @@ private:
     void placeMinimap();
     // Names of tanks side by side would print over each other: each name that meets one placed
     // before it (in the order the tanks were created) drops a line, up to a few lines. Before
-    // that, a bar that would lie under the timer or a base's points is lowered clear of them.
+    // that, a bar that would lie under the timer or a base's points is lowered clear of them,
+    // and so is a bar that would lie over the bar or the name of a tank created before it.
     void spreadNameLabels();
     engine::Routine roundStartProcess(bool pSessionRestoring);
     void updateTimer();

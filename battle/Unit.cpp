@@ -209,12 +209,18 @@ engine::ui::Rect Unit::NameScreenRect(int line) {
     return r;
 }
 
-engine::ui::Rect Unit::PlateScreenRect() {
+engine::ui::Rect Unit::BarScreenRect() {
     engine::GameObject* bg = Helper::FindChild(unitBar.Get(), "bg");
     auto* back = bg ? bg->GetComponent<engine::ui::Widget>() : nullptr;
     if (!back || !back->GetGameObject()->ActiveInHierarchy()) return {};
+    return back->ScreenRect();
+}
+
+engine::ui::Rect Unit::PlateScreenRect() {
+    const engine::ui::Rect bar = BarScreenRect();
+    if (bar.Empty()) return {};
     const engine::ui::Rect name = NameScreenRect(nameLine);
-    return name.Empty() ? back->ScreenRect() : back->ScreenRect().Union(name);
+    return name.Empty() ? bar : bar.Union(name);
 }
 
 void Unit::SetBarDrop(float pixels) {

@@ -85,6 +85,8 @@ public:
     int NameLine() const { return nameLine; }
     // The screen rectangle of the bar and the name under it; empty while the bar is hidden.
     engine::ui::Rect PlateScreenRect();
+    // The bar's own screen rectangle; empty while it is hidden.
+    engine::ui::Rect BarScreenRect();
     // Lowers the bar (and all under it) by so many screen pixels from its place over the tank,
     // to keep it out from under the interface along the screen's top.
     void SetBarDrop(float pixels);

@@ -7,8 +7,10 @@
 #include "core/Helper.h"
 #include "core/Log.h"
 #include "core/DebugConsole.h"
+#include "core/SceneManager.h"
 #include "engine/content/ComponentRegistry.h"
 #include "engine/scene/GameObject.h"
+#include "engine/ui/Anchor.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
 #include "engine/ui/ScrollView.h"
@@ -128,6 +130,8 @@ void ConsoleWindow::Awake() {
     bindButton("PgUpButton", &DebugConsole::OnPgUpLog);
     bindButton("PgDownButton", &DebugConsole::OnPgDownLog);
     bindButton("ShowHideButton", &DebugConsole::OnShowConsoleClick);
+    tabAnchor = findComponent<engine::ui::Anchor>(root, "ShowHideButton");
+    if (tabAnchor) tabOffset = tabAnchor->PixelOffset();
     Sync();
 }
 
@@ -147,7 +151,20 @@ void ConsoleWindow::OnDestroy() {
     if (engine::ui::TextInput* in = input.Get()) in->Submitted.Disconnect(submitConnection);
 }
 
+void ConsoleWindow::placeTab() {
+    engine::ui::Anchor* anchor = tabAnchor.Get();
+    if (!anchor) return;
+    const int place = SceneManager::gameMode == GameMode::Battlefield ? 1 : 0;
+    if (place == tabPlace) return;
+    // In interface units: the allies' list ends about 260 units from the left edge.
+    constexpr float kRightOfTheAlliesList = 220.f;
+    anchor->SetPixelOffset(tabOffset + glm::vec2{place == 1 ? kRightOfTheAlliesList : 0.f, 0.f});
+    anchor->Apply();
+    tabPlace = place;
+}
+
 void ConsoleWindow::Sync() {
+    placeTab();
     DebugConsole* log = logger.Get();
     if (!log) return;
     if (engine::GameObject* panel = consolePanel.Get(); panel && panel->ActiveSelf() != log->PanelActive()) {

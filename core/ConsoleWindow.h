@@ -5,11 +5,18 @@
 // content holds the label "MessagesLabel") shows the lines, the counter labels show the
 // console's counters, and "ConsolePanel" is active exactly while the console is shown.
 // Lines the console held before the widgets were bound are kept. Main thread only.
+//
+// The ">_" tab stays on every screen, anchored to the top-left corner: below the player panel,
+// in the lobby's gap above the hangar strip and left of the log-in dialogs; in a battle the
+// allies' list lies there, so the tab stands right of that list instead.
+#include <glm/glm.hpp>
+
 #include "engine/scene/Component.h"
 #include "engine/scene/Signal.h"
 
 class DebugConsole;
 namespace engine::ui {
+class Anchor;
 class Label;
 class ScrollView;
 class TextInput;
@@ -29,9 +36,13 @@ protected:
 
 private:
     void bindButton(std::string_view name, void (DebugConsole::*handler)());
+    void placeTab();
 
     engine::Ptr<DebugConsole> logger;
     engine::Ptr<engine::GameObject> consolePanel;
+    engine::Ptr<engine::ui::Anchor> tabAnchor;
+    glm::vec2 tabOffset{0.f};  // the template's, the screens' place
+    int tabPlace = -1;  // 0 the screens' place, 1 the battle's; -1 not placed yet
     engine::Ptr<engine::ui::Label> warningsLbl, errorsLbl, exceptionsLbl;
     engine::Ptr<engine::ui::TextInput> input;
     engine::Connection submitConnection;

@@ -153,6 +153,13 @@ int32_t ServerEmulator::PremiumSecondsLeft() {
 
 namespace {
 constexpr const char* kTutorialProgressKey = "emulator_tutorial_progress";
+constexpr const char* kPlayerNameKey = "emulator_player_name";
+constexpr const char* kNoAccountName = "Emulator";
+}
+
+void ServerEmulator::SetPlayerName(const std::string& name) {
+    playerName = name;
+    GlobalSettings::SetString(kPlayerNameKey, name);
 }
 
 int32_t ServerEmulator::TutorialProgress() { return GlobalSettings::GetInt(kTutorialProgressKey, -1); }
@@ -217,7 +224,7 @@ float ServerEmulator::RandomFloat(float a, float b) { return std::uniform_real_d
 void ServerEmulator::Install() {
     static ServerEmulator emulator;
     IServerEmulator::Instance = &emulator;
-    playerName = "Emulator";
+    playerName = GlobalSettings::GetString(kPlayerNameKey, kNoAccountName);
     premiumEndsAt = 0;
     // The tutorial's battle is scripted here too.
     TutorialBattleEmulator::Install();
@@ -342,7 +349,7 @@ void ServerEmulator::SendCreateAccount(const std::string& name, int32_t, const s
                                        const Value&, const std::string&, const std::string&, int32_t, const std::string&,
                                        int32_t, const std::string&, const std::string&, int32_t) {
     // The account is the player's: its name is the one given.
-    if (!name.empty()) playerName = name;
+    if (!name.empty()) SetPlayerName(name);
     premiumEndsAt = 0;
     SetTutorialProgress(newAccountTutorialProgress);
     PR::OnEnterLobby();

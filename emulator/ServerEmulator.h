@@ -6,7 +6,9 @@
 //
 // The emulated world is a fixed test world of constants and random draws. Between calls the
 // emulator keeps only what its answers must agree with: the prices it last showed, the player's
-// name and the running battle; nothing outlives the process. Its random source is its own and can
+// name and the running battle. The account's name and tutorial progress are kept in the stored
+// preferences, as a server keeps them, so a restarted client logs in to the same account; nothing
+// else outlives the process. Its random source is its own and can
 // be seeded, so a test sees the same world every time.
 //
 // Delayed deliveries of lobby answers ride on an object that survives scene loads, so answers
@@ -42,8 +44,11 @@ public:
     static int32_t turnShots;
     static int64_t selfUnitGuid;
     // The player's name: the one the account was made with (the confirm screen's, or the guest
-    // name the client made), or the one changed to since; "Emulator" until then.
+    // name the client made), or the one changed to since; "Emulator" until then. SetPlayerName
+    // also stores it ("emulator_player_name"), and Install reads it back, so a restarted client
+    // finds its account's name.
     static std::string playerName;
+    static void SetPlayerName(const std::string& name);
     // The tutorial's progress the lobby entry sends: what the client last saved, kept in the
     // stored preferences ("emulator_tutorial_progress") as a server keeps it; -1 (no tutorial)
     // until an account is made. The console's `tutorial N` sets it.

@@ -350,7 +350,7 @@ void ServerEmulator::SendProfileOperation(int32_t pOpCode, int32_t pIntParam, co
         static const std::regex generated("^Player_\\d{7}$");
         if (!std::regex_match(info->GetStringProperty(ObjectProperty::Name), generated))
             ServerEmulator::AddMoney(ObjectProperty::Gold, -kChangeNamePrice);
-        if (!pStrParam.empty()) playerName = pStrParam;
+        if (!pStrParam.empty()) SetPlayerName(pStrParam);
         PR::OnPropertyUpdate(selfUnitGuid, ObjectProperty::Name, S(pStrParam));
         PR::OnPropertyUpdate(selfUnitGuid, ObjectProperty::AvatarId, I(pIntParam));
     }

@@ -4,11 +4,16 @@
 ("GUI/Lobby/TanksShopItem"), the tank level-pack offer ("GUI/Lobby/TankSpecialOfferWindow"), the
 tank info card ("GUI/TankInfoWindow"), the price line of purchase dialogs ("GUI/BuyForMsgLine"),
 the typed-price line of the sell dialog ("GUI/SellConfirmLine") and content/skin/Shop.json.
-Run it and commit its output.
+Run it and commit its output; "--check" writes nothing and lists the committed files that differ
+from what it would write (exit status 1 when any does).
 
 The lobby's windows are laid out for a 1280 x 720 interface; the purchase dialogs' lines for the
 confirmation dialog's own, twice as large, space.
 """
+import argparse
+import sys
+
+import window_content
 from window_content import write
 
 GOLD_TEXT = "#f2c25a"
@@ -292,7 +297,7 @@ def tank_card():
         ]),
         # The card's tank model is drawn in this view over the slot, standing in its frame.
         node("ModelView", (-400, -4, 0), [camera_view((160, 150), 2)], [
-            node("ModelFrame", (240, 22, 0), scale=(0.55, 0.55, 0.55)),
+            node("ModelFrame", (175, 3, 0), scale=(0.43, 0.43, 0.43)),
         ]),
         text_node("TankName", (-300, 64, 0), "Tank", (520, 36), 28, 3, pivot="Left", alignment="Left",
                   theme="OrangeText3"),
@@ -405,7 +410,11 @@ def tank_info_window():
     ])
 
 
-def main():
+def main(argv):
+    parser = argparse.ArgumentParser(description="Writes the shop's interface templates and atlas.")
+    parser.add_argument("--check", action="store_true", help="write nothing; list the files that differ")
+    if parser.parse_args(argv).check:
+        window_content.stale = []
     write("skin/Shop.json", skin())
     write("templates/GUI/BuyForMsgLine.json", price_line())
     write("templates/GUI/SellConfirmLine.json", sell_line())
@@ -414,7 +423,10 @@ def main():
     write("templates/GUI/Lobby/TanksShopItem.json", tank_card())
     write("templates/GUI/Lobby/TankSpecialOfferWindow.json", offer_window())
     write("templates/GUI/TankInfoWindow.json", tank_info_window())
+    for rel in window_content.stale or []:
+        print("out of date: " + rel)
+    return 1 if window_content.stale else 0
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main(sys.argv[1:]))

@@ -57,10 +57,24 @@ def kit(atlas, font):
     return sprite, label, text
 
 
+# A script's check mode sets this to a list: write then writes nothing and adds to it each file
+# whose committed text differs from what it would write.
+stale = None
+
+
 def write(rel, data):
     """Writes one content file (rel under content/) as the client reads it."""
     path = os.path.join(ROOT, rel)
+    text = json.dumps(data, indent=1) + "\n"
+    if stale is not None:
+        try:
+            with open(path, encoding="utf-8") as f:
+                same = f.read() == text
+        except FileNotFoundError:
+            same = False
+        if not same:
+            stale.append(rel)
+        return
     os.makedirs(os.path.dirname(path), exist_ok=True)
     with open(path, "w", encoding="utf-8") as f:
-        json.dump(data, f, indent=1)
-        f.write("\n")
+        f.write(text)

@@ -450,8 +450,9 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             GameModeWindow* w = GameModeWindow::Instance.Get();
             GameObject* box = w ? Helper::FindChild(w->GetGameObject(), "PvE_cont") : nullptr;
             liftAndBlink(box, kModeBoxSet);
-            // Above the box, its arrow pointing down at it: lower, the hint would hide the box.
-            setTip(step.As<BattleModeChoice>()->key, box, {-354, 125}, 4);
+            // Above the box, its arrow pointing down at it, and kept clear of the whole box (its
+            // check box and its label): lower, the hint would hide them.
+            setTip(step.As<BattleModeChoice>()->key, box, {-354, 125}, 4, box);
             return true;
         }
         case T::StartBattleBtn: {
@@ -460,7 +461,9 @@ bool TutorialOverlay::ShowStep(const TutorialStep& step) {
             GameObject* button = UnderSceneRoot(p.button);
             liftAndBlink(button, kOkSet);
             if (p.tip == StartTip::BesideButton) {
-                setTip(p.key, button, {-360, 146}, 0, button);
+                // Left of the button at its height, pointing at it: above it the hint lay over
+                // the shop's lower items, which the player may still buy before ending the round.
+                setTip(p.key, button, {0, 0}, 2, button);
             } else if (p.tip == StartTip::StayOnBase) {
                 GameObject* base = UnderSceneRoot({"EnemyBase"});
                 lift(base);

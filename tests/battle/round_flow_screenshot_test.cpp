@@ -209,8 +209,16 @@ TEST_F(RoundFlowScreenshot, NamesAndBarsStandClearAndAWreckKeepsNoArrow) {
     tw->RunFor(1.0);
     EXPECT_EQ(B().battleArrowsInfo.count(kGunner), 0u);
     EXPECT_EQ(B().battleArrowsInfo[kSelf].size(), 1u);
-    // The interface has slid away for the replay: every bar is back over its tank.
-    for (auto [guid, cell] : enemies) EXPECT_EQ(B().unitByGuid(guid)->BarDrop(), 0.f) << guid;
+    // The interface has slid away for the replay: the first enemy's bar is back over its tank;
+    // its neighbours' bars, which would meet it this far out, stand clear of each other.
+    EXPECT_EQ(B().unitByGuid(enemies[0].first)->BarDrop(), 0.f);
+    for (auto [a, cellA] : enemies) {
+        for (auto [b, cellB] : enemies) {
+            if (a == b) continue;
+            const engine::ui::Rect bar = B().unitByGuid(a)->BarScreenRect();
+            EXPECT_TRUE(bar.Intersect(B().unitByGuid(b)->BarScreenRect()).Empty()) << a << " over " << b;
+        }
+    }
     Shoot("neighbour-names-1280x720.png");
 }
 

@@ -122,11 +122,10 @@ TEST_F(UnitBar, NamesOfTanksSideBySideDoNotPrintOverEachOther) {
         const engine::ui::Rect first = nameRect(kFirst), second = nameRect(kSecond);
         ASSERT_FALSE(first.Empty());
         ASSERT_FALSE(second.Empty());
-        // Where both stood on their own line they would meet; the later one drops a line.
-        ASSERT_FALSE(UnitOf(kSecond)->NameScreenRect(0).Intersect(first).Empty());
+        // The later one goes down, by a line or with its lowered bar, and the two do not meet.
         EXPECT_TRUE(first.Intersect(second).Empty());
         EXPECT_EQ(UnitOf(kFirst)->NameLine(), 0);
-        EXPECT_GE(UnitOf(kSecond)->NameLine(), 1);
+        EXPECT_GE(UnitOf(kSecond)->NameLine() + UnitOf(kSecond)->BarDrop(), 1.f);
         EXPECT_LT(second.yMax, first.yMax);
         // Tanks with room around them keep their names on the first line.
         EXPECT_EQ(UnitOf(kEnemy)->NameLine(), 0);
@@ -138,6 +137,36 @@ TEST_F(UnitBar, NamesOfTanksSideBySideDoNotPrintOverEachOther) {
     Run(3);
     ASSERT_TRUE(UnitOf(kSecond)->NameScreenRect(0).Intersect(nameRect(kFirst)).Empty());
     EXPECT_EQ(UnitOf(kSecond)->NameLine(), 0);
+}
+
+TEST_F(UnitBar, BarsOfNeighbouringTanksDoNotLieOverEachOther) {
+    // Two allies on neighbouring cells, created after every other tank.
+    constexpr int64_t kFirst = 510, kSecond = 511;
+    Play(Event("CreateOther", {Point(7, 7), Tank(kFirst, "Ann", 3, 1)}));
+    Play(Event("CreateOther", {Point(8, 7), Tank(kSecond, "Bob", 3, 1)}));
+    const int64_t all[] = {kSelf, kAlly, kEnemy, kEnemy2, kFirst, kSecond};
+    struct Case {
+        const char* camera;
+        bool far;
+        bool secondLowered;
+    };
+    for (const Case c : {Case{"far: the bars would meet", true, true}, Case{"close: room for both", false, false}}) {
+        SCOPED_TRACE(c.camera);
+        battle->rig->Distance = c.far ? battle->rig->MaxDistance : battle->rig->MinDistance;
+        battle->rig->ProcessCameraUpdate(true);
+        Run(3);
+        EXPECT_EQ(UnitOf(kFirst)->BarDrop(), 0.f) << "the first placed keeps its place";
+        EXPECT_EQ(UnitOf(kSecond)->BarDrop() > 0.f, c.secondLowered);
+        // Every bar clear of every other bar and name.
+        for (int64_t a : all) {
+            for (int64_t b : all) {
+                if (a == b) continue;
+                const engine::ui::Rect bar = UnitOf(a)->BarScreenRect();
+                if (bar.Empty()) continue;
+                EXPECT_TRUE(bar.Intersect(UnitOf(b)->PlateScreenRect()).Empty()) << a << " over " << b;
+            }
+        }
+    }
 }
 
 }  // namespace

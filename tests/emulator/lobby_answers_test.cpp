@@ -20,6 +20,7 @@ protected:
         engine::log::SetEchoToStderr(false);
         ServerEmulator::SetRandomSeed(3);
         ServerEmulator::packetsDelay = 0.f;
+        ServerEmulator::playerName = "Emulator";  // no account made yet, whatever ran before
         // Only the answers are looked at here: the calls are recorded, the handlers see no scene.
         SceneManager::gameMode = SceneManager::prevGameMode = GameMode::None;
         PacketsReceiver::SetCallObserver([this](const Call& c) { calls.push_back(c); });

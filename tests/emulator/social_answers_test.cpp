@@ -1,7 +1,7 @@
 // The emulator's friends, party, karma, tutorial-progress and rename answers: the cast of test
 // players by guid and by social id, the acceptances one delay later, the test parties (never
 // more than the client's three players), the karma update before the vote's result, the
-// tutorial's end reward and the paid rename.
+// tutorial's end reward, the paid rename, and the account's name kept across a restart.
 #include <gtest/gtest.h>
 
 #include "battle/Battlefield.h"
@@ -13,6 +13,7 @@
 #include "net/PacketsReceiver.h"
 #include "profile/CombatResultRecord.h"
 #include "profile/CombatResultWindow.h"
+#include "profile/ProfileInfoRecord.h"
 #include "tests/lobby/LobbyFixture.h"
 
 namespace {
@@ -259,6 +260,42 @@ TEST_F(SocialMoney, ARenameIsPaidUnlessTheNameWasGenerated) {
         EXPECT_EQ(calls.back().handler, "OnProfileOperationResult");
         EXPECT_EQ(*calls.back().args[0].AsInt32(), 0);
         EXPECT_EQ(*calls.back().args[3].AsString(), "Renamed");
+    }
+}
+
+// The account's name as the lobby's player panel shows it after each start of the client: the
+// emulator is installed again at every start, as the executable does, and only the stored
+// preferences carry over.
+class EmulatorAccount : public lobbytest::LobbyWorld {
+protected:
+    void Restart() {
+        tw.reset();
+        ServerEmulator::playerName = "left from the last run";
+        Login::ResetProcessState();
+        ServerEmulator::Install();
+        SceneManager::prevGameMode = SceneManager::gameMode = GameMode::None;
+        Login::serverConnected = true;  // the emulator, chosen again, is up at once
+        Start("login");
+        ASSERT_TRUE(RunUntilLobbyReady());
+        tw->RunFrames(5);
+    }
+};
+
+TEST_F(EmulatorAccount, ARestartedClientShowsTheAccountsNameAndARenameOutlivesTheNextStart) {
+    PlayAsNewGuest();
+    tw->RunFrames(5);
+    const std::string guest = LabelText("PlayerName");
+    ASSERT_EQ(guest.rfind("Player_", 0), 0u) << guest;
+    struct Case {
+        const char* renameTo;  // before the restart; null: none
+        std::string shown;
+    };
+    for (const Case& c : {Case{nullptr, guest}, Case{"Renamed", "Renamed"}, Case{nullptr, "Renamed"}}) {
+        SCOPED_TRACE(c.shown);
+        if (c.renameTo) ClientManager::SendProfileOperation(1, 1001, c.renameTo);
+        ASSERT_NO_FATAL_FAILURE(Restart());
+        EXPECT_EQ(LabelText("PlayerName"), c.shown);
+        EXPECT_EQ(ServerEmulator::ProfileRecord(ServerEmulator::selfUnitGuid).name, c.shown) << "the profile agrees";
     }
 }
 

@@ -1,9 +1,11 @@
 // The debug console's ">_" tab stays on screen on every screen, so it must lie where it covers
-// nothing: not over a log-in screen's dialog, not over the lobby's panels. Played in a window at
+// nothing: not over a log-in screen's dialog, not over the lobby's panels, not over the battle's
+// lists of tanks. Played in a window at
 // the two screen sizes of the same shape, a person's clicks reaching every control around it.
 #include <string>
 #include <vector>
 
+#include "battle/Battlefield.h"
 #include "core/ConfirmWindow.h"
 #include "engine/ui/Widget.h"
 #include "tests/lobby/LobbyFixture.h"
@@ -32,7 +34,8 @@ protected:
         const engine::ui::Rect tab = Tab()->GetComponent<engine::ui::Widget>()->ScreenRect();
         const glm::vec2 screen = player->ScreenSize();
         for (engine::ui::Widget* w : root->GetComponentsInChildren<engine::ui::Widget>()) {
-            if (w->FinalAlpha() <= 0.f || w->GetGameObject() == Tab()) continue;
+            if (w->FinalAlpha() <= 0.f || w->GetGameObject()->GetTransform().IsChildOf(Tab()->GetTransform().Parent()))
+                continue;  // the console's own
             const engine::ui::Rect r = w->ScreenRect();
             if (r.xMin <= 0.f && r.yMin <= 0.f && r.xMax >= screen.x && r.yMax >= screen.y) continue;
             if (!r.Intersect(tab).Empty()) out.push_back(InputDriver::PathOf(w->GetGameObject()));
@@ -80,6 +83,21 @@ TEST_P(ConsoleTab, CoversNoControlOfTheLobby) {
         ASSERT_TRUE(tw->RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
     }
     ExpectEverythingReachable(Lobby::Instance->LobbyScreen());
+}
+
+TEST_P(ConsoleTab, CoversNoControlOfTheBattle) {
+    PlayAsNewGuest();
+    tw->RunFrames(20);
+    if (ConfirmWindow::Instance && ConfirmWindow::Instance->IsShown()) {
+        ASSERT_TRUE(tw->RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Shown; }));
+        ASSERT_TRUE(player->Click(Helper::FindChild(ConfirmWindow::Instance->GetGameObject(), "CancelBtn")));
+        ASSERT_TRUE(tw->RunUntil([] { return ConfirmWindow::Instance->ProcessState() == WindowProcessState::Hiden; }));
+    }
+    // A battle against the computer with a full team of allies, their list at the top left.
+    ClientManager::SendFightRequest(101, -1, Cards()[0]->TemplateId());
+    ASSERT_TRUE(tw->RunUntil([] { return Battlefield::Instance && Battlefield::Instance->SelfUnit; }, 4000));
+    tw->RunFrames(60);
+    ExpectEverythingReachable(Tab()->GetTransform().Root()->GetGameObject());
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, ConsoleTab, ::testing::Values(Size{1280, 720}, Size{1920, 1080}),

@@ -30,6 +30,7 @@ public:
         TutorialManager* manager = TutorialPlayer::Manager();
         if (!manager) return ::testing::AssertionFailure() << "no tutorial runs";
         const TutorialStep step = Step();
+        noteButtonsUnderTheHint();
         if (!InBattleStep()) return lobby.Act(maxFrames);
         const int32_t index = manager->CurStepIndex();
         ::testing::AssertionResult done = act(step);
@@ -39,6 +40,10 @@ public:
             return ::testing::AssertionFailure() << "the step stayed after its act: " << step.ToString();
         return ::testing::AssertionSuccess();
     }
+
+    // Each step whose hint lay over a button a person could click, with those buttons, as
+    // "step id: path, path"; looked at as the windows have settled before each act.
+    std::vector<std::string> hintsOverButtons;
 
     // Acts until the current step's id reaches the given one (or the tutorial ends).
     ::testing::AssertionResult PlayUntil(int32_t id, int guard = 200) {
@@ -71,6 +76,15 @@ public:
 private:
     float Width() const { return static_cast<float>(tw.Backend().Width()); }
     float Height() const { return static_cast<float>(tw.Backend().Height()); }
+
+    void noteButtonsUnderTheHint() {
+        tw.RunUntil([] { return TutorialPlayer::WindowsSettled(); }, 240);
+        const std::vector<std::string> under = lobby.ButtonsUnderTheHint();
+        if (under.empty()) return;
+        std::string line = std::to_string(Step().Id) + ":";
+        for (const std::string& path : under) line += " " + path;
+        hintsOverButtons.push_back(line);
+    }
 
     ::testing::AssertionResult act(const TutorialStep& step) {
         using T = TutorialStepType;

@@ -4,6 +4,7 @@
 // blinks, the cell it marks in battle), and reports what stopped it. A lifted object can only be
 // clicked when it really lies above the fade: the input driver picks what a person would hit.
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,8 @@
 #include "engine/scene3d/Camera.h"
 #include "engine/testing/InputDriver.h"
 #include "engine/testing/TestWorld.h"
+#include "engine/ui/Button.h"
+#include "engine/ui/Widget.h"
 #include "lobby/GameModeWindow.h"
 #include "profile/RewardWindow.h"
 #include "tutorial/TutorialManager.h"
@@ -80,6 +83,30 @@ public:
         const glm::vec3 s = camera->WorldToScreenPoint(map->GetPositionByCellIndex(cell));
         *point = {s.x, s.y};
         return s.z > 0.f;
+    }
+
+    // The buttons a person could click now (enabled, reachable through the fade and the windows)
+    // that the step's hint lies over, its frame or its arrow: the hint must leave them in sight.
+    std::vector<std::string> ButtonsUnderTheHint() const {
+        std::vector<std::string> out;
+        engine::GameObject* tip = Manager() ? Manager()->Overlay().Tooltip() : nullptr;
+        engine::GameObject* frame = tip && tip->ActiveInHierarchy() ? Helper::FindChild(tip, "frame") : nullptr;
+        auto* sprite = frame ? frame->GetComponent<engine::ui::Widget>() : nullptr;
+        if (!sprite) return out;
+        engine::ui::Rect hint = sprite->ScreenRect();
+        for (const char* a : {"arrowLeft", "arrowRight", "arrowUp", "arrowDown"})
+            if (engine::GameObject* arrow = Helper::FindChild(tip, a); arrow && arrow->ActiveInHierarchy())
+                hint = hint.Union(arrow->GetComponent<engine::ui::Widget>()->ScreenRect());
+        for (engine::GameObject* root : tw.GetWorld().Roots()) {
+            for (engine::ui::Button* b : root->GetComponentsInChildren<engine::ui::Button>()) {
+                auto* collider = b->GetGameObject()->GetComponent<engine::ui::Collider>();
+                if (!collider || !input.Locate(b->GetGameObject())) continue;
+                const engine::ui::Rect r = collider->ScreenRect();
+                if (r.xMin < hint.xMax && hint.xMin < r.xMax && r.yMin < hint.yMax && hint.yMin < r.yMax)
+                    out.push_back(engine::testing::InputDriver::PathOf(b->GetGameObject()));
+            }
+        }
+        return out;
     }
 
     static bool WindowsSettled() {

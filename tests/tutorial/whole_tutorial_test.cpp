@@ -1,6 +1,7 @@
 // A new account's whole tutorial against the emulator, played as a person plays it in a window:
 // the welcome dialog, every lobby step, the battle's fifteen rounds and its result, back in the
-// lobby to the end of the tutorial and its reward, paid once.
+// lobby to the end of the tutorial and its reward, paid once. No step's hint lies over a button
+// the step leaves a person to click.
 #include "tests/tutorial/TutorialBattleWorld.h"
 
 using namespace tutorialtest;
@@ -32,6 +33,7 @@ TEST_F(WholeTutorial, FromTheWelcomeThroughTheLobbyAndTheBattleToTheReward) {
     EXPECT_EQ(LobbySilver(), 155000 + 3000);
     EXPECT_FALSE(TutorialManager::IsTutorial());
     EXPECT_FALSE(MainPlayer::InBattle());
+    EXPECT_EQ(tutor.hintsOverButtons, std::vector<std::string>{});
 }
 
 }  // namespace
