@@ -119,7 +119,9 @@ Transform* Transform::FindInDescendants(std::string_view name) const {
 glm::vec3 Transform::LocalEulerAngles() const { return glm::degrees(glm::eulerAngles(localRotation_)); }
 
 void Transform::SetLocalEulerAngles(const glm::vec3& degrees) {
-    localRotation_ = glm::quat(glm::radians(degrees));
+    const glm::quat local(glm::radians(degrees));
+    if (local == localRotation_) return;
+    localRotation_ = local;
     Moved();
 }
 
@@ -154,7 +156,10 @@ void Transform::SetWorldMatrix(const glm::mat4& world) {
 glm::vec3 Transform::Position() const { return glm::vec3(LocalToWorldMatrix()[3]); }
 
 void Transform::SetPosition(const glm::vec3& world) {
-    localPosition_ = parent_ ? glm::vec3(glm::inverse(parent_->LocalToWorldMatrix()) * glm::vec4(world, 1.f)) : world;
+    const glm::vec3 local =
+        parent_ ? glm::vec3(glm::inverse(parent_->LocalToWorldMatrix()) * glm::vec4(world, 1.f)) : world;
+    if (local == localPosition_) return;
+    localPosition_ = local;
     Moved();
 }
 
@@ -165,7 +170,9 @@ glm::quat Transform::Rotation() const {
 }
 
 void Transform::SetRotation(const glm::quat& world) {
-    localRotation_ = parent_ ? glm::inverse(parent_->Rotation()) * world : world;
+    const glm::quat local = parent_ ? glm::inverse(parent_->Rotation()) * world : world;
+    if (local == localRotation_) return;
+    localRotation_ = local;
     Moved();
 }
 

@@ -47,11 +47,14 @@ public:
 
     const glm::vec3& LocalPosition() const { return localPosition_; }
     void SetLocalPosition(const glm::vec3& p) {
+        // Set to what it was, nothing moved: the world's kept matrices and hit tests hold.
+        if (p == localPosition_) return;
         localPosition_ = p;
         Moved();
     }
     const glm::quat& LocalRotation() const { return localRotation_; }
     void SetLocalRotation(const glm::quat& q) {
+        if (q == localRotation_) return;
         localRotation_ = q;
         Moved();
     }
@@ -59,6 +62,7 @@ public:
     void SetLocalEulerAngles(const glm::vec3& degrees);
     const glm::vec3& LocalScale() const { return localScale_; }
     void SetLocalScale(const glm::vec3& s) {
+        if (s == localScale_) return;
         localScale_ = s;
         Moved();
     }

@@ -1,6 +1,8 @@
 #include "engine/scene/World.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <exception>
 
 #if defined(__GLIBC__)
@@ -18,10 +20,56 @@ namespace engine {
 
 World* World::current_ = nullptr;
 
-World::World() : previous_(current_) { current_ = this; }
+namespace {
+
+// Whether objects are active in the hierarchy, remembered while the world's layout count
+// stands: every change of an object's own flag or of its parent counts there, so the Update and
+// LateUpdate passes need not walk each component's parents up to the root again.
+class ActiveMemo {
+public:
+    bool Active(const World& world, const GameObject& go) {
+        if (world_ != &world || epoch_ != world.LayoutEpoch()) {
+            Forget();
+            world_ = &world;
+            epoch_ = world.LayoutEpoch();
+        }
+        Slot& slot = slots_[(reinterpret_cast<uintptr_t>(&go) >> 4) % slots_.size()];
+        if (slot.object == &go) return slot.active;
+        const Transform* parent = go.GetTransform().Parent();
+        const bool active = go.ActiveSelf() && (!parent || Active(world, *parent->GetGameObject()));
+        slot = {&go, active};
+        return active;
+    }
+
+    // A world made or gone: a later one may take its address, its objects' addresses and the
+    // same counts.
+    void Forget() {
+        slots_.fill({});
+        world_ = nullptr;
+    }
+
+private:
+    struct Slot {
+        const GameObject* object = nullptr;
+        bool active = false;
+    };
+    std::array<Slot, 1021> slots_{};
+    const World* world_ = nullptr;
+    uint64_t epoch_ = 0;
+};
+
+ActiveMemo gActive;
+
+}  // namespace
+
+World::World() : previous_(current_) {
+    current_ = this;
+    gActive.Forget();
+}
 
 World::~World() {
     Clear();
+    gActive.Forget();
     if (current_ == this) current_ = previous_;
 }
 
@@ -54,6 +102,7 @@ void World::CallHook(Component& c, void (Component::*hook)(), const char* hookNa
 }
 
 void World::OnComponentAdded(Component& c) {
+    ++layoutEpoch_;
     components_.emplace_back(&c);
     GameObject& go = *c.GetGameObject();
     if (awakeSuspended_ > 0 || !go.ActiveInHierarchy()) return;
@@ -66,6 +115,7 @@ void World::OnComponentAdded(Component& c) {
 }
 
 void World::AwakeAndEnable(GameObject& go) {
+    ++layoutEpoch_;
     // Index loops: hooks may add components or children.
     for (size_t i = 0; i < go.components_.size(); ++i) {
         Component& c = *go.components_[i];
@@ -103,6 +153,7 @@ void World::DisableTree(GameObject& go) {
 }
 
 void World::ActivationChanged(GameObject& root, bool wasActive) {
+    ++layoutEpoch_;
     bool now = root.ActiveInHierarchy();
     if (now == wasActive) return;
     if (now) {
@@ -113,6 +164,7 @@ void World::ActivationChanged(GameObject& root, bool wasActive) {
 }
 
 void World::ComponentEnabledChanged(Component& c) {
+    ++layoutEpoch_;
     GameObject& go = *c.GetGameObject();
     if (!go.ActiveInHierarchy() || !c.awoken_) return;
     if (c.enabled_ && !c.enableCalled_) {
@@ -136,6 +188,7 @@ void World::ResumeAwake(const std::vector<GameObject*>& roots) {
 }
 
 void World::Destroy(Object* object) {
+    ++layoutEpoch_;
     if (!object || object->IsDestroyPending()) return;
     if (auto* go = dynamic_cast<GameObject*>(object)) {
         // The subtree reads as pending at once, so lookups skip it for the rest of the frame.
@@ -163,6 +216,7 @@ void World::DestroyImmediate(GameObject* go) {
 }
 
 void World::DestroyNow(GameObject& go) {
+    ++layoutEpoch_;
     std::vector<GameObject*> subtree{&go};
     for (size_t i = 0; i < subtree.size(); ++i) {
         for (Transform* child : subtree[i]->GetTransform().children_) subtree.push_back(child->GetGameObject());
@@ -195,6 +249,7 @@ void World::DestroyNow(GameObject& go) {
 }
 
 void World::DestroyComponentNow(Component& c) {
+    ++layoutEpoch_;
     GameObject& go = *c.GetGameObject();
     if (c.enableCalled_) {
         c.enableCalled_ = false;
@@ -253,6 +308,11 @@ GameObject* World::Find(std::string_view nameOrPath) const {
 }
 
 void World::RunStarts() {
+    // A component becomes ready to start only by being added, awoken, enabled or activated,
+    // each of which counts as a change of the layout: with none since the last pass, every
+    // component that could start has started.
+    if (startsCheckedAt_ == layoutEpoch_) return;
+    startsCheckedAt_ = layoutEpoch_;
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i].Get();
@@ -313,16 +373,20 @@ void World::Tick(double realStep) {
     Input::BeginFrame();
     if (!pendingScene_.empty()) ProcessSceneLoad();
     RunStarts();
+    // IsActiveAndEnabled, with the hierarchy's answer remembered.
+    auto live = [this](const Component& c) {
+        return c.started_ && c.enabled_ && c.gameObject_ && !c.IsDestroyPending() && gActive.Active(*this, *c.gameObject_);
+    };
     size_t n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i].Get();
-        if (c && c->started_ && c->IsActiveAndEnabled()) CallHook(*c, &Component::Update, "Update");
+        if (c && live(*c)) CallHook(*c, &Component::Update, "Update");
     }
     RunRoutines();
     n = components_.size();
     for (size_t i = 0; i < n; ++i) {
         Component* c = components_[i].Get();
-        if (c && c->started_ && c->IsActiveAndEnabled()) CallHook(*c, &Component::LateUpdate, "LateUpdate");
+        if (c && live(*c)) CallHook(*c, &Component::LateUpdate, "LateUpdate");
     }
     AfterLateUpdate.Emit();
     ProcessDestroys();

@@ -90,6 +90,14 @@ public:
     // kept world matrix holds while the count it was computed at stands.
     uint64_t TransformEpoch() const { return transformEpoch_; }
     void TransformsChanged() { ++transformEpoch_; }
+    // Counts the changes of what a hit test reads besides the transforms: objects made active or
+    // inactive, components added, enabled, disabled or destroyed, and the interface's setters of
+    // sizes, depths and clips. A hit test under a pointer that stood still holds while both
+    // counts and the picture on screen stand.
+    uint64_t LayoutEpoch() const { return layoutEpoch_; }
+    void LayoutChanged() { ++layoutEpoch_; }
+    // The signature of the picture drawn last (frame::Signature), 0 before the first.
+    uint64_t ShownSignature() const { return shownSignature_; }
     GameObject* Find(std::string_view nameOrPath) const;
 
     void Tick(double realStep);
@@ -144,6 +152,8 @@ private:
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     uint64_t transformEpoch_ = 1;
+    uint64_t layoutEpoch_ = 1;
+    uint64_t startsCheckedAt_ = 0;  // the layout count at the last pass that looked for components to start
     std::vector<Ptr<Component>> components_;  // creation order; drives Start/Update/LateUpdate
     std::vector<Ptr<Object>> pendingDestroy_;
     bool componentsDirty_ = false;

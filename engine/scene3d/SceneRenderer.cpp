@@ -98,6 +98,16 @@ struct State {
     std::vector<uint64_t> objectIds;
     std::vector<Tri> tris;
     std::vector<glm::vec4> clip;
+    // The vertices of a camera with its own rectangle, moved into place, by (camera, place among
+    // its commands): a still minimap hands the same copy over every frame instead of moving
+    // all its vertices again.
+    struct Moved {
+        uint64_t source = 0;  // the content key of the vertices moved
+        glm::vec2 offset{0.f};
+        std::shared_ptr<std::vector<render::MeshVertex>> vertices;
+        unsigned long lastFrame = 0;
+    };
+    std::map<std::pair<uint64_t, size_t>, Moved> moved;
 };
 
 State& S() {
@@ -452,14 +462,30 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
             render::DrawCommand& cmd = out.commands[c];
             cmd.clip = {true, px.x, px.y, px.z, px.w};
             if (auto* mesh = std::get_if<render::MeshCommand>(&cmd.item)) {
-                // Moved vertices are the list's own: the kept ones are copied first.
-                if (mesh->keptVertices) {
-                    mesh->vertices = *mesh->keptVertices;
-                    mesh->indices = *mesh->keptIndices;
-                    mesh->keptVertices.reset();
-                    mesh->keptIndices.reset();
+                const glm::vec2 offset(px.x, px.y);
+                if (mesh->keptVertices && mesh->contentKey) {
+                    // Kept vertices are moved into a copy of their own, made again only when
+                    // they or the rectangle change; the indices stay shared.
+                    State::Moved& moved = s.moved[{camera->InstanceId(), c - firstCommand}];
+                    moved.lastFrame = s.frame;
+                    if (!moved.vertices || moved.source != mesh->contentKey || moved.offset != offset) {
+                        auto vertices = std::make_shared<std::vector<render::MeshVertex>>(*mesh->keptVertices);
+                        for (render::MeshVertex& v : *vertices) v.position += offset;
+                        moved.source = mesh->contentKey;
+                        moved.offset = offset;
+                        moved.vertices = std::move(vertices);
+                    }
+                    mesh->keptVertices = moved.vertices;
+                } else {
+                    // Moved vertices are the list's own: the kept ones are copied first.
+                    if (mesh->keptVertices) {
+                        mesh->vertices = *mesh->keptVertices;
+                        mesh->indices = *mesh->keptIndices;
+                        mesh->keptVertices.reset();
+                        mesh->keptIndices.reset();
+                    }
+                    for (render::MeshVertex& v : mesh->vertices) v.position += offset;
                 }
-                for (render::MeshVertex& v : mesh->vertices) v.position += glm::vec2(px.x, px.y);
                 // Kept vertices moved elsewhere are other vertices.
                 if (mesh->contentKey) {
                     mesh->contentKey = ContentKey(mesh->contentKey ^ std::bit_cast<uint32_t>(px.x),
@@ -470,6 +496,7 @@ void SceneRenderer::Project(int width, int height, render::DrawList& out) {
     }
     std::erase_if(s.kept, [&](const auto& e) { return e.second->lastFrame != s.frame; });
     std::erase_if(s.objects, [&](const auto& e) { return e.second->lastFrame != s.frame; });
+    std::erase_if(s.moved, [&](const auto& e) { return e.second.lastFrame != s.frame; });
 }
 
 glm::mat4 SceneRenderer::InRect(const glm::mat4& projection, const glm::vec4& rect, int width, int height) {
@@ -520,6 +547,7 @@ void SceneRenderer::Reset() {
     S().objects.clear();
     S().viewKept.clear();
     S().viewObjects.clear();
+    S().moved.clear();
 }
 
 }  // namespace engine::scene3d

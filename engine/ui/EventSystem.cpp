@@ -28,6 +28,21 @@ PointerInfo gNoPointer;
 uint64_t gHitTests = 0;
 const PointerInfo* gPointer = &gNoPointer;
 
+// The last hit test of the mouse and what its answer rests on: while the pointer stands still
+// and neither the transforms, the layout nor the picture on screen changed, it still holds.
+struct KeptHit {
+    World* world = nullptr;
+    glm::vec2 point{0.f};
+    uint64_t transforms = 0, layout = 0, picture = 0;
+    bool found = false;
+    Ptr<GameObject> object;
+    bool Holds(World& w, glm::vec2 p) const {
+        return world == &w && point == p && transforms == w.TransformEpoch() && layout == w.LayoutEpoch() &&
+               picture == w.ShownSignature() && found == static_cast<bool>(object.Get());
+    }
+};
+KeptHit gKeptHit;
+
 Signal<GameObject*, UIEvent>& EventSignal() {
     static Signal<GameObject*, UIEvent> s;
     return s;
@@ -98,6 +113,16 @@ GameObject* EventSystem::Raycast(glm::vec2 point) {
 
 uint64_t EventSystem::HitTestsMade() { return gHitTests; }
 
+GameObject* EventSystem::MouseHit(glm::vec2 point) {
+    World* world = World::Current();
+    if (!world) return nullptr;
+    if (gKeptHit.Holds(*world, point)) return gKeptHit.object.Get();
+    GameObject* hit = Raycast(point);
+    gKeptHit = {world, point, world->TransformEpoch(), world->LayoutEpoch(), world->ShownSignature(), hit != nullptr,
+                Ptr<GameObject>(hit)};
+    return hit;
+}
+
 GameObject* EventSystem::Hovered() { return gHovered.Get(); }
 GameObject* EventSystem::Selected() { return gSelected.Get(); }
 const PointerInfo& EventSystem::CurrentPointer() { return *gPointer; }
@@ -150,10 +175,14 @@ void EventSystem::Send(GameObject* target, UIEvent event, glm::vec2 v, KeyCode k
     }
 }
 
-void EventSystem::OnEnable() { gCurrent = this; }
+void EventSystem::OnEnable() {
+    gCurrent = this;
+    gKeptHit = {};
+}
 
 void EventSystem::OnDisable() {
     if (gCurrent.Get() == this) gCurrent.Reset();
+    gKeptHit = {};
 }
 
 void EventSystem::HideTooltip() {
@@ -178,7 +207,8 @@ void EventSystem::ProcessPointer(PointerInfo& p, glm::vec2 pos, bool down, bool 
     gPointer = &p;
     p.delta = pos - p.position;
     p.position = pos;
-    GameObject* hit = Raycast(pos);
+    // A press or a release always looks again; a still mouse may keep what it found.
+    GameObject* hit = !p.touch && !down && !up ? MouseHit(pos) : Raycast(pos);
     if (!p.touch && !p.down && !down) SetHovered(hit);
     if (down) {
         p.down = true;

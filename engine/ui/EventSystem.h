@@ -105,6 +105,9 @@ public:
     // How many times the widget trees were walked by Raycast since the program started: a walk
     // is the dearest part of a still frame, and a frame should make one at most.
     static uint64_t HitTestsMade();
+    // The object under the mouse (Raycast), answered again without a walk while the mouse, the
+    // transforms, the layout (World::LayoutEpoch) and the picture on screen stand still.
+    static GameObject* MouseHit(glm::vec2 screenPoint);
     static GameObject* Hovered();
     static GameObject* Selected();
     static void SetSelected(GameObject* object);

@@ -7,6 +7,7 @@
 #include "engine/content/ComponentRegistry.h"
 #include "engine/content/Fields.h"
 #include "engine/scene/GameObject.h"
+#include "engine/scene/World.h"
 #include "engine/system/Application.h"
 
 ENGINE_COMPONENT_NAMED(engine::ui::Widget, "UIWidget", UIWidget)
@@ -33,12 +34,17 @@ Rect LocalToScreen(const Transform& t, const Rect& r) {
 
 // --- Widget ---
 
+void LayoutChanged(const Component& component) {
+    if (GameObject* go = component.GetGameObject()) go->GetWorld().LayoutChanged();
+}
+
 void Widget::SetSize(int w, int h) {
     w = std::max(0, w);
     h = std::max(0, h);
     if (w == width_ && h == height_) return;
     width_ = w;
     height_ = h;
+    LayoutChanged(*this);
     OnSizeChanged();
 }
 

@@ -22,6 +22,10 @@ namespace engine::ui {
 
 class Panel;
 
+// Tells the component's world that something a hit test reads changed (a size, a depth, a clip):
+// the hit test kept under a still pointer is made again.
+void LayoutChanged(const Component& component);
+
 // Handed to a widget when it adds its drawing to a frame.
 struct DrawContext {
     render::DrawList& list;
@@ -62,9 +66,15 @@ public:
     void SetHeight(int h) { SetSize(width_, h); }
     void SetSize(int w, int h);
     Pivot GetPivot() const { return pivot_; }
-    void SetPivot(Pivot p) { pivot_ = p; }
+    void SetPivot(Pivot p) {
+        if (p != pivot_) LayoutChanged(*this);
+        pivot_ = p;
+    }
     int Depth() const { return depth_; }
-    void SetDepth(int d) { depth_ = d; }
+    void SetDepth(int d) {
+        if (d != depth_) LayoutChanged(*this);
+        depth_ = d;
+    }
     const glm::vec4& Color() const { return color_; }
     void SetColor(const glm::vec4& c) { color_ = c; }
     float Alpha() const { return color_.a; }
@@ -109,17 +119,24 @@ public:
     enum class Clipping { None, Clip };
 
     int Depth() const { return depth_; }
-    void SetDepth(int d) { depth_ = d; }
+    void SetDepth(int d) {
+        if (d != depth_) LayoutChanged(*this);
+        depth_ = d;
+    }
     float Alpha() const { return alpha_; }
     void SetAlpha(float a) { alpha_ = a; }
     // A colour every widget below is multiplied by (white leaves them as they are).
     const glm::vec4& Tint() const { return tint_; }
     void SetTint(const glm::vec4& c) { tint_ = c; }
     Clipping GetClipping() const { return clipping_; }
-    void SetClipping(Clipping c) { clipping_ = c; }
+    void SetClipping(Clipping c) {
+        if (c != clipping_) LayoutChanged(*this);
+        clipping_ = c;
+    }
     glm::vec2 ClipCenter() const { return clipCenter_; }
     glm::vec2 ClipSize() const { return clipSize_; }
     void SetClipRegion(glm::vec2 center, glm::vec2 size) {
+        if (center != clipCenter_ || size != clipSize_) LayoutChanged(*this);
         clipCenter_ = center;
         clipSize_ = size;
     }
@@ -186,9 +203,15 @@ public:
     std::string_view TypeName() const override { return "UICollider"; }
 
     glm::vec2 Size() const { return size_; }
-    void SetSize(glm::vec2 s) { size_ = s; }
+    void SetSize(glm::vec2 s) {
+        if (s != size_) LayoutChanged(*this);
+        size_ = s;
+    }
     glm::vec2 Center() const { return center_; }
-    void SetCenter(glm::vec2 c) { center_ = c; }
+    void SetCenter(glm::vec2 c) {
+        if (c != center_) LayoutChanged(*this);
+        center_ = c;
+    }
 
     Rect LocalRect() const;
     Rect ScreenRect() const;

@@ -99,6 +99,64 @@ TEST_F(SceneTest, InactiveObjectsWaitForAwakeAndDisabledComponentsForStart) {
     EXPECT_TRUE(r->IsActiveAndEnabled());
 }
 
+// The frame's passes remember which objects are active in the hierarchy; every change of an
+// object's flag or of its parents, between frames or from a hook during the pass, is seen at once.
+TEST_F(SceneTest, UpdatesFollowEveryChangeOfTheHierarchysActivity) {
+    GameObject* top = tw.GetWorld().CreateGameObject("Top");
+    GameObject* middle = tw.GetWorld().CreateGameObject("Middle", top);
+    GameObject* leaf = tw.GetWorld().CreateGameObject("Leaf", middle);
+    GameObject* shelf = tw.GetWorld().CreateGameObject("Shelf");
+    shelf->SetActive(false);
+    leaf->AddComponent<Recorder>();
+    tw.RunFrames(1);
+    Take();
+    auto updates = [this] {
+        std::vector<std::string> out;
+        for (const std::string& e : Take()) {
+            if (e.ends_with("Update")) out.push_back(e);
+        }
+        return out;
+    };
+    const std::vector<std::string> runs = {"R.Update", "R.LateUpdate"};
+    struct Change {
+        const char* what;
+        std::function<void()> make;
+        bool runs;
+    };
+    const Change changes[] = {
+        {"nothing", [] {}, true},
+        {"the top made inactive", [&] { top->SetActive(false); }, false},
+        {"the top active again", [&] { top->SetActive(true); }, true},
+        {"the middle made inactive", [&] { middle->SetActive(false); }, false},
+        {"the middle active again", [&] { middle->SetActive(true); }, true},
+        {"the leaf moved onto an inactive shelf", [&] { leaf->GetTransform().SetParent(&shelf->GetTransform()); }, false},
+        {"the shelf made active", [&] { shelf->SetActive(true); }, true},
+        {"the leaf moved back", [&] { leaf->GetTransform().SetParent(&middle->GetTransform()); }, true},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.what);
+        c.make();
+        tw.RunFrames(1);
+        EXPECT_EQ(updates(), c.runs ? runs : std::vector<std::string>{});
+    }
+
+    // A hook that makes the middle inactive during the Update pass: the leaf, updated later in the
+    // same pass, is not updated.
+    class Switch : public Component {
+    public:
+        GameObject* target = nullptr;
+        void Update() override {
+            if (target) target->SetActive(false);
+            target = nullptr;
+        }
+    };
+    tw.GetWorld().CreateGameObject("Switch")->AddComponent<Switch>()->target = middle;
+    leaf->AddComponent<Recorder>()->tag = "Late";  // after the switch in creation order
+    Take();
+    tw.RunFrames(2);
+    EXPECT_EQ(updates(), std::vector<std::string>{"R.Update"});  // before the switch, in its frame
+}
+
 TEST_F(SceneTest, PtrReadsNullOnceDestroyedAtTheEndOfTheFrame) {
     GameObject* root = tw.GetWorld().CreateGameObject("Root");
     GameObject* child = tw.GetWorld().CreateGameObject("Child", root);

@@ -63,6 +63,26 @@ protected:
         m->SetIndices({0, 1, 2, 0, 2, 3});
         return m;
     }
+    // A main camera and a corner camera (a quarter of each side, drawn over it) looking at a
+    // tank and a textured ground.
+    struct CornerScene {
+        Camera* corner;
+        MeshRenderer* tank;
+        std::shared_ptr<Mesh> ground;
+    };
+    CornerScene MakeCornerScene() {
+        MakeCamera({0.f, 1.f, -5.f}, glm::vec3(0.f));
+        Camera* corner = MakeCamera({0.f, 1.f, -5.f}, glm::vec3(0.f));
+        corner->depth = 5.f;
+        corner->rect = {0.f, 0.f, 0.25f, 0.25f};
+        MeshRenderer* tank = Render(Object("Tank"), Quad(2.f, glm::vec4(1.f)));
+        auto ground = std::make_shared<Mesh>();
+        ground->SetPositions({{-3, 0, 0}, {3, 0, 0}, {3, 0, 8}, {-3, 0, 8}});
+        ground->SetUvs(1, std::vector<glm::vec2>(4, glm::vec2(0.f)));
+        ground->SetIndices({0, 3, 2, 0, 2, 1});
+        Render(Object("Ground"), ground, MeshRenderer::kGroundOverlay);
+        return {corner, tank, ground};
+    }
     static render::DrawList Project() {
         render::DrawList list;
         list.width = kW;
@@ -133,6 +153,53 @@ TEST_F(Scene3dTest, ACameraWithItsOwnRectangleDrawsIntoItClippedOverTheMainPictu
     render::DrawList out = Project();
     EXPECT_FLOAT_EQ(out.commands[2].clip.x, -160.f);
     EXPECT_NEAR(MeshAt(out, 2).Vertices()[0].position.x, small.Vertices()[0].position.x - 160.f, 0.01f);
+}
+
+// A camera with its own rectangle hands over the vertices it moved into place last frame while
+// neither they nor the rectangle changed; after any change its picture is the one a projection
+// from nothing kept gives.
+TEST_F(Scene3dTest, ACameraWithItsOwnRectangleMovesItsPictureAgainAfterEveryChange) {
+    const CornerScene scene = MakeCornerScene();
+    Camera* corner = scene.corner;
+    MeshRenderer* tank = scene.tank;
+    const std::shared_ptr<Mesh>& ground = scene.ground;
+    tw.RunFrames(1);
+    auto vertices = [](const render::DrawList& list) {
+        std::vector<glm::vec4> out;  // position and uv, then colour, of every vertex
+        for (const render::DrawCommand& c : list.commands) {
+            if (const auto* m = std::get_if<render::MeshCommand>(&c.item)) {
+                for (const render::MeshVertex& v : m->Vertices()) {
+                    out.emplace_back(v.position, v.uv);
+                    out.push_back(v.color);
+                }
+            }
+        }
+        return out;
+    };
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+    };
+    const std::vector<Step> steps = {
+        {"nothing", [] {}},
+        {"an object moved", [&] { tank->GetTransform().SetPosition({0.5f, 0.f, 0.f}); }},
+        {"texture coordinates updated in place",
+         [&] { ASSERT_TRUE(ground->SetUvRange(1, 0, std::vector<glm::vec2>(4, glm::vec2(0.5f)))); }},
+        {"the rectangle slid", [&] { corner->rect.x = 0.5f; }},
+        {"the rectangle slid back", [&] { corner->rect.x = 0.f; }},
+        {"nothing again", [] {}},
+    };
+    Project();
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.change();
+        const std::vector<glm::vec4> kept = vertices(Project());
+        SceneRenderer::Reset();
+        // Also what the next step's projection keeps from.
+        const std::vector<glm::vec4> fresh = vertices(Project());
+        ASSERT_FALSE(fresh.empty());
+        EXPECT_EQ(kept, fresh);
+    }
 }
 
 TEST_F(Scene3dTest, ProjectionCullsAndSortsObjectsBackToFront) {
@@ -266,16 +333,10 @@ TEST_F(Scene3dTest, KeptProjectionsAreReusedOrUpdatedByRange) {
 // The frame's digest reads the projection's content keys instead of its vertices: every change
 // of what is drawn must still change it, and a frame with nothing changed must keep it.
 TEST_F(Scene3dTest, TheFrameDigestSeesEveryChangeOfTheProjectedPicture) {
-    MakeCamera({0.f, 1.f, -5.f}, glm::vec3(0.f));
-    Camera* corner = MakeCamera({0.f, 1.f, -5.f}, glm::vec3(0.f));
-    corner->depth = 5.f;
-    corner->rect = {0.f, 0.f, 0.25f, 0.25f};
-    MeshRenderer* tank = Render(Object("Tank"), Quad(2.f, glm::vec4(1.f)));
-    auto ground = std::make_shared<Mesh>();
-    ground->SetPositions({{-3, 0, 0}, {3, 0, 0}, {3, 0, 8}, {-3, 0, 8}});
-    ground->SetUvs(1, std::vector<glm::vec2>(4, glm::vec2(0.f)));
-    ground->SetIndices({0, 3, 2, 0, 2, 1});
-    Render(Object("Ground"), ground, MeshRenderer::kGroundOverlay);
+    const CornerScene scene = MakeCornerScene();
+    Camera* corner = scene.corner;
+    MeshRenderer* tank = scene.tank;
+    const std::shared_ptr<Mesh>& ground = scene.ground;
     auto digest = [] { return frame::Signature(Project()); };
     struct Step {
         const char* name;
