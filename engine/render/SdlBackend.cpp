@@ -125,6 +125,31 @@ int SdlBackend::SdlKeyOf(KeyCode key) {
 
 unsigned SdlBackend::WindowId() const { return window_ ? SDL_GetWindowID(window_) : 0; }
 
+namespace {
+// Whether an accelerated renderer is only a graphics library drawing on the processor. SDL's own
+// software renderer does the same work with a fraction of the memory (no shader compiler) and
+// presents only the part of the window that changed.
+bool RasterisesInSoftware(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0 || !info.name) return false;
+    std::string name = info.name;
+    if (name.rfind("opengl", 0) != 0) return false;
+    using GetString = const unsigned char* (*)(unsigned int);
+    auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    const unsigned char* r = getString(0x1F01);  // GL_RENDERER
+    std::string gl = r ? reinterpret_cast<const char*>(r) : "";
+    for (const char* soft : {"llvmpipe", "softpipe", "swrast", "Software Rasterizer"}) {
+        if (gl.find(soft) != std::string::npos) {
+            log::Info("SdlBackend - the graphics library draws on the processor ('" + gl +
+                      "'): the window uses SDL's software renderer");
+            return true;
+        }
+    }
+    return false;
+}
+}  // namespace
+
 std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::string* error) {
     auto fail = [&](std::string why) -> std::unique_ptr<SdlBackend> {
         if (error) *error = std::move(why);
@@ -163,6 +188,11 @@ std::unique_ptr<SdlBackend> SdlBackend::Create(const Options& options, std::stri
         // leaks) a whole driver stack for nothing.
         if (software) SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (!software) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_ACCELERATED);
+        if (b->renderer_ && RasterisesInSoftware(b->renderer_)) {
+            SDL_DestroyRenderer(b->renderer_);
+            b->renderer_ = nullptr;
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        }
         if (!b->renderer_) b->renderer_ = SDL_CreateRenderer(b->window_, -1, SDL_RENDERER_SOFTWARE);
         if (!b->renderer_) return fail(std::string("SDL renderer: ") + SDL_GetError());
         SDL_StartTextInput();

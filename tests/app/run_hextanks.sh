@@ -48,6 +48,20 @@ case "$out" in *"sound device"*|*"ALSA lib"*) fail "a screenshot run tried a sou
 out=$(LD_DEBUG=files "$exe" --screenshot "$data/first.png" --frames 1 --data-dir "$data" 2>&1) || fail "one frame exited $?"
 case "$out" in *"file=libc.so.6"*) ;; *) fail "LD_DEBUG=files showed no library loading: ${out:0:200}" ;; esac
 case "$out" in *libsecret*|*libgio-2.0*) fail "the first frame loaded the credential store's library" ;; esac
+# Under an X server whose graphics library rasterises on the processor (Xvfb's), the window is
+# drawn by SDL's own software renderer, which needs a fraction of the library's memory.
+if command -v Xvfb >/dev/null; then
+    (
+        source "$(dirname "$0")/../../tools/private_display.sh"
+        private_display run_hextanks
+        trap 'kill $xvfb 2>/dev/null' EXIT
+        out=$(env -u SDL_VIDEODRIVER "$exe" --frames 2 --data-dir "$data" 2>&1) || fail "a window run exited $?"
+        case "$out" in
+            *"graphics library draws on the processor"*) ;;
+            *) fail "the window kept a software graphics library: ${out:0:300}" ;;
+        esac
+    ) || exit 1
+fi
 # Without a display the client says so first and alone.
 out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER "$exe" --frames 3 --data-dir "$data" 2>&1); status=$?
 [ $status -eq 1 ] || fail "no display gave status $status"
