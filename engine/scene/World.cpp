@@ -1,5 +1,6 @@
 #include "engine/scene/World.h"
 
+#include <atomic>
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -63,6 +64,8 @@ ActiveMemo gActive;
 }  // namespace
 
 World::World() : previous_(current_) {
+    static std::atomic<uint64_t> worlds{0};
+    serial_ = ++worlds;
     current_ = this;
     gActive.Forget();
 }

@@ -86,6 +86,9 @@ public:
     Signal<const std::string&> SceneLoaded;
 
     const std::vector<GameObject*>& Roots() const { return roots_; }
+    // A number no other world of this process had: a later world may take an earlier one's
+    // address and reach the same counts below, and what was kept for one must not pass for it.
+    uint64_t Serial() const { return serial_; }
     // Counts the changes of any transform's placement or parent in this world: a transform's
     // kept world matrix holds while the count it was computed at stands.
     uint64_t TransformEpoch() const { return transformEpoch_; }
@@ -151,6 +154,7 @@ private:
     bool lastFrameDrawn_ = false;
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
+    uint64_t serial_;
     uint64_t transformEpoch_ = 1;
     uint64_t layoutEpoch_ = 1;
     uint64_t startsCheckedAt_ = 0;  // the layout count at the last pass that looked for components to start

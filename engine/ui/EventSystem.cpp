@@ -31,13 +31,13 @@ const PointerInfo* gPointer = &gNoPointer;
 // The last hit test of the mouse and what its answer rests on: while the pointer stands still
 // and neither the transforms, the layout nor the picture on screen changed, it still holds.
 struct KeptHit {
-    World* world = nullptr;
+    uint64_t world = 0;  // World::Serial
     glm::vec2 point{0.f};
     uint64_t transforms = 0, layout = 0, picture = 0;
     bool found = false;
     Ptr<GameObject> object;
     bool Holds(World& w, glm::vec2 p) const {
-        return world == &w && point == p && transforms == w.TransformEpoch() && layout == w.LayoutEpoch() &&
+        return world == w.Serial() && point == p && transforms == w.TransformEpoch() && layout == w.LayoutEpoch() &&
                picture == w.ShownSignature() && found == static_cast<bool>(object.Get());
     }
 };
@@ -118,7 +118,7 @@ GameObject* EventSystem::MouseHit(glm::vec2 point) {
     if (!world) return nullptr;
     if (gKeptHit.Holds(*world, point)) return gKeptHit.object.Get();
     GameObject* hit = Raycast(point);
-    gKeptHit = {world, point, world->TransformEpoch(), world->LayoutEpoch(), world->ShownSignature(), hit != nullptr,
+    gKeptHit = {world->Serial(), point, world->TransformEpoch(), world->LayoutEpoch(), world->ShownSignature(), hit != nullptr,
                 Ptr<GameObject>(hit)};
     return hit;
 }
