@@ -1,6 +1,7 @@
 // The log-in screens of a run after the player chose German in an earlier one: the stored choice
-// is read as the first scene starts, so the e-mail screen, the account screen a click opens and
-// the refusal a wrong entry brings are German, while the text the player typed stays his own.
+// is read as the first scene starts, so the e-mail screen, the account screen a click opens (its
+// fields' hints too) and the refusal a wrong entry brings are German, while the text the player
+// typed stays his own.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -78,6 +79,11 @@ TEST_F(LoginLanguage, TheScreensOfARunAfterTheChoiceAreInTheStoredLanguage) {
                          {"PlayerNameLbl", "Name des Kommandanten"},
                          {"CreateBtn/Lbl", "Erstellen"},
                          {"CancelBtn/Lbl", "Zurück"}});
+    // The hints of the empty fields.
+    for (auto [field, german] : {std::pair{"EmailInput", "E-Mail"}, std::pair{"Password2Input", "Passwort wiederholen"},
+                                 std::pair{"PlayerNameInput", "Name des Kommandanten"}}) {
+        EXPECT_EQ(Helper::FindChild(create, field)->GetComponent<engine::ui::TextInput>()->Placeholder(), german) << field;
+    }
 
     // A refusal made in code; the name the player typed is shown as he typed it.
     for (auto [input, value] : {std::pair{"EmailInput", "neu@example.org"}, std::pair{"PasswordInput", "pw1"},
