@@ -38,11 +38,15 @@ protected:
 
     void SetUp() override {
         engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
+        storedBefore = GlobalSettings::GetString("GameLanguage", "");
         GlobalSettings::SetString("GameLanguage", StoredLanguage());
         WindowedBattle::SetUp();
     }
+    // The stored choice goes with the test (the settings keep what they read): a later world
+    // would start in it.
     void TearDown() override {
         WindowedBattle::TearDown();
+        GlobalSettings::SetString("GameLanguage", storedBefore);
         Localization::SetLanguage("English");
     }
 
@@ -65,6 +69,7 @@ protected:
         auto* tip = add ? add->GetComponent<TooltipController>() : nullptr;
         return tip ? tip->tipString : "<no tooltip>";
     }
+    std::string storedBefore;
 };
 
 TEST_F(BattleLanguage, AChangeInTheBattlesSettingsReachesItsTextsAtOnceAndIsKeptWithoutAReload) {
@@ -109,6 +114,9 @@ TEST_F(BattleAfterALanguageChange, IsBuiltInThatLanguageItsLeaveDialogIncluded) 
     EXPECT_EQ(Text("UIRoot2D/Wexel_Camera/ConfirmWindow/AnimationContainer/ConfirmWindowTitle"), "Schlacht verlassen");
     EXPECT_EQ(Text("UIRoot2D/Wexel_Camera/ConfirmWindow/AnimationContainer/MultiTextRoot/text"),
               "Dein Panzer kämpft noch. Wer jetzt geht, verliert. Schlacht verlassen?");
+    // The player stays; a dialog left open would hold the windows' queue of the next world.
+    ASSERT_TRUE(player->Click("UIRoot2D/Wexel_Camera/ConfirmWindow/AnimationContainer/Buttons/CancelBtn"));
+    EXPECT_TRUE(tw->RunUntil([] { return !SceneManager::Instance->IsOpenWindow(); }, 120));
 }
 
 }  // namespace

@@ -26,6 +26,7 @@ protected:
         FrameworkScene::SetUp();
         engine::prefs::PreferenceStore::SetCurrent(engine::prefs::PreferenceStore::OpenInMemory());
         engine::ui::Localization::SetLanguage("English");
+        storedBefore = GlobalSettings::GetString("GameLanguage", "");
         GlobalSettings::SetString("GameLanguage", "German");
         Login::SetSecrets({[](std::string_view) { return std::string(); }, [](std::string_view, std::string_view) {}});
         Start("login");
@@ -36,8 +37,11 @@ protected:
         login->ShowScreen(LoginScreen::EmailLogin);
         tw->RunFrames(2);
     }
+    // The stored choice goes with the test (the settings keep what they read): a later world
+    // would start in it.
     void TearDown() override {
         FrameworkScene::TearDown();
+        GlobalSettings::SetString("GameLanguage", storedBefore);
         engine::ui::Localization::SetLanguage("English");
     }
     // The label at a path below the screen ("Button/Lbl").
@@ -60,6 +64,7 @@ protected:
         for (const Shown& s : texts) EXPECT_EQ(Text(screen, s.label), s.german) << s.label;
     }
     Login* login = nullptr;
+    std::string storedBefore;
 };
 
 TEST_F(LoginLanguage, TheScreensOfARunAfterTheChoiceAreInTheStoredLanguage) {
