@@ -189,9 +189,9 @@ void Battlefield::OnShopPrices(const Rows* prices) {
         if (shopPrices[0].size() <= static_cast<size_t>(k)) continue;
         const int32_t price = shopPrices[0][static_cast<size_t>(k)];
         engine::GameObject* add = Helper::FindChild(Helper::FindChild(bulletsPanelGO.Get(), "Bullet_" + std::to_string(k)), "Add_bullet");
-        SetTooltip(add, Log::FormatArgs("{0} {1}", engine::ui::Localization::Get("BuyFor"), price));
         if (auto* lbl = Find<engine::ui::Label>(add, "Price")) lbl->SetText(std::to_string(price));
     }
+    updateBulletPriceTips();
     for (size_t i = 0; i < static_cast<size_t>(kShopItems) && i < shopPrices[1].size(); ++i) {
         engine::ui::Button* b = shopItems[i].first.Get();
         if (auto* lbl = b ? Find<engine::ui::Label>(b->GetGameObject(), "Price") : nullptr) {
@@ -308,6 +308,20 @@ void Battlefield::OnBuyOperationResult(int32_t code, int32_t id, int32_t count) 
         return;
     }
     Log::warning("Battlefield.OnBuyOperationResult - unknown behaviour code={0} id={1} count={2}", code, id, count);
+}
+
+void Battlefield::updateBulletPriceTips() {
+    for (int32_t k = 1; k < kBulletKinds && static_cast<size_t>(k) < shopPrices[0].size(); ++k) {
+        engine::GameObject* add = Helper::FindChild(Helper::FindChild(bulletsPanelGO.Get(), "Bullet_" + std::to_string(k)), "Add_bullet");
+        SetTooltip(add, Log::FormatArgs("{0} {1}", engine::ui::Localization::Get("BuyFor"), shopPrices[0][static_cast<size_t>(k)]));
+    }
+}
+
+// The tooltips are texts, not labels: they are made again in the new language.
+void Battlefield::remakeTips() {
+    updateBulletPriceTips();
+    UpdateConsumesPanel();
+    updatePremiumConsume();
 }
 
 // ---- consumables ----

@@ -32,6 +32,7 @@
 #include "engine/ui/Grid.h"
 #include "engine/scene3d/Camera.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "net/ClientManager.h"
 #include "platform/AnalyticsController.h"
@@ -90,6 +91,7 @@ void Battlefield::Awake() {
     loadGUI();
     ApplySettings();
     settingsChanged = ClientEvents::settingsChanged.Connect([this] { ApplySettings(); });
+    languageChanged = engine::ui::Localization::LanguageChanged().Connect([this](const std::string&) { remakeTips(); });
     barsPlaced = GetGameObject()->GetWorld().AfterLateUpdate.Connect([this] { spreadNameLabels(); });
     basePlaced = BattlefieldTile::basePlaced.Connect([this](int team, Point cell) {
         if (Instance.Get() == this) basesPosition[static_cast<size_t>(team)] = cell;
@@ -106,6 +108,7 @@ void Battlefield::Start() {
 
 void Battlefield::OnDestroy() {
     ClientEvents::settingsChanged.Disconnect(settingsChanged);
+    engine::ui::Localization::LanguageChanged().Disconnect(languageChanged);
     GetGameObject()->GetWorld().AfterLateUpdate.Disconnect(barsPlaced);
     BattlefieldTile::basePlaced.Disconnect(basePlaced);
     if (Instance.Get() == this) {

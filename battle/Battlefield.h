@@ -368,6 +368,8 @@ public:
     void UpdateConsumesPanel();
     void OnConsumeItemClick(int32_t slot);
     void updatePremiumConsume();
+    void updateBulletPriceTips();
+    void remakeTips();
     void OnPremiumConsumeItemClick();
     void OnUseConsumeResult(int32_t code, int32_t consumeTemplate, int32_t pRoundNum);
     void wireEconomyGUI();
@@ -425,6 +427,8 @@ private:
     HexMapManager* map() const;
     // Saved settings reach the battle while it lives (ClientEvents::settingsChanged).
     engine::Connection settingsChanged;
+    // The tooltips made in code follow a language change (Localization::LanguageChanged).
+    engine::Connection languageChanged;
     // After every unit has put its bar over its tank (World::AfterLateUpdate).
     engine::Connection barsPlaced;
     // The base tiles tell where the teams' bases are.

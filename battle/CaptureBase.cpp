@@ -247,7 +247,9 @@ void Battlefield::updateBattleRoyalTanksLeft() {
     }
     battleRoyalTanksLeft->SetActive(true);
     if (auto* lbl = battleRoyalTanksLeft->GetComponent<engine::ui::Label>()) {
-        lbl->SetText(Log::FormatArgs(engine::ui::Localization::Get("BattleRoyal_TanksLeft"), alive, unitsList.size()));
+        engine::ui::ComposeText(lbl, [alive, all = unitsList.size()] {
+            return Log::FormatArgs(engine::ui::Localization::Get("BattleRoyal_TanksLeft"), alive, all);
+        });
     }
 }
 

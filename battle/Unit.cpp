@@ -116,7 +116,7 @@ void Unit::SetObjectInfo(ObjectInfoRef info) {
     info->RegisterPropertyCallback(ObjectProperty::MaxHealth, this, onHealth, true);
     if (playerNameLabel) {
         if (IsObjectX(info->TemplateId())) {
-            playerNameLabel->SetText(GetUnitName(info->TemplateId(), false));
+            engine::ui::ComposeText(playerNameLabel.Get(), [id = info->TemplateId()] { return GetUnitName(id, false); });
         } else {
             playerNameLabel->SetText(Log::FormatArgs("({0}) {1}", info->GetIntProperty(ObjectProperty::Level),
                                                      info->GetStringProperty(ObjectProperty::Name)));
@@ -372,8 +372,11 @@ void Unit::AddBattleRecord(engine::GameObject* record) {
     if (Battlefield::Instance && Battlefield::Instance->SelfUnit.Get() == this) {
         SetLabelTheme(record, "playerName", TextColorTheme::Gold);
     }
-    SetLabelText(record, "playerTank", Log::FormatArgs("({0}) {1}", info->GetIntProperty(ObjectProperty::Level),
-                                                       GetUnitShortName(info->TemplateId())));
+    if (auto* tank = FindIn<engine::ui::Label>(record, "playerTank")) {
+        engine::ui::ComposeText(tank, [level = info->GetIntProperty(ObjectProperty::Level), id = info->TemplateId()] {
+            return Log::FormatArgs("({0}) {1}", level, GetUnitShortName(id));
+        });
+    }
     updateBattleRecord();
 }
 

@@ -99,6 +99,12 @@ void Login::bindScreen(LoginScreen screen, engine::GameObject* root) {
             if (Login* l = self.Get()) (l->*handler)(go.Get());
         });
     };
+    // The fields' hints are texts of the table like the labels beside them.
+    for (auto [field, key] : {std::pair{"EmailInput", "LoginScreen_Email"}, std::pair{"PasswordInput", "LoginScreen_Password"},
+                              std::pair{"Password2Input", "CreateAccount_Password2"},
+                              std::pair{"PlayerNameInput", "CreateAccount_PlayerName"}}) {
+        if (engine::ui::TextInput* input = InputOf(root, field)) input->SetPlaceholder(Helper::Localize(key));
+    }
     switch (screen) {
         case LoginScreen::EmailLogin: {
             if (engine::GameObject* text = Helper::FindChild(root, "ServerText"))
