@@ -8,6 +8,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -188,6 +189,27 @@ TEST_F(LobbyTranslations, EveryTextTheLobbyShowsHasARowInTheTableOfLanguages) {
     for (const auto& source : sources) {
         EXPECT_GE(source.keys.size(), source.atLeast) << source.what;
         for (const std::string& key : source.keys) EXPECT_TRUE(inTable.count(key)) << source.what << ": " << key;
+    }
+}
+
+// The English table holds every text the client shows, the lobby's and everyone else's; a key
+// without a row in the table of languages would read English in every language. A row replaces
+// the English one whole, so its English cell must still say what the English table says, or the
+// English game would quietly show an older text.
+TEST_F(LobbyTranslations, EveryTextOfTheEnglishTableHasARowInTheTableOfLanguagesWithTheSameEnglish) {
+    std::map<std::string, std::string> englishOfRow;
+    for (size_t r = 1; r < rows.size(); ++r) englishOfRow[rows[r][0]] = rows[r].size() > 1 ? rows[r][1] : "";
+    const auto english = CsvRows(Read(kContent / "localization/English.csv"));
+    ASSERT_GT(english.size(), 500u);
+    for (size_t r = 1; r < english.size(); ++r) {
+        const std::vector<std::string>& row = english[r];
+        if (row.empty() || row[0].empty()) continue;
+        auto it = englishOfRow.find(row[0]);
+        if (it == englishOfRow.end()) {
+            ADD_FAILURE() << row[0] << " (\"" << row[1] << "\") has no row in the table of languages";
+        } else {
+            EXPECT_EQ(it->second, row[1]) << row[0];
+        }
     }
 }
 
