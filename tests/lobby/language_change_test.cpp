@@ -172,7 +172,7 @@ TEST_F(LanguageChange, OpenAndAlreadyBuiltWindowsShowTheNewLanguage) {
 
     shop = OpenShop();
     ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(std::regex_search(CardTexts(shop), std::regex("(Panzer|Jagdpanzer|Artillerie) Recruit / Ruft alle 7 Runden einen Abwurf / Vergleichen")))
+    EXPECT_TRUE(std::regex_search(CardTexts(shop), std::regex("(Panzer|Jagdpanzer|Artillerie) Rekrut / Ruft alle 7 Runden einen Abwurf / Vergleichen")))
         << CardTexts(shop);
     EXPECT_EQ(Text(shop->GridCards().front()->GetGameObject(), "Param1"), "Schaden");
     Escape(shop);
@@ -182,6 +182,8 @@ TEST_F(LanguageChange, OpenAndAlreadyBuiltWindowsShowTheNewLanguage) {
     engine::GameObject* card = kit->GetShopConsumeItem(5)->GetGameObject();
     EXPECT_EQ(Text(card, "ItemName"), "Großes Reparaturset");
     EXPECT_EQ(Text(card, "ItemDescription").rfind("Repariert ", 0), 0u) << Text(card, "ItemDescription");
+    // The kit names the selected tank from the kept tank records, named again at the change.
+    EXPECT_EQ(Text(kit->GetGameObject(), "TankNameTitleLbl"), "Luchs");
     Escape(kit);
 
     // A friend's menu, opened where his slot shows.
