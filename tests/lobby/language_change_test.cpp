@@ -16,6 +16,7 @@
 #include "friends/FriendItems.h"
 #include "friends/FriendsPartyPanel.h"
 #include "lobby/ConsumesWindow.h"
+#include "lobby/HangarItem.h"
 #include "lobby/ShopConsumeItem.h"
 #include "lobby/ShopWindow.h"
 #include "lobby/TanksShopItem.h"
@@ -169,6 +170,12 @@ TEST_F(LanguageChange, OpenAndAlreadyBuiltWindowsShowTheNewLanguage) {
     for (const auto& o : open) EXPECT_EQ(Text(o.root, o.control), o.german) << o.control;
     auto* input = Helper::FindChild(chat, "ChatInput")->GetComponent<engine::ui::TextInput>();
     EXPECT_EQ(input->Placeholder(), "Nachricht eingeben");
+    // The hangar's cards, built in English, name their tanks in German.
+    std::string hangarNames;
+    for (const auto& [id, card] : Lobby::Instance->HangarTanksItems())
+        if (card) hangarNames += Text(card->GetGameObject(), "tankNameLbl") + " ";
+    EXPECT_NE(hangarNames.find("Luchs "), std::string::npos) << hangarNames;
+    EXPECT_EQ(hangarNames.find("Lynx"), std::string::npos) << hangarNames;
 
     shop = OpenShop();
     ASSERT_NE(shop, nullptr);
