@@ -18,6 +18,7 @@
 #include "engine/scene/Time.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Markup.h"
 #include "engine/ui/Widget.h"
 #include "net/MainPlayer.h"
@@ -224,9 +225,10 @@ void ChatMessageLine::Init(ChatRoomType room, const ChatMessageRef& message, flo
         buttons[0] = b1 ? b1->GetComponent<engine::ui::Button>() : nullptr;
         buttons[1] = b2 ? b2->GetComponent<engine::ui::Button>() : nullptr;
         refuseLbl = findLabel(b1, "Btn1Text");
-        if (refuseLbl) refuseLbl->SetText(Helper::Localize("Invite_Refuse"));
+        // The buttons of a waiting line follow a language change made while it waits.
+        if (refuseLbl) engine::ui::SetKeyText(refuseLbl.Get(), "Invite_Refuse");
         if (engine::ui::Label* accept = findLabel(b2, "Btn2Text")) {
-            accept->SetText(Helper::Localize(message->MsgType == ChatMsgType::BattleReadyRequest ? "Invite_Ready" : "Invite_Accept"));
+            engine::ui::SetKeyText(accept, message->MsgType == ChatMsgType::BattleReadyRequest ? "Invite_Ready" : "Invite_Accept");
         }
         if (buttons[0] && buttons[1]) {
             buttons[0]->Clicked.Connect([self] {
@@ -249,7 +251,7 @@ void ChatMessageLine::Init(ChatRoomType room, const ChatMessageRef& message, flo
     } else if (message->MsgType == ChatMsgType::CombatResults) {
         engine::GameObject* b1 = Helper::FindChild(go, "Button1");
         buttons[0] = b1 ? b1->GetComponent<engine::ui::Button>() : nullptr;
-        if (engine::ui::Label* open = findLabel(b1, "Btn1Text")) open->SetText(Helper::Localize("ChatLine_CombatResultsBtn"));
+        if (engine::ui::Label* open = findLabel(b1, "Btn1Text")) engine::ui::SetKeyText(open, "ChatLine_CombatResultsBtn");
         if (buttons[0]) {
             buttons[0]->Clicked.Connect([self] {
                 if (ChatMessageLine* l = self.Get()) l->OnButton1Click();
@@ -300,7 +302,9 @@ void ChatMessageLine::Update() {
             shownSeconds = seconds;
             char count[16];
             std::snprintf(count, sizeof count, "%02d", seconds);
-            refuseLbl->SetText(Log::Format("{0} ({1})", {Helper::Localize("Invite_Refuse"), std::string(count)}));
+            engine::ui::ComposeText(refuseLbl.Get(), [shown = std::string(count)] {
+                return Log::Format("{0} ({1})", {Helper::Localize("Invite_Refuse"), shown});
+            });
         }
     } else if (remaining > -1.0) {
         // The countdown's end refuses, and the server hears it.
@@ -320,7 +324,7 @@ void ChatMessageLine::closeWithAnswer(int32_t answer) {
 }
 
 void ChatMessageLine::Disable2ButtonsLine() {
-    if (refuseLbl) refuseLbl->SetText(Helper::Localize("Invite_Refuse"));
+    if (refuseLbl) engine::ui::SetKeyText(refuseLbl.Get(), "Invite_Refuse");
     shownSeconds = -1;
     if (chatMsg) chatMsg->MsgTypeParam = 0.f;
     Helper::SetEnableBtn(buttons[0].Get(), false);

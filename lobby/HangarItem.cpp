@@ -10,6 +10,7 @@
 #include "engine/system/Log.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/HangarCamera.h"
 #include "lobby/Lobby.h"
@@ -49,7 +50,11 @@ void HangarItem::applyNameColor(bool locked) {
 
 void HangarItem::Init(ObjectInfoRef pInfo, HangarCamera*) {
     tankInfo = std::move(pInfo);
-    if (engine::ui::Label* name = tankNameLbl.Get()) name->SetText(Name());
+    // The card's name follows the language, whatever the kept record was named in.
+    if (engine::ui::Label* name = tankNameLbl.Get()) {
+        if (tankInfo) engine::ui::ComposeText(name, [key = Lobby::TankNameKey(TemplateId())] { return Helper::Localize(key); });
+        else name->SetText(std::string());
+    }
     applyNameColor(false);
     // The tank's model, drawn by the card's view over its background and clipped by the strip.
     unitGO = TankModels::Create(GetGameObject(), tankInfo ? tankInfo->GetIntProperty(ObjectProperty::ModelId) : -1,

@@ -68,6 +68,8 @@ void Lobby::Awake() {
     WindowsQueue::SetWaitingForSceneLoadComplete(false);
     PrepareBattleInfo.Reset();
     hangarTanksItems.clear();
+    // The kept records were named in the language of their time, perhaps changed in a battle since.
+    RenameTanks();
     loadGUI();
     engine::Ptr<Lobby> self = this;
     auto follow = [self](WindowType) {
@@ -83,6 +85,7 @@ void Lobby::Awake() {
 }
 
 void Lobby::updateLanguageText() {
+    RenameTanks();
     for (auto& [id, card] : hangarTanksItems)
         if (HangarItem* item = card.Get()) item->UpdateTankState();
     updatePremiumState();

@@ -94,6 +94,10 @@ public:
     // The record of a template, made on first request; null (with a warning) for an id of 0 or
     // less and before the first hangar list.
     static ObjectInfoRef GetTankInfo(int32_t pTemplId);
+    // The text key of a tank's name; a record's name is that text in the language of the moment.
+    static std::string TankNameKey(int32_t pTemplId) { return "UnitName_" + std::to_string(pTemplId); }
+    // Writes every known tank's name again in the current language.
+    static void RenameTanks();
     // Connects, once per process, the cache's answer on the event seam: a kit consumable used in
     // a battle leaves the tank's slot holding the spent consumable (its id negated).
     static void ConnectEvents();

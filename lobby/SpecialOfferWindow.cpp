@@ -19,6 +19,7 @@
 #include "engine/ui/Button.h"
 #include "engine/ui/Grid.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Sprite.h"
 #include "lobby/ConsumesWindow.h"
 #include "lobby/KitWaits.h"
@@ -296,9 +297,12 @@ void SpecialOfferWindow::OnTankTemplateInfoCallback(const ObjectInfoRef& pTankIn
     if (!root) return;
     root->SetActive(true);
     if (GameObject* name = Helper::FindChild(root, "TankName"))
-        if (auto* l = name->GetComponent<engine::ui::Label>())
-            l->SetText(Log::FormatArgs("{0} {1}", Helper::Localize("TankClass_" + std::to_string(pTankInfo->GetIntProperty(ObjectProperty::Class))),
-                                       pTankInfo->GetStringProperty(ObjectProperty::Name)));
+        if (auto* l = name->GetComponent<engine::ui::Label>()) {
+            const std::string classKey = "TankClass_" + std::to_string(pTankInfo->GetIntProperty(ObjectProperty::Class));
+            engine::ui::ComposeText(l, [classKey, nameKey = Lobby::TankNameKey(pTankInfo->TemplateId())] {
+                return Log::FormatArgs("{0} {1}", Helper::Localize(classKey), Helper::Localize(nameKey));
+            });
+        }
     // A still display in the slot's view.
     tankModel = TankModels::Create(root, pTankInfo->GetIntProperty(ObjectProperty::ModelId), {-420.f, -75.f, -100.f},
                                    {6.f, 140.f, -15.f}, 60.f, root->Layer());

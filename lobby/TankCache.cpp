@@ -124,9 +124,14 @@ ObjectInfoRef Lobby::GetTankInfo(int32_t pTemplId) {
     ObjectInfoRef info = ObjectInfo::Create();
     info->SetProperty(ObjectProperty::TemplateId, Value::Int32(pTemplId));
     info->SetProperty(ObjectProperty::ModelId, Value::Int32(-1));
-    info->SetProperty(ObjectProperty::Name, Value::String(Helper::Localize("UnitName_" + std::to_string(pTemplId))));
+    info->SetProperty(ObjectProperty::Name, Value::String(Helper::Localize(TankNameKey(pTemplId))));
     tanksInfo.emplace(pTemplId, info);
     return info;
+}
+
+void Lobby::RenameTanks() {
+    for (auto& [id, info] : tanksInfo)
+        if (info) info->SetProperty(ObjectProperty::Name, Value::String(Helper::Localize(TankNameKey(id))));
 }
 
 void Lobby::RequestTemplates(const std::vector<ObjectInfoRef>& records) {

@@ -240,7 +240,7 @@ void TankInfoWindow::UpdateInfo() {
     const int32_t level = t.GetIntProperty(ObjectProperty::Level);
     composeText("tankClassLbl", [classKey] { return Helper::Localize(classKey); });
     composeText("tankLevelLbl", [level] { return Log::FormatArgs("{0} {1}", Helper::Localize("Level"), level); });
-    setText("tankNameLbl", t.GetStringProperty(ObjectProperty::Name));
+    composeText("tankNameLbl", [nameKey = Lobby::TankNameKey(t.TemplateId())] { return Helper::Localize(nameKey); });
     static const std::pair<const char*, ObjectProperty> lines[] = {
         {"tankDmgValLbl", ObjectProperty::Damage},         {"tankArmorValLbl", ObjectProperty::Health},
         {"tankSpeedValLbl", ObjectProperty::Speed},        {"tankShotsValLbl", ObjectProperty::TurnShots},

@@ -9,6 +9,7 @@
 #include "engine/scene/Layers.h"
 #include "engine/ui/Button.h"
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "lobby/Lobby.h"
 #include "lobby/ShopOperations.h"
 #include "lobby/ShopWindow.h"
@@ -90,9 +91,11 @@ void TankOfferWindow::initData(const WindowInfoRef& request) {
         return;
     }
     GameObject* root = GetGameObject();
-    if (engine::ui::Label* descr = LabelIn(root, "DescrText"))
-        descr->SetText(Log::FormatArgs("[FFD59BFF]{0}\n[E37D0FFF]'{1}'[-][-]", Helper::Localize("TankOfferLevelText"),
-                                       tankInfo->GetStringProperty(ObjectProperty::Name)));
+    // The offer may stay open over a language change: its texts are composed again then.
+    const std::string nameKey = Lobby::TankNameKey(tankInfo->TemplateId());
+    engine::ui::ComposeText(LabelIn(root, "DescrText"), [nameKey] {
+        return Log::FormatArgs("[FFD59BFF]{0}\n[E37D0FFF]'{1}'[-][-]", Helper::Localize("TankOfferLevelText"), Helper::Localize(nameKey));
+    });
     if (GameObject* holder = Helper::FindChild(root, "TankModel")) {
         Helper::DestroyChildren(holder);
         TankModels::Create(holder, tankInfo->GetIntProperty(ObjectProperty::ModelId), {-139.f, -50.f, -50.f}, {6.f, 140.f, -15.f},
@@ -105,7 +108,7 @@ void TankOfferWindow::initData(const WindowInfoRef& request) {
         const bool shown = PackAt(k - 1, level, price, oldPrice);
         pack->SetActive(shown);
         if (!shown) continue;
-        if (auto* l = LabelIn(pack, "offerName")) l->SetText(Log::FormatArgs("{0} {1}", Helper::Localize("Level"), level));
+        engine::ui::ComposeText(LabelIn(pack, "offerName"), [level] { return Log::FormatArgs("{0} {1}", Helper::Localize("Level"), level); });
         if (auto* l = LabelIn(pack, "priceLbl")) l->SetText(std::to_string(price));
         if (auto* l = LabelIn(pack, "oldPriceLbl")) l->SetText(Log::FormatArgs("[s]{0}[-]", oldPrice));
         const std::optional<int32_t> discount = Discount(price, oldPrice);

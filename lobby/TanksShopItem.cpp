@@ -78,9 +78,10 @@ void TanksShopItem::Init(ObjectInfoRef record, ShopCamera*) {
     GameObject* root = GetGameObject();
     auto get = [&t](ObjectProperty p) { return t.GetIntProperty(p); };
     const std::string classKey = "TankClass_" + std::to_string(get(ObjectProperty::Class));
-    const std::string tankName = t.GetStringProperty(ObjectProperty::Name);
-    engine::ui::ComposeText(LabelIn(root, "TankName"),
-                            [classKey, tankName] { return Log::FormatArgs("{0} {1}", Helper::Localize(classKey), tankName); });
+    const std::string nameKey = Lobby::TankNameKey(t.TemplateId());
+    engine::ui::ComposeText(LabelIn(root, "TankName"), [classKey, nameKey] {
+        return Log::FormatArgs("{0} {1}", Helper::Localize(classKey), Helper::Localize(nameKey));
+    });
     setText("Param1Val", DamageText(get(ObjectProperty::MinDamage), get(ObjectProperty::MaxDamage)));
     setText("Param2Val", std::to_string(get(ObjectProperty::MaxHealth)));
     setText("Param3Val", std::to_string(get(ObjectProperty::Speed)));

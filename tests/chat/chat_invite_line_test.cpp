@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "engine/ui/Label.h"
+#include "engine/ui/Localization.h"
 #include "engine/ui/Markup.h"
 #include "net/MainPlayer.h"
 #include "profile/CombatResultWindow.h"
@@ -187,6 +188,40 @@ TEST_F(ChatInviteLine, APartyInvitationCountsDownAndRefusesItselfAtTheEnd) {
     EXPECT_FALSE(Enabled(late, 0));
     EXPECT_FALSE(Enabled(late, 1));
     EXPECT_EQ(server.Of(134, 5).size(), 1u) << "nobody is told";
+}
+
+// A line still waiting when the player picks another language: its buttons, the running
+// countdown with them, read the new one at once; so does a combat line's button.
+TEST_F(ChatInviteLine, AWaitingLinesButtonsFollowALanguageChange) {
+    OpenRoom(ChatRoomType::Party);
+    Invitations::AddInviteMessage(ChatRoomType::Party, ChatMsgType::PartyRequest, ChatWindow::AddChatPlayer("Host", 340),
+                                  "Join us", static_cast<float>(engine::Time::RealTime() + 29.7 + tw->Step()));
+    ChatWindow::AddMessage(ChatRoomType::Party, ChatSenderType::ServerNotification, ChatMsgType::CombatResults, nullptr,
+                           "Lynx: 120 experience", std::any(-1), true);
+    tw->RunFrames(2);
+    ChatMessageLine* invite = nullptr;
+    ChatMessageLine* combat = Newest(ChatRoomType::Party);
+    for (ChatMessageLine* l : Lines(ChatRoomType::Party))
+        if (l && l->Message()->MsgType == ChatMsgType::PartyRequest) invite = l;
+    ASSERT_NE(invite, nullptr);
+    ASSERT_NE(combat, nullptr);
+    ASSERT_EQ(combat->Message()->MsgType, ChatMsgType::CombatResults);
+    auto text = [](ChatMessageLine* line, int button, const char* label) {
+        return Helper::FindChild(line->Button(button)->GetGameObject(), label)->GetComponent<engine::ui::Label>()->Text();
+    };
+    EXPECT_EQ(RefuseText(invite), "Refuse (29)");
+    struct Case {
+        const char* language;
+        std::string refuse, accept, results;
+    };
+    for (const Case& c : {Case{"German", "Ablehnen (29)", "Annehmen", "Ergebnis"}, Case{"French", "Refuser (29)", "Accepter", "Résultats"},
+                          Case{"English", "Refuse (29)", "Accept", "Results"}}) {
+        engine::ui::Localization::SetLanguage(c.language);
+        tw->RunFrames(1);
+        EXPECT_EQ(RefuseText(invite), c.refuse) << c.language;
+        EXPECT_EQ(text(invite, 1, "Btn2Text"), c.accept) << c.language;
+        EXPECT_EQ(text(combat, 0, "Btn1Text"), c.results) << c.language;
+    }
 }
 
 // The combat line: the result and the kind of battle lead its text, without a time stamp, and its

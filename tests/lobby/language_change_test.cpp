@@ -17,6 +17,7 @@
 #include "friends/FriendItems.h"
 #include "friends/FriendsPartyPanel.h"
 #include "lobby/ConsumesWindow.h"
+#include "lobby/HangarItem.h"
 #include "lobby/ShopConsumeItem.h"
 #include "lobby/ShopWindow.h"
 #include "lobby/SkillsWindow.h"
@@ -178,10 +179,16 @@ TEST_F(LanguageChange, OpenAndAlreadyBuiltWindowsShowTheNewLanguage) {
     for (const auto& o : open) EXPECT_EQ(Text(o.root, o.control), o.german) << o.control;
     auto* input = Helper::FindChild(chat, "ChatInput")->GetComponent<engine::ui::TextInput>();
     EXPECT_EQ(input->Placeholder(), "Nachricht eingeben");
+    // The hangar's cards, built in English, name their tanks in German.
+    std::string hangarNames;
+    for (const auto& [id, card] : Lobby::Instance->HangarTanksItems())
+        if (card) hangarNames += Text(card->GetGameObject(), "tankNameLbl") + " ";
+    EXPECT_NE(hangarNames.find("Luchs "), std::string::npos) << hangarNames;
+    EXPECT_EQ(hangarNames.find("Lynx"), std::string::npos) << hangarNames;
 
     shop = OpenShop();
     ASSERT_NE(shop, nullptr);
-    EXPECT_TRUE(std::regex_search(CardTexts(shop), std::regex("(Panzer|Jagdpanzer|Artillerie) Recruit / Ruft alle 7 Runden einen Abwurf / Vergleichen")))
+    EXPECT_TRUE(std::regex_search(CardTexts(shop), std::regex("(Panzer|Jagdpanzer|Artillerie) Rekrut / Ruft alle 7 Runden einen Abwurf / Vergleichen")))
         << CardTexts(shop);
     EXPECT_EQ(Text(shop->GridCards().front()->GetGameObject(), "Param1"), "Schaden");
     Escape(shop);
@@ -191,6 +198,8 @@ TEST_F(LanguageChange, OpenAndAlreadyBuiltWindowsShowTheNewLanguage) {
     engine::GameObject* card = kit->GetShopConsumeItem(5)->GetGameObject();
     EXPECT_EQ(Text(card, "ItemName"), "Großes Reparaturset");
     EXPECT_EQ(Text(card, "ItemDescription").rfind("Repariert ", 0), 0u) << Text(card, "ItemDescription");
+    // The kit names the selected tank from the kept tank records, named again at the change.
+    EXPECT_EQ(Text(kit->GetGameObject(), "TankNameTitleLbl"), "Luchs");
     Escape(kit);
 
     // A friend's menu, opened where his slot shows.

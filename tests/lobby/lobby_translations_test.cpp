@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -205,6 +206,27 @@ TEST_F(LobbyTranslations, EveryTextTheLobbyShowsHasARowInTheTableOfLanguages) {
     }
 }
 
+// The English table holds every text the client shows, the lobby's and everyone else's; a key
+// without a row in the table of languages would read English in every language. A row replaces
+// the English one whole, so its English cell must still say what the English table says, or the
+// English game would quietly show an older text.
+TEST_F(LobbyTranslations, EveryTextOfTheEnglishTableHasARowInTheTableOfLanguagesWithTheSameEnglish) {
+    std::map<std::string, std::string> englishOfRow;
+    for (size_t r = 1; r < rows.size(); ++r) englishOfRow[rows[r][0]] = rows[r].size() > 1 ? rows[r][1] : "";
+    const auto english = CsvRows(Read(kContent / "localization/English.csv"));
+    ASSERT_GT(english.size(), 500u);
+    for (size_t r = 1; r < english.size(); ++r) {
+        const std::vector<std::string>& row = english[r];
+        if (row.empty() || row[0].empty()) continue;
+        auto it = englishOfRow.find(row[0]);
+        if (it == englishOfRow.end()) {
+            ADD_FAILURE() << row[0] << " (\"" << row[1] << "\") has no row in the table of languages";
+        } else {
+            EXPECT_EQ(it->second, row[1]) << row[0];
+        }
+    }
+}
+
 // Every row is written in Japanese and Chinese (their scripts share no text with English, not even
 // a language's own name); the other languages translate a row into each one or leave it to read
 // the same everywhere. A translation keeps the English text's placeholders and markup.
@@ -223,9 +245,12 @@ TEST_F(LobbyTranslations, ARowIsTheSameInEveryLanguageOrTranslatedIntoEachOne) {
             found.insert(it->str());
         return found;
     };
+    std::set<std::string> keys;
     for (size_t r = 1; r < rows.size(); ++r) {
         const std::vector<std::string>& row = rows[r];
         ASSERT_EQ(row.size(), languages.size() + 1) << row[0];
+        // A later row of the same key replaces the earlier one whole.
+        EXPECT_TRUE(keys.insert(row[0]).second) << row[0] << " has two rows";
         for (size_t col : everyRow) EXPECT_FALSE(row[col].empty()) << row[0] << " has no " << languages[col - 1];
         bool anyTranslation = false;
         for (size_t col : translated) anyTranslation |= !everyRow.count(col) && !row[col].empty();
