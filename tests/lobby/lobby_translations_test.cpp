@@ -215,9 +215,11 @@ TEST_F(LobbyTranslations, EveryTextOfTheEnglishTableHasARowInTheTableOfLanguages
     for (size_t r = 1; r < rows.size(); ++r) englishOfRow[rows[r][0]] = rows[r].size() > 1 ? rows[r][1] : "";
     const auto english = CsvRows(Read(kContent / "localization/English.csv"));
     ASSERT_GT(english.size(), 500u);
+    std::set<std::string> englishKeys;
     for (size_t r = 1; r < english.size(); ++r) {
         const std::vector<std::string>& row = english[r];
         if (row.empty() || row[0].empty()) continue;
+        EXPECT_TRUE(englishKeys.insert(row[0]).second) << row[0] << " has two rows in the English table";
         auto it = englishOfRow.find(row[0]);
         if (it == englishOfRow.end()) {
             ADD_FAILURE() << row[0] << " (\"" << row[1] << "\") has no row in the table of languages";
