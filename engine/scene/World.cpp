@@ -345,6 +345,7 @@ void World::ProcessSceneLoad() {
     // glibc keeps freed memory for later allocations; the scene that was left freed a lot, and
     // the new one has taken what it needs by now, so the rest goes back to the system.
     malloc_trim(0);
+    trimAfterFrame_ = true;
 #endif
     SceneLoaded.Emit(sceneName_);
 }
@@ -394,6 +395,14 @@ void World::Tick(double realStep) {
     AfterLateUpdate.Emit();
     ProcessDestroys();
     lastFrameDrawn_ = backend_ && frame::DrawFrame(*this, *backend_, shownSignature_, frameList_);
+#if defined(__GLIBC__)
+    // The first frame of a new scene lets go of the last one's draw list and what it held (its
+    // meshes' vertices, the atlases only it still used): that goes back too.
+    if (trimAfterFrame_ && lastFrameDrawn_) {
+        trimAfterFrame_ = false;
+        malloc_trim(0);
+    }
+#endif
 }
 
 void World::Quit() {

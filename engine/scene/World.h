@@ -155,6 +155,7 @@ private:
     std::unordered_map<GameObject*, std::unique_ptr<GameObject>> objects_;
     std::vector<GameObject*> roots_;
     uint64_t serial_;
+    bool trimAfterFrame_ = false;
     uint64_t transformEpoch_ = 1;
     uint64_t layoutEpoch_ = 1;
     uint64_t startsCheckedAt_ = 0;  // the layout count at the last pass that looked for components to start

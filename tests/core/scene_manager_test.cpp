@@ -180,7 +180,11 @@ TEST_F(Scenes, SceneLoadDestroysTheSceneKeepsThePersistentAndLeavesNoDanglingHan
     ASSERT_TRUE(pool);
 
     std::vector<std::string> stops;
-    ClientEvents::chatStop.Connect([&](const std::string& why) { stops.push_back(why); });
+    const auto listening = ClientEvents::chatStop.Connect([&](const std::string& why) { stops.push_back(why); });
+    struct LetGo {
+        engine::Connection c;
+        ~LetGo() { ClientEvents::chatStop.Disconnect(c); }
+    } letGo{listening};
     ASSERT_TRUE(LoadLevel("lobby"));
     EXPECT_FALSE(oldManager);
     EXPECT_FALSE(sceneObject);
