@@ -25,13 +25,14 @@ namespace {
 
 // Whether objects are active in the hierarchy, remembered while the world's layout count
 // stands: every change of an object's own flag or of its parent counts there, so the Update and
-// LateUpdate passes need not walk each component's parents up to the root again.
+// LateUpdate passes need not walk each component's parents up to the root again. A world is told
+// by its serial, since a later one may take an earlier one's address, objects and counts.
 class ActiveMemo {
 public:
     bool Active(const World& world, const GameObject& go) {
-        if (world_ != &world || epoch_ != world.LayoutEpoch()) {
-            Forget();
-            world_ = &world;
+        if (world_ != world.Serial() || epoch_ != world.LayoutEpoch()) {
+            slots_.fill({});
+            world_ = world.Serial();
             epoch_ = world.LayoutEpoch();
         }
         Slot& slot = slots_[(reinterpret_cast<uintptr_t>(&go) >> 4) % slots_.size()];
@@ -42,20 +43,13 @@ public:
         return active;
     }
 
-    // A world made or gone: a later one may take its address, its objects' addresses and the
-    // same counts.
-    void Forget() {
-        slots_.fill({});
-        world_ = nullptr;
-    }
-
 private:
     struct Slot {
         const GameObject* object = nullptr;
         bool active = false;
     };
     std::array<Slot, 1021> slots_{};
-    const World* world_ = nullptr;
+    uint64_t world_ = 0;  // World::Serial
     uint64_t epoch_ = 0;
 };
 
@@ -67,12 +61,10 @@ World::World() : previous_(current_) {
     static std::atomic<uint64_t> worlds{0};
     serial_ = ++worlds;
     current_ = this;
-    gActive.Forget();
 }
 
 World::~World() {
     Clear();
-    gActive.Forget();
     if (current_ == this) current_ = previous_;
 }
 
@@ -341,12 +333,7 @@ void World::ProcessSceneLoad() {
     content_->ReleaseUnusedTemplates();
     sceneName_ = name;
     content_->InstantiateScene(name, *this);
-#if defined(__GLIBC__)
-    // glibc keeps freed memory for later allocations; the scene that was left freed a lot, and
-    // the new one has taken what it needs by now, so the rest goes back to the system.
-    malloc_trim(0);
     trimAfterFrame_ = true;
-#endif
     SceneLoaded.Emit(sceneName_);
 }
 
@@ -396,8 +383,10 @@ void World::Tick(double realStep) {
     ProcessDestroys();
     lastFrameDrawn_ = backend_ && frame::DrawFrame(*this, *backend_, shownSignature_, frameList_);
 #if defined(__GLIBC__)
-    // The first frame of a new scene lets go of the last one's draw list and what it held (its
-    // meshes' vertices, the atlases only it still used): that goes back too.
+    // glibc keeps freed memory for later allocations. The scene that was left freed a lot, and
+    // the first frame of the new one lets go of the last draw list and what only it held (its
+    // meshes' vertices, atlases): by then the new scene has taken what it needs, and the rest
+    // goes back to the system.
     if (trimAfterFrame_ && lastFrameDrawn_) {
         trimAfterFrame_ = false;
         malloc_trim(0);
